@@ -1,0 +1,19 @@
+# A thin front over CMake: `make` builds build/tictactoe-learner, `make run` runs it,
+# `make test` runs every test.
+BUILD_DIR := build
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all run test clean
+
+all:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: all
+	./$(BUILD_DIR)/tictactoe-learner
+
+test: all
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ttt {
+
+struct Learner;
+
+// A test block begins in every cycle whose advanced counter is a multiple of this.
+inline constexpr std::int32_t TestInterval = 120;
+// The greedy games of one test block.
+inline constexpr std::int32_t TestBlockGames = 10;
+// The teacher's opening mark always goes to the centre, without a search.
+inline constexpr int TeacherOpeningCell = 4;
+
+// Rewards that learn folds into the statistics of a decided game.
+inline constexpr std::int32_t RewardDraw = 1;
+inline constexpr std::int32_t RewardLoss = -1;
+
+// One training cycle: shows the counter at row 8 and advances it, begins a test block at
+// every multiple of TestInterval, starts a game if the last one has ended, makes one
+// learner move and, while the game is open, one teacher reply, and learns from the game
+// once it is decided. Stores both arguments in the learner.
+void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves);
+
+// Starts a game: clears the traces and the board, keeps the test block's books (closing
+// the block after its last game, and ending the run after the last block), and lets the
+// teacher open in the centre when it is its turn to.
+void startGame(Learner& learner);
+
+// Writes the closed block's teacher wins at row 9 and the running share of test games not
+// lost at row 10, both at column 32 over blanks, so a shorter value leaves no old digit.
+void reportScores(Learner& learner);
+
+// The share of test games not lost, in whole percent, rounded down from the exact value:
+// 100 - floor(100 * losses / games). `games` must be positive.
+std::int32_t percentNotLost(std::int32_t losses, std::int32_t games);
+
+}  // namespace ttt

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace ttt {
+
+// The board is three by three cells, each empty or holding one player's mark.
+inline constexpr int BoardSide = 3;
+inline constexpr int CellCount = BoardSide * BoardSide;
+
+// The value held by one cell. A win is reported as the winner's mark (see GameResult).
+enum Mark : std::uint8_t {
+    MarkEmpty = 0,
+    MarkTeacher = 1,
+    MarkLearner = 2,
+};
+inline constexpr int MarkCount = 3;
+
+// Nine cells indexed by the board index k = 0..8. The lines of three are the triples of
+// equal k / 3, the triples of equal k % 3, and the two diagonals {0, 4, 8} and {2, 4, 6}.
+// On screen k / 3 selects the column and k % 3 the row.
+using Board = std::array<std::uint8_t, CellCount>;
+
+inline constexpr Board EmptyBoard{};
+
+// The cell tables and the base subjects name a cell by its table index
+// t = 3 * (k % 3) + k / 3, which runs along the screen rows. The mapping is its own
+// inverse, so this one function turns a board index into a table index and back.
+constexpr int transposeCell(int index) {
+    return BoardSide * (index % BoardSide) + index / BoardSide;
+}
+
+}  // namespace ttt
