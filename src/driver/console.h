@@ -22,8 +22,6 @@ public:
     // A newline, then a flush.
     void lineEnd();
 
-    std::ostream& stream() { return out_; }
-
 private:
     std::ostream& out_;
 };

@@ -71,8 +71,7 @@ std::uint32_t duplicateKey(std::int32_t op, std::size_t leftIndex, std::size_t r
 
 // True unless the pool already holds a composite with operator `op` on the same operands:
 // for OpNot the same left operand, for the others the same two in either order.
-bool subjectIsNew(const SubjectPool& pool, SubjectOp op, const Subject& left,
-                  const Subject& right);
+bool subjectIsNew(const SubjectPool& pool, SubjectOp op, const Subject& left, const Subject& right);
 
 // Fills the learner's empty pool: the base subjects, then GenerationAttempts random
 // composites drawn from the learner's generator, which is seeded here from the clock.

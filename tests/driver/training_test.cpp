@@ -1,0 +1,240 @@
+#include "driver/training.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/learner.h"
+#include "support/fixtures.h"
+#include "support/screen.h"
+
+namespace ttt {
+namespace {
+
+using support::boardFromRows;
+using support::countMarks;
+using support::QuietLearner;
+using support::Screen;
+
+// Whether any record of the table has learned from a game.
+bool learnedFrom(const CellTable& table) {
+    for (const SubjectStat& record : table.records) {
+        if (record.countTrue != 1.0f || record.countFalse != 1.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool learnedAnything(const Learner& learner) {
+    for (const CellTable& table : learner.cellTables) {
+        if (learnedFrom(table)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(TrainCycle, FirstCycleShowsZeroStartsAGameAndStoresBothArguments) {
+    QuietLearner quiet;
+    Learner& learner = quiet.learner;
+    trainCycle(learner, 4, true);
+
+    Screen screen;
+    screen.play(quiet.out.str());
+    EXPECT_EQ(screen.row(8), "Cycle : 0");
+    EXPECT_EQ(learner.cycle, 1);
+    EXPECT_EQ(learner.testBlockLimit, 4);
+    EXPECT_TRUE(learner.showMoves);
+    EXPECT_FALSE(learner.gameOver) << "no game ends in its first cycle";
+    EXPECT_EQ(countMarks(learner.board, MarkLearner), 1);
+    EXPECT_FALSE(learnedAnything(learner));
+
+    trainCycle(learner, 10, false);
+    EXPECT_EQ(learner.testBlockLimit, 10);
+    EXPECT_FALSE(learner.showMoves);
+}
+
+TEST(TrainCycle, TheCallThatShows119BeginsTheFirstBlock) {
+    QuietLearner quiet;
+    Learner& learner = quiet.learner;
+    for (int call = 0; call < 119; ++call) {
+        trainCycle(learner, 10, false);
+        ASSERT_FALSE(learner.testMode) << "after the call that showed " << call;
+    }
+    EXPECT_EQ(quiet.out.str().find("\x1b[4;4H"), std::string::npos) << "no board so far";
+    trainCycle(learner, 10, false);
+    Screen screen;
+    screen.play(quiet.out.str());
+    EXPECT_EQ(screen.row(8), "Cycle : 119");
+    EXPECT_TRUE(learner.testMode);
+    EXPECT_EQ(learner.cycle, 120);
+}
+
+// Cycles that decide the game. In `lost` every learner move lets the teacher complete one
+// of three lines; in `fillsTheLastCell` the learner's move draws.
+TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
+    const Board lost = boardFromRows("C.C", "AC.", ".A.");
+    const Board fillsTheLastCell = boardFromRows("CAC", "CAA", "AC.");
+    struct Case {
+        const char* what;
+        Board board;
+        bool testMode, greedyMode;
+        int blockLosses;
+        float learnedSum;  // in the table of the learner's move
+    };
+    const Case cases[] = {
+        {"a lost training game", lost, false, false, 0, -1.0f},
+        {"a lost exploratory game inside a test block", lost, true, false, 0, -1.0f},
+        {"a lost test game", lost, true, true, 1, -1.0f},
+        {"the learner's move draws", fillsTheLastCell, false, false, 0, 1.0f},
+        {"the learner's move draws a test game", fillsTheLastCell, true, true, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        QuietLearner quiet;
+        Learner& learner = quiet.learner;
+        learner.cycle = 5;
+        learner.gameOver = false;
+        learner.board = c.board;
+        learner.testMode = c.testMode;
+        learner.greedyMode = c.greedyMode;
+        trainCycle(learner, 10, false);
+
+        EXPECT_TRUE(learner.gameOver) << c.what;
+        EXPECT_EQ(learner.blockLosses, c.blockLosses) << c.what;
+        int moved = -1;
+        for (int k = 0; k < CellCount; ++k) {
+            if (c.board[k] == MarkEmpty && learner.board[k] == MarkLearner) {
+                moved = k;
+            }
+        }
+        ASSERT_GE(moved, 0) << c.what;
+        const CellTable& table = learner.cellTables[transposeCell(moved)];
+        const SubjectStat& emptiness =
+            table.records[baseSubjectIndex(MarkEmpty, transposeCell(moved))];
+        EXPECT_EQ(emptiness.sumTrue, c.learnedSum) << c.what;
+        const bool teacherMoved =
+            countMarks(learner.board, MarkTeacher) > countMarks(c.board, MarkTeacher);
+        EXPECT_EQ(teacherMoved, c.learnedSum < 0)
+            << c.what << ": the teacher moves only while open";
+        const bool shown = quiet.out.str().find("\x1b[4;4H") != std::string::npos;
+        EXPECT_EQ(shown, c.testMode) << c.what;
+    }
+}
+
+TEST(StartGame, ATrainingStartDrawsOnceAndTheTeacherOpensOnOdd) {
+    for (int start = 0; start < 8; ++start) {
+        QuietLearner quiet;
+        Learner& learner = quiet.learner;
+        for (int skip = 0; skip < start; ++skip) {
+            learner.random.draw();
+        }
+        Random replay = learner.random;
+        learner.board = boardFromRows("CA.", "...", "...");
+        learner.cellTables[2].records[0].trace = 1.0f;
+        startGame(learner);
+
+        const bool teacherOpens = replay.draw() % 2 == 1;
+        Board expected{};
+        expected[4] = teacherOpens ? MarkTeacher : MarkEmpty;
+        EXPECT_EQ(learner.board, expected);
+        EXPECT_EQ(learner.random.draw(), replay.draw()) << "exactly one draw";
+        EXPECT_EQ(learner.cellTables[2].records[0].trace, 0.0f);
+        EXPECT_FALSE(learner.gameOver);
+        EXPECT_FALSE(learner.greedyMode);
+        EXPECT_EQ(quiet.out.str(), "") << "a training start draws nothing";
+    }
+}
+
+// Runs cycles up to the call that closes the first block, and records who opened each
+// test game.
+TEST(TestBlock, TenGreedyGamesWithTheTeacherOpeningTheOddOnes) {
+    QuietLearner quiet;
+    Learner& learner = quiet.learner;
+    std::vector<int> teacherOpened;
+    int games = 0;
+    while (learner.testBlocksDone == 0) {
+        const std::int32_t before = learner.testMode ? learner.testGameNo : 0;
+        const Random replay = learner.random;
+        trainCycle(learner, 10, false);
+        if (learner.testMode && learner.testGameNo != before) {
+            ++games;
+            EXPECT_EQ(learner.testGameNo, games);
+            EXPECT_TRUE(learner.greedyMode);
+            // One learner move and one teacher reply follow the opening in this cycle.
+            if (countMarks(learner.board, MarkTeacher) == 2) {
+                teacherOpened.push_back(games);
+            }
+            Random untouched = replay;
+            EXPECT_EQ(learner.random.draw(), untouched.draw()) << "test starts draw nothing";
+        }
+    }
+    EXPECT_EQ(games, TestBlockGames);
+    EXPECT_EQ(teacherOpened, (std::vector<int>{1, 3, 5, 7, 9}));
+    // The call that closed the block also started a training game and played its first move.
+    EXPECT_EQ(learner.testGameNo, TestBlockGames + 1);
+    EXPECT_EQ(learner.totalTestGames, TestBlockGames);
+    EXPECT_EQ(learner.testBlocksDone, 1);
+    EXPECT_FALSE(learner.greedyMode);
+    EXPECT_FALSE(learner.gameOver);
+    EXPECT_EQ(countMarks(learner.board, MarkLearner), 1);
+}
+
+TEST(TestBlock, TheRunEndsAtTheCloseOfTheLimitingBlock) {
+    struct Case {
+        std::int32_t limit;
+        std::int32_t blocks;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 1}, Case{-3, 1}, Case{3, 3}}) {
+        QuietLearner quiet;
+        Learner& learner = quiet.learner;
+        while (!learner.finished) {
+            trainCycle(learner, c.limit, false);
+        }
+        EXPECT_EQ(learner.testBlocksDone, c.blocks) << "limit " << c.limit;
+        EXPECT_EQ(learner.totalTestGames, TestBlockGames * c.blocks);
+        // The cycle that finished the run still made its moves, and showed none of them.
+        EXPECT_EQ(countMarks(learner.board, MarkLearner), 1);
+        const std::string out = quiet.out.str();
+        EXPECT_EQ(out.substr(out.size() - 3), " %\n") << "the line end closes the output";
+    }
+}
+
+TEST(ReportScores, WritesBothLinesAtColumn32OverOlderValues) {
+    QuietLearner quiet;
+    Learner& learner = quiet.learner;
+    Screen screen;
+    learner.blockLosses = 10;
+    learner.totalLosses = 0;
+    learner.totalTestGames = 10;
+    reportScores(learner);
+    screen.play(quiet.out.str());
+    EXPECT_EQ(screen.row(9), "Absolute scores 10 games: 0 -- 10");
+    EXPECT_EQ(screen.text(1, 10, 19), "Score in 10 games: ");
+    EXPECT_EQ(screen.text(32, 10, 7), "100 %  ");
+
+    quiet.out.str("");
+    learner.blockLosses = 3;
+    learner.totalLosses = 3;
+    learner.totalTestGames = 20;
+    reportScores(learner);
+    screen.play(quiet.out.str());
+    EXPECT_EQ(screen.row(9), "Absolute scores 10 games: 0 -- 3");
+    EXPECT_EQ(screen.text(1, 10, 19), "Score in 20 games: ");
+    EXPECT_EQ(screen.text(20, 10, 19), std::string(12, ' ') + "85 %   ");
+    EXPECT_TRUE(screen.problems().empty());
+}
+
+TEST(ReportScores, PercentNotLostRoundsTheExactShareDown) {
+    struct Case {
+        std::int32_t losses, games, percent;
+    };
+    const Case cases[] = {
+        {0, 10, 100}, {10, 10, 0},   {1, 30, 97},   {3, 20, 85},
+        {3, 10, 70},  {53, 100, 47}, {59, 100, 41}, {1, 100, 99},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(percentNotLost(c.losses, c.games), c.percent) << c.losses << " of " << c.games;
+    }
+}
+
+}  // namespace
+}  // namespace ttt

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "driver/learner.h"
+#include "game/board.h"
+
+namespace ttt::support {
+
+// The start second that tests pin a run to: 2026-01-01 00:00:00 UTC.
+inline constexpr std::time_t FixedSecond = 1767225600;
+
+inline Clock fixedClock(std::time_t second = FixedSecond) {
+    return [second] { return second; };
+}
+
+// A board drawn as it shows on screen: three rows of three glyphs, "." empty, "C" the
+// teacher, "A" the learner. Screen row r, column d is board cell 3 * d + r.
+Board boardFromRows(std::string_view top, std::string_view middle, std::string_view bottom);
+
+// The number of cells holding `mark`.
+int countMarks(const Board& board, Mark mark);
+
+// Whether `mark` holds one of the eight lines, found without the program's judge.
+bool holdsLine(const Board& board, Mark mark);
+
+// Plays back a fixed list of draws in place of the run's generator.
+class ScriptedRandom {
+public:
+    explicit ScriptedRandom(std::vector<std::uint32_t> draws) : draws_(std::move(draws)) {}
+    std::uint32_t draw() { return draws_.at(next_++); }
+    std::size_t used() const { return next_; }
+
+private:
+    std::vector<std::uint32_t> draws_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace ttt::support
+
+namespace ttt::support {
+
+// A learner built with the fixed start second, its start-up text cleared from `out` so a
+// test sees only what it makes the learner write.
+struct QuietLearner {
+    QuietLearner() { out.str(""); }
+    std::ostringstream out;
+    Learner learner{out, fixedClock()};
+};
+
+}  // namespace ttt::support
