@@ -4,10 +4,8 @@
 
 namespace ttt {
 
-Learner::Learner(std::ostream& out, Clock wallClock) : console(out), clock(std::move(wallClock)) {
-    for (CellTable& table : cellTables) {
-        table.records.reserve(MaxSubjects);
-    }
+Learner::Learner(std::ostream& out, Clock wallClock)
+    : cellTables(makeCellTables()), console(out), clock(std::move(wallClock)) {
     generateSubjects(*this);
 }
 

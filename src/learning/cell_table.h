@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "game/board.h"
 #include "subjects/subject.h"
+#include "subjects/subject_pool.h"
 
 namespace ttt {
 
@@ -24,14 +26,32 @@ struct SubjectStat {
     float trace = 0.0f;
 };
 
-// The statistics of one cell: record j belongs to pool subject j. Records are stored in
-// place, one slot each, and are never removed or reordered.
+// The statistics of one cell: one record per pool subject, record j belonging to subject
+// j. Records are only appended and never move. They are stored field by field, each field
+// in an array of its own with room for the largest pool: the scans of a move read one or
+// two fields of every record of every table, and these arrays keep what they read
+// contiguous, free of the rest, and known not to overlap, so the loops over them vectorize.
 struct CellTable {
-    std::vector<SubjectStat> records;
+    std::size_t size = 0;  // records appended so far
+    std::array<const Subject*, MaxSubjects> subject;
+    std::array<float, MaxSubjects> meanTrue;
+    std::array<float, MaxSubjects> sumTrue;
+    std::array<float, MaxSubjects> countTrue;
+    std::array<float, MaxSubjects> meanFalse;
+    std::array<float, MaxSubjects> sumFalse;
+    std::array<float, MaxSubjects> countFalse;
+    std::array<float, MaxSubjects> trace;
+
+    // Appends a record; the table must have room, as it always has for a pool's subjects.
+    void append(const SubjectStat& record);
+    SubjectStat record(std::size_t index) const;
 };
 
-// The nine tables in table-index order (see transposeCell).
-using CellTables = std::array<CellTable, CellCount>;
+// The nine tables in table-index order (see transposeCell), each on the heap.
+using CellTables = std::array<std::unique_ptr<CellTable>, CellCount>;
+
+// Nine tables without records.
+CellTables makeCellTables();
 
 // Appends a fresh record for a subject just appended to the pool to every table.
 void registerSubject(CellTables& tables, const Subject& subject);

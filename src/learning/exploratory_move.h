@@ -23,7 +23,7 @@ void exploratoryMove(Learner& learner, RandomSource& random) {
         row = static_cast<int>(random.draw() % BoardSide);
     } while (learner.board[BoardSide * column + row] != MarkEmpty);
     learner.board[BoardSide * column + row] = MarkLearner;
-    recordTrace(learner.cellTables[column + BoardSide * row]);
+    recordTrace(*learner.cellTables[column + BoardSide * row]);
     drawBoard(learner);
 }
 

@@ -1,5 +1,9 @@
 #include "learning/greedy_move.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 #include "driver/board_view.h"
 #include "driver/learner.h"
 #include "learning/cell_table.h"
@@ -12,22 +16,53 @@ namespace {
 // Means stay strictly within (-1, +1), so these bounds are always beaten by a record.
 constexpr float ScoreFloor = -2.0f;
 constexpr float ScoreCeiling = 2.0f;
+constexpr std::size_t Lanes = 4;
 
-float cellScore(const CellTable& table) {
+// The highest and the lowest mean seen so far.
+struct Extremes {
     float high = ScoreFloor;
     float low = ScoreCeiling;
-    for (const SubjectStat& record : table.records) {
-        const float mean = record.subject->value ? record.meanTrue : record.meanFalse;
-        high = mean > high ? mean : high;
-        low = mean < low ? mean : low;
+
+    // Only a strictly higher or lower mean replaces the current one.
+    void see(float mean) {
+        high = std::max(high, mean);
+        low = std::min(low, mean);
     }
-    return high + low;
+    void merge(const Extremes& other) {
+        see(other.high);
+        see(other.low);
+    }
+};
+
+// high + low over the records of one cell's table, each reading the mean of its
+// subject's current value.
+float cellScore(const CellTable& table) {
+    // The values are as good as random, so the value indexes its mean array instead of
+    // deciding a branch. Several running extremes, merged at the end, keep each comparison
+    // from waiting on the one before; highest and lowest do not depend on the order.
+    const std::array<const float*, 2> means = {table.meanFalse.data(), table.meanTrue.data()};
+    const std::size_t size = table.size;
+    std::array<Extremes, Lanes> lanes;
+    std::size_t j = 0;
+    for (; j + Lanes <= size; j += Lanes) {
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            lanes[lane].see(means[table.subject[j + lane]->value][j + lane]);
+        }
+    }
+    for (; j < size; ++j) {
+        lanes[0].see(means[table.subject[j]->value][j]);
+    }
+    for (std::size_t lane = 1; lane < Lanes; ++lane) {
+        lanes[0].merge(lanes[lane]);
+    }
+    return lanes[0].high + lanes[0].low;
 }
 
 }  // namespace
 
 void greedyMove(Learner& learner) {
     encodeBoard(learner);
+
     int chosen = -1;
     float best = ScoreFloor;
     for (int t = 0; t < CellCount; ++t) {
@@ -39,14 +74,14 @@ void greedyMove(Learner& learner) {
         }
         // The sum is formed as a 32-bit float, so every platform makes the same choice;
         // only a strictly better score replaces the best, so ties keep the lower index.
-        const float score = cellScore(learner.cellTables[t]);
+        const float score = cellScore(*learner.cellTables[t]);
         if (score > best) {
             best = score;
             chosen = t;
         }
     }
     learner.board[transposeCell(chosen)] = MarkLearner;
-    recordTrace(learner.cellTables[chosen]);
+    recordTrace(*learner.cellTables[chosen]);
     drawBoard(learner);
 }
 

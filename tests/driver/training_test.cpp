@@ -15,19 +15,12 @@ using support::QuietLearner;
 using support::Screen;
 
 // Whether any record of the table has learned from a game.
-bool learnedFrom(const CellTable& table) {
-    for (const SubjectStat& record : table.records) {
-        if (record.countTrue != 1.0f || record.countFalse != 1.0f) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool learnedAnything(const Learner& learner) {
-    for (const CellTable& table : learner.cellTables) {
-        if (learnedFrom(table)) {
-            return true;
+    for (const auto& table : learner.cellTables) {
+        for (std::size_t j = 0; j < table->size; ++j) {
+            if (table->countTrue[j] != 1.0f || table->countFalse[j] != 1.0f) {
+                return true;
+            }
         }
     }
     return false;
@@ -107,10 +100,9 @@ TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
             }
         }
         ASSERT_GE(moved, 0) << c.what;
-        const CellTable& table = learner.cellTables[transposeCell(moved)];
-        const SubjectStat& emptiness =
-            table.records[baseSubjectIndex(MarkEmpty, transposeCell(moved))];
-        EXPECT_EQ(emptiness.sumTrue, c.learnedSum) << c.what;
+        const int t = transposeCell(moved);
+        EXPECT_EQ(learner.cellTables[t]->sumTrue[baseSubjectIndex(MarkEmpty, t)], c.learnedSum)
+            << c.what;
         const bool teacherMoved =
             countMarks(learner.board, MarkTeacher) > countMarks(c.board, MarkTeacher);
         EXPECT_EQ(teacherMoved, c.learnedSum < 0)
@@ -129,7 +121,7 @@ TEST(StartGame, ATrainingStartDrawsOnceAndTheTeacherOpensOnOdd) {
         }
         Random replay = learner.random;
         learner.board = boardFromRows("CA.", "...", "...");
-        learner.cellTables[2].records[0].trace = 1.0f;
+        learner.cellTables[2]->trace[0] = 1.0f;
         startGame(learner);
 
         const bool teacherOpens = replay.draw() % 2 == 1;
@@ -137,7 +129,7 @@ TEST(StartGame, ATrainingStartDrawsOnceAndTheTeacherOpensOnOdd) {
         expected[4] = teacherOpens ? MarkTeacher : MarkEmpty;
         EXPECT_EQ(learner.board, expected);
         EXPECT_EQ(learner.random.draw(), replay.draw()) << "exactly one draw";
-        EXPECT_EQ(learner.cellTables[2].records[0].trace, 0.0f);
+        EXPECT_EQ(learner.cellTables[2]->trace[0], 0.0f);
         EXPECT_FALSE(learner.gameOver);
         EXPECT_FALSE(learner.greedyMode);
         EXPECT_EQ(quiet.out.str(), "") << "a training start draws nothing";

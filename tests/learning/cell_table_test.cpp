@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "subjects/subject_pool.h"
 #include "support/fixtures.h"
 
 namespace ttt {
@@ -11,13 +10,13 @@ namespace {
 TEST(CellTable, RegisteringGivesEveryTableAFreshRecordOfItsOwn) {
     const Subject first = makeBaseSubject(-1);
     const Subject second = makeBaseSubject(-2);
-    CellTables tables;
+    CellTables tables = makeCellTables();
     registerSubject(tables, first);
     registerSubject(tables, second);
-    for (const CellTable& table : tables) {
-        ASSERT_EQ(table.records.size(), 2u);
-        const SubjectStat& record = table.records[1];
-        EXPECT_EQ(table.records[0].subject, &first);
+    for (const auto& table : tables) {
+        ASSERT_EQ(table->size, 2u);
+        EXPECT_EQ(table->subject[0], &first);
+        const SubjectStat record = table->record(1);
         EXPECT_EQ(record.subject, &second);
         EXPECT_EQ(record.meanTrue, 0.0f);
         EXPECT_EQ(record.sumTrue, 0.0f);
@@ -27,36 +26,37 @@ TEST(CellTable, RegisteringGivesEveryTableAFreshRecordOfItsOwn) {
         EXPECT_EQ(record.countFalse, 1.0f);
         EXPECT_EQ(record.trace, 0.0f);
     }
-    EXPECT_NE(&tables[0].records[0], &tables[1].records[0]);
+    tables[0]->sumTrue[1] = 5.0f;
+    EXPECT_EQ(tables[1]->sumTrue[1], 0.0f) << "no record is shared between tables";
 }
 
 TEST(CellTable, TracesFollowSubjectValuesAndClearWithoutTouchingStatistics) {
     Subject yes = makeBaseSubject(-1);
-    Subject no = makeBaseSubject(-2);
+    const Subject no = makeBaseSubject(-2);
     yes.value = true;
-    CellTables tables;
+    CellTables tables = makeCellTables();
     registerSubject(tables, yes);
     registerSubject(tables, no);
-    tables[5].records[0].sumTrue = 3.0f;
-    tables[5].records[1].meanFalse = -0.25f;
+    CellTable& taken = *tables[5];
+    taken.sumTrue[0] = 3.0f;
+    taken.meanFalse[1] = -0.25f;
 
-    recordTrace(tables[5]);
-    EXPECT_EQ(tables[5].records[0].trace, 1.0f);
-    EXPECT_EQ(tables[5].records[1].trace, -1.0f) << "a false subject traces -1, not 0";
+    recordTrace(taken);
+    EXPECT_EQ(taken.trace[0], 1.0f);
+    EXPECT_EQ(taken.trace[1], -1.0f) << "a false subject traces -1, not 0";
     for (int t = 0; t < CellCount; ++t) {
         if (t != 5) {
-            EXPECT_EQ(tables[t].records[0].trace, 0.0f) << "table " << t;
+            EXPECT_EQ(tables[t]->trace[0], 0.0f) << "table " << t;
         }
     }
 
     clearTraces(tables);
-    for (const CellTable& table : tables) {
-        for (const SubjectStat& record : table.records) {
-            EXPECT_EQ(record.trace, 0.0f);
-        }
+    for (const auto& table : tables) {
+        EXPECT_EQ(table->trace[0], 0.0f);
+        EXPECT_EQ(table->trace[1], 0.0f);
     }
-    EXPECT_EQ(tables[5].records[0].sumTrue, 3.0f);
-    EXPECT_EQ(tables[5].records[1].meanFalse, -0.25f);
+    EXPECT_EQ(taken.sumTrue[0], 3.0f);
+    EXPECT_EQ(taken.meanFalse[1], -0.25f);
 }
 
 TEST(CellTable, TableIndexTransposesTheBoardIndex) {

@@ -14,8 +14,8 @@ using support::ScriptedRandom;
 
 // Whether the table's traces are the live subject values, +1 or -1 each.
 bool tracedFromValues(const CellTable& table) {
-    for (const SubjectStat& record : table.records) {
-        if (record.trace != (record.subject->value ? 1.0f : -1.0f)) {
+    for (std::size_t j = 0; j < table.size; ++j) {
+        if (table.trace[j] != (table.subject[j]->value ? 1.0f : -1.0f)) {
             return false;
         }
     }
@@ -23,8 +23,8 @@ bool tracedFromValues(const CellTable& table) {
 }
 
 bool untraced(const CellTable& table) {
-    for (const SubjectStat& record : table.records) {
-        if (record.trace != 0.0f) {
+    for (std::size_t j = 0; j < table.size; ++j) {
+        if (table.trace[j] != 0.0f) {
             return false;
         }
     }
@@ -68,16 +68,15 @@ TEST(ExploratoryMove, DrawsPickColumnThenRowAndTraceTheTransposedTable) {
         EXPECT_EQ(learner.board, expected) << c.what;
         EXPECT_EQ(random.used(), c.drawsUsed) << c.what;
         for (int t = 0; t < CellCount; ++t) {
-            EXPECT_TRUE(t == c.tableIndex ? tracedFromValues(learner.cellTables[t])
-                                          : untraced(learner.cellTables[t]))
+            EXPECT_TRUE(t == c.tableIndex ? tracedFromValues(*learner.cellTables[t])
+                                          : untraced(*learner.cellTables[t]))
                 << c.what << ", table " << t;
         }
         // The encoding describes the board before the mark went in.
         EXPECT_TRUE(learner.pool[baseSubjectIndex(MarkEmpty, c.tableIndex)].value) << c.what;
-        EXPECT_EQ(learner.cellTables[c.tableIndex]
-                      .records[baseSubjectIndex(MarkEmpty, c.tableIndex)]
-                      .trace,
-                  1.0f)
+        EXPECT_EQ(
+            learner.cellTables[c.tableIndex]->trace[baseSubjectIndex(MarkEmpty, c.tableIndex)],
+            1.0f)
             << c.what;
     }
 }

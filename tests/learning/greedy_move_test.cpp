@@ -14,9 +14,8 @@ using support::QuietLearner;
 
 // Gives a record the same mean whichever value its subject has.
 void setMeans(Learner& learner, int table, int record, float mean) {
-    SubjectStat& stat = learner.cellTables[table].records[record];
-    stat.meanTrue = mean;
-    stat.meanFalse = mean;
+    learner.cellTables[table]->meanTrue[record] = mean;
+    learner.cellTables[table]->meanFalse[record] = mean;
 }
 
 // The table index of the learner's new mark.
@@ -80,10 +79,10 @@ TEST(GreedyMove, ReadsOnlyTheMeanOfTheSubjectsCurrentValue) {
     QuietLearner quiet;
     Learner& learner = quiet.learner;
     // On the empty board every BaseEmpty subject is true and every BaseTeacher false.
-    learner.cellTables[0].records[BaseEmpty].meanFalse = 0.9f;   // never read
-    learner.cellTables[1].records[BaseTeacher].meanTrue = 0.9f;  // never read
-    learner.cellTables[2].records[BaseEmpty + 2].meanTrue = 0.5f;
-    learner.cellTables[3].records[BaseTeacher + 3].meanFalse = 0.4f;
+    learner.cellTables[0]->meanFalse[BaseEmpty] = 0.9f;   // never read
+    learner.cellTables[1]->meanTrue[BaseTeacher] = 0.9f;  // never read
+    learner.cellTables[2]->meanTrue[BaseEmpty + 2] = 0.5f;
+    learner.cellTables[3]->meanFalse[BaseTeacher + 3] = 0.4f;
     greedyMove(learner);
     EXPECT_EQ(takenTable(EmptyBoard, learner.board), 2);
 }
@@ -94,14 +93,15 @@ TEST(GreedyMove, TracesOnlyTheChosenTableFromTheBoardItFaced) {
     learner.board = boardFromRows("C..", "...", "...");
     greedyMove(learner);  // fresh statistics: table 1, the first empty cell
     for (int t = 0; t < CellCount; ++t) {
-        for (const SubjectStat& record : learner.cellTables[t].records) {
-            const float expected = t != 1 ? 0.0f : record.subject->value ? 1.0f : -1.0f;
-            ASSERT_EQ(record.trace, expected) << "table " << t;
+        const CellTable& table = *learner.cellTables[t];
+        for (std::size_t j = 0; j < table.size; ++j) {
+            const float expected = t != 1 ? 0.0f : table.subject[j]->value ? 1.0f : -1.0f;
+            ASSERT_EQ(table.trace[j], expected) << "table " << t;
         }
     }
-    const auto& records = learner.cellTables[1].records;
-    EXPECT_EQ(records[baseSubjectIndex(MarkEmpty, 1)].trace, 1.0f);
-    EXPECT_EQ(records[baseSubjectIndex(MarkLearner, 1)].trace, -1.0f);
+    const CellTable& taken = *learner.cellTables[1];
+    EXPECT_EQ(taken.trace[baseSubjectIndex(MarkEmpty, 1)], 1.0f);
+    EXPECT_EQ(taken.trace[baseSubjectIndex(MarkLearner, 1)], -1.0f);
     EXPECT_EQ(quiet.out.str(), "") << "no display flag is set";
 }
 

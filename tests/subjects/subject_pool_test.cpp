@@ -137,10 +137,10 @@ TEST_F(Generation, CompositesMatchAnIndependentReplayOfTheDraws) {
 }
 
 TEST_F(Generation, EveryTableHoldsOneRecordPerSubjectInPoolOrder) {
-    for (const CellTable& table : learner.cellTables) {
-        ASSERT_EQ(table.records.size(), learner.pool.size());
-        for (std::size_t j = 0; j < table.records.size(); ++j) {
-            ASSERT_EQ(table.records[j].subject, &learner.pool[j]);
+    for (const auto& table : learner.cellTables) {
+        ASSERT_EQ(table->size, learner.pool.size());
+        for (std::size_t j = 0; j < table->size; ++j) {
+            ASSERT_EQ(table->subject[j], &learner.pool[j]);
         }
     }
 }
