@@ -1,6 +1,9 @@
 #include "game/teacher.h"
 
+#include <array>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 
 #include "driver/board_view.h"
 #include "driver/learner.h"
@@ -24,28 +27,69 @@ float finishedScore(GameResult result) {
     }
 }
 
-// One level of the search: the mover tries every empty cell in board-index order and
-// keeps only a strictly better score, so the first of equal scores stands.
+// The search keeps a position as one bit per cell (bit k for board index k) for each
+// player's marks: a child is then a copy of two small numbers, and whether a move
+// completes a line is one look-up.
+using CellSet = std::uint32_t;
+constexpr CellSet AllCells = (1u << CellCount) - 1;
+
+constexpr CellSet cellsHolding(const Board& board, Mark mark) {
+    CellSet cells = 0;
+    for (int k = 0; k < CellCount; ++k) {
+        cells |= static_cast<CellSet>(board[k] == mark) << k;
+    }
+    return cells;
+}
+
+// For every set of cells, whether it holds a complete line. In octal each digit is one
+// screen column (board indices 3c to 3c + 2), so the lines read as columns, rows and the
+// two diagonals.
+constexpr std::array<bool, AllCells + 1> makeHoldsLine() {
+    constexpr CellSet lines[] = {0007, 0070, 0700, 0111, 0222, 0444, 0421, 0124};
+    std::array<bool, AllCells + 1> holds{};
+    for (CellSet cells = 0; cells <= AllCells; ++cells) {
+        for (const CellSet line : lines) {
+            holds[cells] = holds[cells] || (cells & line) == line;
+        }
+    }
+    return holds;
+}
+
+constexpr std::array<bool, AllCells + 1> HoldsLine = makeHoldsLine();
+
+// The minimax score of an open position with Mover to move, holding the cells `mine`
+// against the opponent's `theirs`. The empty cells are tried in board-index order and
+// only a strictly better score replaces the best, so the first of equal scores stands.
+// A child is decided by the mover's new mark alone, since the position before it was
+// open: a line of the mover's is a win, a full board without one a draw.
+template <Mark Mover>
+float searchOpen(CellSet mine, CellSet theirs) {
+    constexpr bool teacherMoves = Mover == MarkTeacher;
+    constexpr Mark opponent = teacherMoves ? MarkLearner : MarkTeacher;
+    float best = teacherMoves ? -Unbeaten : Unbeaten;
+    for (CellSet empty = AllCells & ~(mine | theirs); empty != 0; empty &= empty - 1) {
+        const CellSet after = mine | (CellSet{1} << std::countr_zero(empty));
+        float value = ScoreDraw;
+        if (HoldsLine[after]) {
+            value = teacherMoves ? ScoreTeacherWin : ScoreLearnerWin;
+        } else if ((after | theirs) != AllCells) {
+            value = searchOpen<opponent>(theirs, after);
+        }
+        if (teacherMoves ? value > best : value < best) {
+            best = value;
+        }
+    }
+    return best;
+}
+
 template <Mark Mover>
 float searchValue(const Board& board) {
     const GameResult result = judge(board);
     if (result != ResultOpen) {
         return finishedScore(result);
     }
-    constexpr bool teacherMoves = Mover == MarkTeacher;
-    float best = teacherMoves ? -Unbeaten : Unbeaten;
-    for (int k = 0; k < CellCount; ++k) {
-        if (board[k] != MarkEmpty) {
-            continue;
-        }
-        Board child = board;
-        child[k] = Mover;
-        const float value = teacherMoves ? minValue(child) : maxValue(child);
-        if (teacherMoves ? value > best : value < best) {
-            best = value;
-        }
-    }
-    return best;
+    constexpr Mark opponent = Mover == MarkTeacher ? MarkLearner : MarkTeacher;
+    return searchOpen<Mover>(cellsHolding(board, Mover), cellsHolding(board, opponent));
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ bool subjectIsNew(const SubjectPool& pool, SubjectOp op, const Subject& left,
     const std::uint32_t candidate = duplicateKey(op, pool.indexOf(left), pool.indexOf(right));
     // The whole pool is scanned without an early exit: a branch-free loop over packed
     // keys vectorizes, and generation spends most of its time here.
-    bool duplicate = false;
+    std::uint32_t matches = 0;
     for (const std::uint32_t key : pool.duplicateKeys()) {
-        duplicate |= key == candidate;
+        matches |= static_cast<std::uint32_t>(key == candidate);
     }
-    return !duplicate;
+    return matches == 0;
 }
 
 void generateSubjects(Learner& learner) {
