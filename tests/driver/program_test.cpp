@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,12 +44,45 @@ const RunOutput& fixedRun() {
     return run;
 }
 
-std::vector<std::string> matches(const std::string& text, const std::regex& pattern) {
-    std::vector<std::string> found;
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-        found.push_back((*it)[1]);
+// One piece of text that the program wrote after a cursor move.
+struct Write {
+    int column = 0;
+    int row = 0;
+    std::string text;
+};
+
+// Splits the output at its cursor moves; text before the first move has row 0.
+std::vector<Write> splitWrites(const std::string& out) {
+    std::vector<Write> writes(1);
+    for (std::size_t i = 0; i < out.size();) {
+        if (out[i] != '\x1b') {
+            writes.back().text += out[i++];
+            continue;
+        }
+        const std::size_t semicolon = out.find(';', i);
+        const std::size_t end = out.find('H', i);
+        Write next;
+        next.row = std::stoi(out.substr(i + 2, semicolon - i - 2));
+        next.column = std::stoi(out.substr(semicolon + 1, end - semicolon - 1));
+        writes.push_back(next);
+        i = end + 1;
     }
-    return found;
+    return writes;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+// Counts the occurrences of `part` in `text`.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 TEST(WholeRun, FinalScreenHoldsEveryFixedText) {
@@ -60,25 +94,31 @@ TEST(WholeRun, FinalScreenHoldsEveryFixedText) {
     EXPECT_TRUE(screen.problems().empty()) << screen.problems().front();
 
     EXPECT_EQ(screen.row(1), "Generating new subjects........Done!");
-    const std::regex count("Number of subjects (\\d+)");
-    std::smatch subjects;
+    const std::string prefix = "Number of subjects ";
     const std::string second = screen.row(2);
-    ASSERT_TRUE(std::regex_match(second, subjects, count)) << second;
-    EXPECT_GT(std::stoi(subjects[1]), 27);
-    EXPECT_LE(std::stoi(subjects[1]), 8027);
+    ASSERT_EQ(second.substr(0, prefix.size()), prefix);
+    ASSERT_TRUE(allDigits(second.substr(prefix.size()))) << second;
+    EXPECT_GT(std::stoi(second.substr(prefix.size())), 27);
+    EXPECT_LE(std::stoi(second.substr(prefix.size())), 8027);
     EXPECT_EQ(screen.row(3), "");
 
     for (int row = 4; row <= 6; ++row) {
-        EXPECT_TRUE(std::regex_match(screen.row(row), std::regex("   [.CA]{3}"))) << row;
+        const std::string line = screen.row(row);
+        ASSERT_EQ(line.size(), 6u) << row;
+        EXPECT_EQ(line.substr(0, 3), "   ");
+        EXPECT_EQ(line.find_first_not_of(".CA", 3), std::string::npos) << line;
     }
     EXPECT_EQ(screen.row(7), "");
     // Every cycle writes its counter before advancing it, so the last shows one less than
     // the number of cycles.
-    const auto cycles = matches(run.out, std::regex("Cycle : (\\d+)"));
-    EXPECT_EQ(screen.row(8), "Cycle : " + std::to_string(cycles.size() - 1));
+    const std::size_t cycles = occurrences(run.out, "Cycle : ");
+    EXPECT_EQ(screen.row(8), "Cycle : " + std::to_string(cycles - 1));
     EXPECT_EQ(screen.text(1, 9, 31), "Absolute scores 10 games: 0 -- ");
     EXPECT_EQ(screen.text(1, 10, 20), "Score in 100 games: ");
-    EXPECT_TRUE(std::regex_match(screen.row(10).substr(31), std::regex("\\d{1,3} %")));
+    const std::string percent = screen.row(10).substr(31);
+    ASSERT_GE(percent.size(), 3u);
+    EXPECT_TRUE(allDigits(percent.substr(0, percent.size() - 2))) << percent;
+    EXPECT_EQ(percent.substr(percent.size() - 2), " %");
     EXPECT_EQ(screen.row(11), "");
     EXPECT_EQ(screen.row(12), "Done! Type a character to continue...");
     for (int row = 13; row <= 24; ++row) {
@@ -97,39 +137,45 @@ TEST(WholeRun, SameSecondSameBytesAndAnotherSecondAnotherRun) {
 // game that a block may find running was opened before the block, so none of its boards
 // has a single mark, and its loss does not count.
 TEST(WholeRun, ReportedScoresMatchTheBoardsDrawn) {
-    const std::string& out = fixedRun().out;
-    const std::regex event(
-        "\x1b\\[4;4H(.)\x1b\\[4;5H(.)\x1b\\[4;6H(.)\x1b\\[5;4H(.)\x1b\\[5;5H(.)\x1b\\[5;6H(.)"
-        "\x1b\\[6;4H(.)\x1b\\[6;5H(.)\x1b\\[6;6H(.)"
-        "|\x1b\\[9;32H  \x1b\\[9;32H(\\d+)\x1b\\[10;1HScore in (\\d+) games: "
-        "\x1b\\[10;32H       \x1b\\[10;32H(\\d+) %");
+    const std::vector<Write> writes = splitWrites(fixedRun().out);
     int blockGames = 0;
     int blockLosses = 0;
     int totalLosses = 0;
     int blocks = 0;
     bool inTestGame = false;
-    for (std::sregex_iterator it(out.begin(), out.end(), event), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        if (m[10].matched) {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const Write& write = writes[i];
+        if (write.column == 32 && write.row == 9 && write.text == "  ") {
+            // The report: blanks, the block's losses, the total line, blanks, the percentage.
+            ASSERT_LT(i + 4, writes.size());
             ++blocks;
             totalLosses += blockLosses;
             EXPECT_EQ(blockGames, 10) << "block " << blocks;
-            EXPECT_EQ(std::stoi(m[10]), blockLosses) << "block " << blocks;
-            EXPECT_EQ(std::stoi(m[11]), 10 * blocks);
-            EXPECT_EQ(std::stoi(m[12]), 100 - 100 * totalLosses / (10 * blocks));
+            EXPECT_EQ(writes[i + 1].text, std::to_string(blockLosses)) << "block " << blocks;
+            EXPECT_EQ(writes[i + 2].text, "Score in " + std::to_string(10 * blocks) + " games: ");
+            const int percent = 100 - 100 * totalLosses / (10 * blocks);
+            EXPECT_EQ(writes[i + 4].text.substr(0, writes[i + 4].text.find('\n')),
+                      std::to_string(percent) + " %");
             blockGames = 0;
             blockLosses = 0;
             inTestGame = false;
             continue;
         }
-        const char* glyphs = ".CA";
+        if (write.column != 4 || write.row != 4) {
+            continue;
+        }
+        // A drawn board: nine one-glyph writes, row by row.
+        ASSERT_LE(i + 9, writes.size());
         Board board{};
-        for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 3; ++column) {
-                const char glyph = m[1 + 3 * row + column].str()[0];
-                board[3 * column + row] =
-                    static_cast<std::uint8_t>(std::string_view(glyphs).find(glyph));
-            }
+        for (int cell = 0; cell < 9; ++cell) {
+            const Write& glyph = writes[i + cell];
+            const int row = cell / 3;
+            const int column = cell % 3;
+            ASSERT_EQ(glyph.row, 4 + row);
+            ASSERT_EQ(glyph.column, 4 + column);
+            ASSERT_EQ(glyph.text.size(), 1u);
+            board[3 * column + row] =
+                static_cast<std::uint8_t>(std::string_view(".CA").find(glyph.text[0]));
         }
         if (countMarks(board, MarkTeacher) + countMarks(board, MarkLearner) == 1) {
             ++blockGames;
