@@ -75,13 +75,9 @@ void walk(const Board& board, Mark mover, TreeCount& count) {
         case ResultOpen:
             break;
     }
-    for (int k = 0; k < CellCount; ++k) {
-        if (board[k] == MarkEmpty) {
-            Board child = board;
-            child[k] = mover;
-            walk(child, mover == MarkTeacher ? MarkLearner : MarkTeacher, count);
-        }
-    }
+    support::forEachChild(board, mover, [&](const Board& child, int) {
+        walk(child, support::otherPlayer(mover), count);
+    });
 }
 
 TEST(Judge, WholeGameTreeMatchesThePublishedTotals) {

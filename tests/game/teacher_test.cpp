@@ -15,6 +15,8 @@ namespace ttt {
 namespace {
 
 using support::boardFromRows;
+using support::forEachChild;
+using support::otherPlayer;
 using support::QuietLearner;
 
 // The one cell that differs between two boards, or -1 unless exactly one does.
@@ -96,15 +98,10 @@ float plainValue(const Board& board, Mark mover, std::map<std::pair<Board, Mark>
         return known->second;
     }
     float best = mover == MarkTeacher ? -1e10f : 1e10f;
-    for (int k = 0; k < CellCount; ++k) {
-        if (board[k] == MarkEmpty) {
-            Board child = board;
-            child[k] = mover;
-            const float value =
-                plainValue(child, mover == MarkTeacher ? MarkLearner : MarkTeacher, memo);
-            best = mover == MarkTeacher ? std::max(best, value) : std::min(best, value);
-        }
-    }
+    forEachChild(board, mover, [&](const Board& child, int) {
+        const float value = plainValue(child, otherPlayer(mover), memo);
+        best = mover == MarkTeacher ? std::max(best, value) : std::min(best, value);
+    });
     return memo[{board, mover}] = best;
 }
 
@@ -112,13 +109,9 @@ void collectPositions(const Board& board, Mark mover, std::set<Board>& positions
     if (!positions.insert(board).second || judge(board) != ResultOpen) {
         return;
     }
-    for (int k = 0; k < CellCount; ++k) {
-        if (board[k] == MarkEmpty) {
-            Board child = board;
-            child[k] = mover;
-            collectPositions(child, mover == MarkTeacher ? MarkLearner : MarkTeacher, positions);
-        }
-    }
+    forEachChild(board, mover, [&](const Board& child, int) {
+        collectPositions(child, otherPlayer(mover), positions);
+    });
 }
 
 TEST(Teacher, ScoresEveryReachablePositionAsPlainMinimaxDoes) {
@@ -135,17 +128,12 @@ TEST(Teacher, ScoresEveryReachablePositionAsPlainMinimaxDoes) {
 // Plays every sequence of learner moves against the teacher; the learner may move
 // anywhere, the teacher answers each move once.
 void playOut(Learner& learner, const Board& board, int& games) {
-    for (int k = 0; k < CellCount; ++k) {
-        if (board[k] != MarkEmpty) {
-            continue;
-        }
-        Board afterLearner = board;
-        afterLearner[k] = MarkLearner;
+    forEachChild(board, MarkLearner, [&](const Board& afterLearner, int) {
         const GameResult result = judge(afterLearner);
         ASSERT_NE(result, ResultLearnerWins) << "the teacher lost";
         if (result != ResultOpen) {
             ++games;
-            continue;
+            return;
         }
         learner.board = afterLearner;
         teacherMove(learner);
@@ -155,11 +143,11 @@ void playOut(Learner& learner, const Board& board, int& games) {
         ASSERT_EQ(learner.board[reply], MarkTeacher);
         if (judge(learner.board) != ResultOpen) {
             ++games;
-            continue;
+            return;
         }
         const Board afterTeacher = learner.board;
         playOut(learner, afterTeacher, games);
-    }
+    });
 }
 
 TEST(Teacher, NeverLosesWhicheverSideOpens) {

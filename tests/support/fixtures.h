@@ -29,6 +29,24 @@ int countMarks(const Board& board, Mark mark);
 // Whether `mark` holds one of the eight lines, found without the program's judge.
 bool holdsLine(const Board& board, Mark mark);
 
+// The player who moves after `mover`.
+constexpr Mark otherPlayer(Mark mover) {
+    return mover == MarkTeacher ? MarkLearner : MarkTeacher;
+}
+
+// Calls visit(child, cell) for each empty cell of `board`, in board-index order, with the
+// child in which `mover` has taken that cell.
+template <typename Visit>
+void forEachChild(const Board& board, Mark mover, Visit&& visit) {
+    for (int k = 0; k < CellCount; ++k) {
+        if (board[k] == MarkEmpty) {
+            Board child = board;
+            child[k] = mover;
+            visit(child, k);
+        }
+    }
+}
+
 // Plays back a fixed list of draws in place of the run's generator.
 class ScriptedRandom {
 public:
