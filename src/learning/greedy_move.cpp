@@ -29,8 +29,8 @@ struct Extremes {
         low = std::min(low, mean);
     }
     void merge(const Extremes& other) {
-        see(other.high);
-        see(other.low);
+        high = std::max(high, other.high);
+        low = std::min(low, other.low);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "subjects/subject_pool.h"
 
 #include <cassert>
+#include <utility>
 
 #include "driver/learner.h"
 #include "learning/cell_table.h"
@@ -17,6 +18,20 @@ static_assert(MaxSubjects < NoOperand, "every pool index must fit beside the sen
 // A base subject's key has an operator field beyond every SubjectOp, so no candidate
 // ever matches it.
 constexpr std::uint32_t NeverDuplicate = ~0u;
+
+// The duplicate key of a composite `op` on the entries at leftIndex and rightIndex. OpNot
+// compares only its left operand; the other operators compare their operands in either
+// order. Identity is by pool entry, never by meaning.
+std::uint32_t duplicateKey(std::int32_t op, std::size_t leftIndex, std::size_t rightIndex) {
+    std::uint32_t first = static_cast<std::uint32_t>(leftIndex);
+    std::uint32_t second = static_cast<std::uint32_t>(rightIndex);
+    if (op == OpNot) {
+        second = NoOperand;
+    } else if (first > second) {
+        std::swap(first, second);
+    }
+    return static_cast<std::uint32_t>(op) << (2 * OperandBits) | first << OperandBits | second;
+}
 
 void addSubject(Learner& learner, const Subject& subject) {
     registerSubject(learner.cellTables, learner.pool.append(subject));
@@ -35,17 +50,6 @@ Subject& SubjectPool::append(const Subject& subject) {
                                             : duplicateKey(subject.code, indexOf(*subject.left),
                                                            indexOf(*subject.right)));
     return subjects_.emplace_back(subject);
-}
-
-std::uint32_t duplicateKey(std::int32_t op, std::size_t leftIndex, std::size_t rightIndex) {
-    std::uint32_t first = static_cast<std::uint32_t>(leftIndex);
-    std::uint32_t second = static_cast<std::uint32_t>(rightIndex);
-    if (op == OpNot) {
-        second = NoOperand;
-    } else if (first > second) {
-        std::swap(first, second);
-    }
-    return static_cast<std::uint32_t>(op) << (2 * OperandBits) | first << OperandBits | second;
 }
 
 bool subjectIsNew(const SubjectPool& pool, SubjectOp op, const Subject& left,

@@ -64,11 +64,6 @@ private:
     std::vector<std::uint32_t> duplicateKeys_;
 };
 
-// The duplicate key of a composite `op` on the entries at leftIndex and rightIndex. OpNot
-// compares only its left operand; the other operators compare their operands in either
-// order. Identity is by pool entry, never by meaning.
-std::uint32_t duplicateKey(std::int32_t op, std::size_t leftIndex, std::size_t rightIndex);
-
 // True unless the pool already holds a composite with operator `op` on the same operands:
 // for OpNot the same left operand, for the others the same two in either order.
 bool subjectIsNew(const SubjectPool& pool, SubjectOp op, const Subject& left, const Subject& right);

@@ -63,10 +63,12 @@ TEST(TrainCycle, TheCallThatShows119BeginsTheFirstBlock) {
 }
 
 // Cycles that decide the game. In `lost` every learner move lets the teacher complete one
-// of three lines; in `fillsTheLastCell` the learner's move draws.
+// of three lines; in `fillsTheLastCell` the learner's move draws; in
+// `learnerCompletesALine` the only empty cell gives the learner a line.
 TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
     const Board lost = boardFromRows("C.C", "AC.", ".A.");
     const Board fillsTheLastCell = boardFromRows("CAC", "CAA", "AC.");
+    const Board learnerCompletesALine = boardFromRows("AA.", "CCA", "ACC");
     struct Case {
         const char* what;
         Board board;
@@ -80,6 +82,8 @@ TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
         {"a lost test game", lost, true, true, 1, -1.0f},
         {"the learner's move draws", fillsTheLastCell, false, false, 0, 1.0f},
         {"the learner's move draws a test game", fillsTheLastCell, true, true, 0, 1.0f},
+        {"a learner line, which no run reaches, ends the game unlost", learnerCompletesALine, true,
+         true, 0, 1.0f},
     };
     for (const Case& c : cases) {
         QuietLearner quiet;
