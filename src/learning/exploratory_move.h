@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 
 #include "driver/board_view.h"
@@ -15,15 +16,18 @@ namespace ttt {
 // draws. The board must have an empty cell. `random` supplies draw(), as Random does.
 template <typename RandomSource>
 void exploratoryMove(Learner& learner, RandomSource& random) {
+    assert(std::find(learner.board.begin(), learner.board.end(), MarkEmpty) !=
+               learner.board.end() &&
+           "the exploratory move needs an empty cell");
     encodeBoard(learner);
-    int column = 0;
-    int row = 0;
+    int cell = 0;
     do {
-        column = static_cast<int>(random.draw() % BoardSide);
-        row = static_cast<int>(random.draw() % BoardSide);
-    } while (learner.board[BoardSide * column + row] != MarkEmpty);
-    learner.board[BoardSide * column + row] = MarkLearner;
-    recordTrace(*learner.cellTables[column + BoardSide * row]);
+        const auto column = static_cast<int>(random.draw() % BoardSide);
+        const auto row = static_cast<int>(random.draw() % BoardSide);
+        cell = BoardSide * column + row;
+    } while (learner.board[cell] != MarkEmpty);
+    learner.board[cell] = MarkLearner;
+    recordTrace(*learner.cellTables[transposeCell(cell)]);
     drawBoard(learner);
 }
 

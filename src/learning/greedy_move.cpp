@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 
 #include "driver/board_view.h"
@@ -80,6 +81,7 @@ void greedyMove(Learner& learner) {
             chosen = t;
         }
     }
+    assert(chosen >= 0 && "the greedy move needs an empty cell");
     learner.board[transposeCell(chosen)] = MarkLearner;
     recordTrace(*learner.cellTables[chosen]);
     drawBoard(learner);
