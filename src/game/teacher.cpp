@@ -1,7 +1,6 @@
 #include "game/teacher.h"
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -68,7 +67,8 @@ float searchOpen(CellSet mine, CellSet theirs) {
     constexpr Mark opponent = teacherMoves ? MarkLearner : MarkTeacher;
     float best = teacherMoves ? -Unbeaten : Unbeaten;
     for (CellSet empty = AllCells & ~(mine | theirs); empty != 0; empty &= empty - 1) {
-        const CellSet after = mine | (CellSet{1} << std::countr_zero(empty));
+        // x & -x keeps the lowest set bit of x: the first empty cell in board-index order.
+        const CellSet after = mine | (empty & (0u - empty));
         float value = ScoreDraw;
         if (HoldsLine[after]) {
             value = teacherMoves ? ScoreTeacherWin : ScoreLearnerWin;
