@@ -194,28 +194,32 @@ TEST(TestBlock, TheRunEndsAtTheCloseOfTheLimitingBlock) {
     }
 }
 
+// Two reports in turn on one screen: the second's shorter figures leave nothing of the
+// first's behind.
 TEST(ReportScores, WritesBothLinesAtColumn32OverOlderValues) {
+    struct Report {
+        std::int32_t blockLosses, totalLosses, totalTestGames;
+        std::string row9, row10;
+    };
+    const Report reports[] = {
+        {10, 0, 10, "Absolute scores 10 games: 0 -- 10",
+         "Score in 10 games: " + std::string(12, ' ') + "100 %"},
+        {3, 3, 20, "Absolute scores 10 games: 0 -- 3",
+         "Score in 20 games: " + std::string(12, ' ') + "85 %"},
+    };
     QuietLearner quiet;
     Learner& learner = quiet.learner;
     Screen screen;
-    learner.blockLosses = 10;
-    learner.totalLosses = 0;
-    learner.totalTestGames = 10;
-    reportScores(learner);
-    screen.play(quiet.out.str());
-    EXPECT_EQ(screen.row(9), "Absolute scores 10 games: 0 -- 10");
-    EXPECT_EQ(screen.text(1, 10, 19), "Score in 10 games: ");
-    EXPECT_EQ(screen.text(32, 10, 7), "100 %  ");
-
-    quiet.out.str("");
-    learner.blockLosses = 3;
-    learner.totalLosses = 3;
-    learner.totalTestGames = 20;
-    reportScores(learner);
-    screen.play(quiet.out.str());
-    EXPECT_EQ(screen.row(9), "Absolute scores 10 games: 0 -- 3");
-    EXPECT_EQ(screen.text(1, 10, 19), "Score in 20 games: ");
-    EXPECT_EQ(screen.text(20, 10, 19), std::string(12, ' ') + "85 %   ");
+    for (const Report& report : reports) {
+        learner.blockLosses = report.blockLosses;
+        learner.totalLosses = report.totalLosses;
+        learner.totalTestGames = report.totalTestGames;
+        quiet.out.str("");
+        reportScores(learner);
+        screen.play(quiet.out.str());
+        EXPECT_EQ(screen.row(9), report.row9);
+        EXPECT_EQ(screen.row(10), report.row10);
+    }
     EXPECT_TRUE(screen.problems().empty());
 }
 
