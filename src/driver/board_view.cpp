@@ -4,9 +4,13 @@
 
 namespace ttt {
 
+namespace {
+
 bool displayCondition(const Learner& learner) {
     return learner.showMoves || learner.greedyMode || learner.testMode;
 }
+
+}  // namespace
 
 void drawBoard(Learner& learner) {
     if (!displayCondition(learner)) {

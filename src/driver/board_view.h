@@ -16,11 +16,9 @@ inline constexpr std::array<std::string_view, MarkCount> MarkGlyphs = {".", "C",
 inline constexpr int BoardColumn = 4;
 inline constexpr int BoardRow = 4;
 
-// The board is shown when showMoves, greedyMode or testMode is set.
-bool displayCondition(const Learner& learner);
-
 // Writes all nine cells of the live board at their places, row by row, leaving the cursor
-// behind the last; writes nothing unless the display condition holds.
+// behind the last. Writes nothing unless the display condition holds: showMoves,
+// greedyMode or testMode is set.
 void drawBoard(Learner& learner);
 
 }  // namespace ttt

@@ -24,6 +24,20 @@ using Board = std::array<std::uint8_t, CellCount>;
 
 inline constexpr Board EmptyBoard{};
 
+// The eight lines of three, by board index. Every line passes through at least one of the
+// anchors 0, 4 and 8, and they are listed by anchor: the judge tries them in this order.
+using Line = std::array<int, BoardSide>;
+inline constexpr std::array<Line, 8> Lines = {{
+    {0, 4, 8},
+    {0, 1, 2},
+    {0, 3, 6},  // through cell 0
+    {4, 1, 7},
+    {4, 3, 5},
+    {4, 6, 2},  // through cell 4
+    {8, 7, 6},
+    {8, 5, 2},  // through cell 8
+}};
+
 // The cell tables and the base subjects name a cell by its table index
 // t = 3 * (k % 3) + k / 3, which runs along the screen rows. The mapping is its own
 // inverse, so this one function turns a board index into a table index and back.

@@ -40,15 +40,13 @@ constexpr CellSet cellsHolding(const Board& board, Mark mark) {
     return cells;
 }
 
-// For every set of cells, whether it holds a complete line. In octal each digit is one
-// screen column (board indices 3c to 3c + 2), so the lines read as columns, rows and the
-// two diagonals.
+// For every set of cells, whether it holds a complete line.
 constexpr std::array<bool, AllCells + 1> makeHoldsLine() {
-    constexpr CellSet lines[] = {0007, 0070, 0700, 0111, 0222, 0444, 0421, 0124};
     std::array<bool, AllCells + 1> holds{};
-    for (CellSet cells = 0; cells <= AllCells; ++cells) {
-        for (const CellSet line : lines) {
-            holds[cells] = holds[cells] || (cells & line) == line;
+    for (const Line& line : Lines) {
+        const CellSet lineCells = 1u << line[0] | 1u << line[1] | 1u << line[2];
+        for (CellSet cells = 0; cells <= AllCells; ++cells) {
+            holds[cells] = holds[cells] || (cells & lineCells) == lineCells;
         }
     }
     return holds;

@@ -11,12 +11,9 @@ namespace {
 
 using support::boardFromRows;
 
-constexpr int Lines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
-                             {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
-
 TEST(Judge, EveryLineOfEitherMarkWinsAndTwoOfThreeStayOpen) {
     for (const Mark mark : {MarkTeacher, MarkLearner}) {
-        for (const auto& line : Lines) {
+        for (const auto& line : support::Lines) {
             Board board{};
             board[line[0]] = mark;
             board[line[1]] = mark;

@@ -11,25 +11,8 @@ namespace {
 using support::boardFromRows;
 using support::QuietLearner;
 using support::ScriptedRandom;
-
-// Whether the table's traces are the live subject values, +1 or -1 each.
-bool tracedFromValues(const CellTable& table) {
-    for (std::size_t j = 0; j < table.size; ++j) {
-        if (table.trace[j] != (table.subject[j]->value ? 1.0f : -1.0f)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool untraced(const CellTable& table) {
-    for (std::size_t j = 0; j < table.size; ++j) {
-        if (table.trace[j] != 0.0f) {
-            return false;
-        }
-    }
-    return true;
-}
+using support::tracedFromValues;
+using support::untraced;
 
 TEST(ExploratoryMove, DrawsPickColumnThenRowAndTraceTheTransposedTable) {
     struct Case {

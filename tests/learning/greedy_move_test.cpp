@@ -11,6 +11,8 @@ namespace {
 
 using support::boardFromRows;
 using support::QuietLearner;
+using support::tracedFromValues;
+using support::untraced;
 
 // Gives a record the same mean whichever value its subject has.
 void setMeans(Learner& learner, int table, int record, float mean) {
@@ -94,10 +96,7 @@ TEST(GreedyMove, TracesOnlyTheChosenTableFromTheBoardItFaced) {
     greedyMove(learner);  // fresh statistics: table 1, the first empty cell
     for (int t = 0; t < CellCount; ++t) {
         const CellTable& table = *learner.cellTables[t];
-        for (std::size_t j = 0; j < table.size; ++j) {
-            const float expected = t != 1 ? 0.0f : table.subject[j]->value ? 1.0f : -1.0f;
-            ASSERT_EQ(table.trace[j], expected) << "table " << t;
-        }
+        EXPECT_TRUE(t == 1 ? tracedFromValues(table) : untraced(table)) << "table " << t;
     }
     const CellTable& taken = *learner.cellTables[1];
     EXPECT_EQ(taken.trace[baseSubjectIndex(MarkEmpty, 1)], 1.0f);

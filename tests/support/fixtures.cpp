@@ -44,14 +44,30 @@ int countMarks(const Board& board, Mark mark) {
 }
 
 bool holdsLine(const Board& board, Mark mark) {
-    static constexpr int Lines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
-                                        {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
     for (const auto& line : Lines) {
         if (board[line[0]] == mark && board[line[1]] == mark && board[line[2]] == mark) {
             return true;
         }
     }
     return false;
+}
+
+bool tracedFromValues(const CellTable& table) {
+    for (std::size_t j = 0; j < table.size; ++j) {
+        if (table.trace[j] != (table.subject[j]->value ? 1.0f : -1.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool untraced(const CellTable& table) {
+    for (std::size_t j = 0; j < table.size; ++j) {
+        if (table.trace[j] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ttt::support

@@ -9,6 +9,7 @@
 
 #include "driver/learner.h"
 #include "game/board.h"
+#include "learning/cell_table.h"
 
 namespace ttt::support {
 
@@ -25,6 +26,11 @@ Board boardFromRows(std::string_view top, std::string_view middle, std::string_v
 
 // The number of cells holding `mark`.
 int countMarks(const Board& board, Mark mark);
+
+// The eight lines of three by board index, written out here rather than taken from the
+// program, so that tests check the program's lines against them.
+inline constexpr int Lines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
+                                    {1, 4, 7}, {2, 5, 8}, {0, 4, 8}, {2, 4, 6}};
 
 // Whether `mark` holds one of the eight lines, found without the program's judge.
 bool holdsLine(const Board& board, Mark mark);
@@ -46,6 +52,12 @@ void forEachChild(const Board& board, Mark mover, Visit&& visit) {
         }
     }
 }
+
+// Whether every trace of the table is +1 or -1 by its subject's current value.
+bool tracedFromValues(const CellTable& table);
+
+// Whether every trace of the table is 0.
+bool untraced(const CellTable& table);
 
 // Plays back a fixed list of draws in place of the run's generator.
 class ScriptedRandom {
