@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "driver/learner.h"
-#include "game/teacher.h"
+#include "driver/moves.h"
 #include "null_stream.h"
 
 namespace ttt::bench {

@@ -1,9 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "driver/learner.h"
+#include "driver/moves.h"
 #include "learning/cell_table.h"
-#include "learning/greedy_move.h"
-#include "learning/learn.h"
 #include "null_stream.h"
 #include "subjects/encoding.h"
 
@@ -31,7 +30,7 @@ void BM_LearnAfterFiveMoveGame(benchmark::State& state) {
     for (const int k : taken) {
         encodeBoard(learner);
         learner.board[k] = MarkLearner;
-        recordTrace(*learner.cellTables[transposeCell(k)]);
+        recordTrace(*learner.cellTables[transposeCell(k)], learner.pool.values());
     }
     std::int32_t reward = 1;
     for (auto _ : state) {

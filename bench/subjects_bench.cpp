@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "driver/learner.h"
+#include "driver/moves.h"
 #include "null_stream.h"
-#include "subjects/encoding.h"
 
 namespace ttt::bench {
 namespace {

@@ -47,8 +47,15 @@ struct Learner {
     Board trialBoard = EmptyBoard;  // the teacher's candidate under test
 
     Console console;
+    // Every draw of the run: generation, exploratory moves and training-game starts.
     Random random;
     Clock clock;
 };
+
+// Fills the learner's empty pool and gives every subject its record in each cell table:
+// the base subjects, then "Generating new subjects", the seeding of the generator from the
+// clock, the random composites with a progress dot before every thousandth attempt, and
+// "Done!" with the pool size on the next line.
+void generateSubjects(Learner& learner);
 
 }  // namespace ttt

@@ -5,12 +5,9 @@
 
 #include "driver/board_view.h"
 #include "driver/learner.h"
+#include "driver/moves.h"
 #include "game/judge.h"
-#include "game/teacher.h"
 #include "learning/cell_table.h"
-#include "learning/exploratory_move.h"
-#include "learning/greedy_move.h"
-#include "learning/learn.h"
 
 namespace ttt {
 
@@ -144,7 +141,8 @@ void reportScores(Learner& learner) {
 std::int32_t percentNotLost(std::int32_t losses, std::int32_t games) {
     assert(games > 0);
     // Exact integers: a quotient taken in floating point first can land just below a
-    // whole percent and truncate one too low (53 of 100 would show 48 %).
+    // whole percent, and the lost share would truncate one too low (53 losses in 100
+    // would show 48 %).
     const std::int64_t lostPercent = std::int64_t{100} * losses / games;
     return static_cast<std::int32_t>(100 - lostPercent);
 }

@@ -32,8 +32,9 @@ void startGame(Learner& learner);
 // lost at row 10, both at column 32 over blanks, so a shorter value leaves no old digit.
 void reportScores(Learner& learner);
 
-// The share of test games not lost, in whole percent, rounded down from the exact value:
-// 100 - floor(100 * losses / games). `games` must be positive.
+// The share of test games not lost, in whole percent: 100 - floor(100 * losses / games).
+// The lost share is rounded down, so the share not lost is rounded up: 1 loss in 30 games
+// shows 97. `games` must be positive.
 std::int32_t percentNotLost(std::int32_t losses, std::int32_t games);
 
 }  // namespace ttt

@@ -5,30 +5,6 @@
 
 namespace ttt {
 
-void CellTable::append(const SubjectStat& record) {
-    assert(size < MaxSubjects);
-    subject[size] = record.subject;
-    meanTrue[size] = record.meanTrue;
-    sumTrue[size] = record.sumTrue;
-    countTrue[size] = record.countTrue;
-    meanFalse[size] = record.meanFalse;
-    sumFalse[size] = record.sumFalse;
-    countFalse[size] = record.countFalse;
-    trace[size] = record.trace;
-    ++size;
-}
-
-SubjectStat CellTable::record(std::size_t index) const {
-    return SubjectStat{.subject = subject[index],
-                       .meanTrue = meanTrue[index],
-                       .sumTrue = sumTrue[index],
-                       .countTrue = countTrue[index],
-                       .meanFalse = meanFalse[index],
-                       .sumFalse = sumFalse[index],
-                       .countFalse = countFalse[index],
-                       .trace = trace[index]};
-}
-
 CellTables makeCellTables() {
     CellTables tables;
     for (auto& table : tables) {
@@ -37,9 +13,19 @@ CellTables makeCellTables() {
     return tables;
 }
 
-void registerSubject(CellTables& tables, const Subject& subject) {
+void registerSubject(CellTables& tables) {
+    constexpr SubjectStat fresh;
     for (auto& table : tables) {
-        table->append(SubjectStat{.subject = &subject});
+        const std::size_t j = table->size;
+        assert(j < MaxSubjects);
+        table->meanTrue[j] = fresh.meanTrue;
+        table->sumTrue[j] = fresh.sumTrue;
+        table->countTrue[j] = fresh.countTrue;
+        table->meanFalse[j] = fresh.meanFalse;
+        table->sumFalse[j] = fresh.sumFalse;
+        table->countFalse[j] = fresh.countFalse;
+        table->trace[j] = fresh.trace;
+        ++table->size;
     }
 }
 
@@ -49,9 +35,10 @@ void clearTraces(CellTables& tables) {
     }
 }
 
-void recordTrace(CellTable& table) {
+void recordTrace(CellTable& table, std::span<const std::uint8_t> values) {
+    assert(values.size() >= table.size);
     for (std::size_t j = 0; j < table.size; ++j) {
-        table.trace[j] = table.subject[j]->value ? 1.0f : -1.0f;
+        table.trace[j] = values[j] ? 1.0f : -1.0f;
     }
 }
 

@@ -2,22 +2,23 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include "game/board.h"
-#include "subjects/subject.h"
 #include "subjects/subject_pool.h"
 
 namespace ttt {
 
 // What the learner knows of one (cell, subject) pair: the outcomes of the finished games
 // in which it moved into the cell while the subject was true, the same for false, and the
-// trace of the game in progress. All figures are 32-bit floats, counts included.
+// trace of the game in progress. All figures are 32-bit floats, counts included. A fresh
+// record holds these initial values.
 struct SubjectStat {
-    const Subject* subject = nullptr;  // not owned
-    float meanTrue = 0.0f;             // sumTrue / countTrue
-    float sumTrue = 0.0f;              // sum of those games' rewards
-    float countTrue = 1.0f;            // 1 plus the sum of their absolute rewards
+    float meanTrue = 0.0f;   // sumTrue / countTrue
+    float sumTrue = 0.0f;    // sum of those games' rewards
+    float countTrue = 1.0f;  // 1 plus the sum of their absolute rewards
     float meanFalse = 0.0f;
     float sumFalse = 0.0f;
     float countFalse = 1.0f;
@@ -26,14 +27,14 @@ struct SubjectStat {
     float trace = 0.0f;
 };
 
-// The statistics of one cell: one record per pool subject, record j belonging to subject
-// j. Records are only appended and never move. They are stored field by field, each field
-// in an array of its own with room for the largest pool: the scans of a move read one or
-// two fields of every record of every table, and these arrays keep what they read
-// contiguous, free of the rest, and known not to overlap, so the loops over them vectorize.
+// The statistics of one cell: record j belongs to pool subject j, so a record is known by
+// its index alone. Records are only appended and never move. They are stored field by
+// field, each field in an array of its own with room for the largest pool: the scans of
+// a move read one or two fields of every record of a table, and these arrays keep what
+// they read contiguous, free of the rest, and known not to overlap, so the loops over
+// them vectorize.
 struct CellTable {
     std::size_t size = 0;  // records appended so far
-    std::array<const Subject*, MaxSubjects> subject;
     std::array<float, MaxSubjects> meanTrue;
     std::array<float, MaxSubjects> sumTrue;
     std::array<float, MaxSubjects> countTrue;
@@ -41,10 +42,6 @@ struct CellTable {
     std::array<float, MaxSubjects> sumFalse;
     std::array<float, MaxSubjects> countFalse;
     std::array<float, MaxSubjects> trace;
-
-    // Appends a record; the table must have room, as it always has for a pool's subjects.
-    void append(const SubjectStat& record);
-    SubjectStat record(std::size_t index) const;
 };
 
 // The nine tables in table-index order (see transposeCell), each on the heap.
@@ -53,14 +50,14 @@ using CellTables = std::array<std::unique_ptr<CellTable>, CellCount>;
 // Nine tables without records.
 CellTables makeCellTables();
 
-// Appends a fresh record for a subject just appended to the pool to every table.
-void registerSubject(CellTables& tables, const Subject& subject);
+// Appends a fresh record to every table, for the subject just appended to the pool.
+void registerSubject(CellTables& tables);
 
 // Sets every trace of every table to 0, leaving the statistics alone.
 void clearTraces(CellTables& tables);
 
-// Traces a learner move into this table's cell: every record gets +1 where its subject is
-// true and -1 where it is false, from the values as the last encoding left them.
-void recordTrace(CellTable& table);
+// Traces a learner move into this table's cell: record j gets +1 where subject j is true
+// in `values` (the pool's values, by pool index) and -1 where it is false.
+void recordTrace(CellTable& table, std::span<const std::uint8_t> values);
 
 }  // namespace ttt

@@ -5,11 +5,6 @@
 #include <cassert>
 #include <cstddef>
 
-#include "driver/board_view.h"
-#include "driver/learner.h"
-#include "learning/cell_table.h"
-#include "subjects/encoding.h"
-
 namespace ttt {
 
 namespace {
@@ -35,9 +30,10 @@ struct Extremes {
     }
 };
 
-// high + low over the records of one cell's table, each reading the mean of its
-// subject's current value.
-float cellScore(const CellTable& table) {
+}  // namespace
+
+float cellScore(const CellTable& table, std::span<const std::uint8_t> values) {
+    assert(values.size() >= table.size);
     // The values are as good as random, so the value indexes its mean array instead of
     // deciding a branch. Several running extremes, merged at the end, keep each comparison
     // from waiting on the one before; highest and lowest do not depend on the order.
@@ -47,11 +43,11 @@ float cellScore(const CellTable& table) {
     std::size_t j = 0;
     for (; j + Lanes <= size; j += Lanes) {
         for (std::size_t lane = 0; lane < Lanes; ++lane) {
-            lanes[lane].see(means[table.subject[j + lane]->value][j + lane]);
+            lanes[lane].see(means[values[j + lane]][j + lane]);
         }
     }
     for (; j < size; ++j) {
-        lanes[0].see(means[table.subject[j]->value][j]);
+        lanes[0].see(means[values[j]][j]);
     }
     for (std::size_t lane = 1; lane < Lanes; ++lane) {
         lanes[0].merge(lanes[lane]);
@@ -59,15 +55,12 @@ float cellScore(const CellTable& table) {
     return lanes[0].high + lanes[0].low;
 }
 
-}  // namespace
-
-void greedyMove(Learner& learner) {
-    encodeBoard(learner);
-
+int chooseGreedyCell(const Board& board, const CellTables& tables,
+                     std::span<const std::uint8_t> values) {
     int chosen = -1;
     float best = ScoreFloor;
     for (int t = 0; t < CellCount; ++t) {
-        if (learner.board[transposeCell(t)] != MarkEmpty) {
+        if (board[transposeCell(t)] != MarkEmpty) {
             continue;
         }
         if (chosen < 0) {
@@ -75,16 +68,14 @@ void greedyMove(Learner& learner) {
         }
         // The sum is formed as a 32-bit float, so every platform makes the same choice;
         // only a strictly better score replaces the best, so ties keep the lower index.
-        const float score = cellScore(*learner.cellTables[t]);
+        const float score = cellScore(*tables[t], values);
         if (score > best) {
             best = score;
             chosen = t;
         }
     }
     assert(chosen >= 0 && "the greedy move needs an empty cell");
-    learner.board[transposeCell(chosen)] = MarkLearner;
-    recordTrace(*learner.cellTables[chosen]);
-    drawBoard(learner);
+    return chosen;
 }
 
 }  // namespace ttt

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
+#include "game/board.h"
+#include "learning/cell_table.h"
+
 namespace ttt {
 
-struct Learner;
+// A candidate's score: the highest plus the lowest mean that the table's records give,
+// record j reading meanTrue where subject j is true in `values` and meanFalse where it is
+// false. The running highest starts at -2 and the lowest at +2, below and above every mean.
+float cellScore(const CellTable& table, std::span<const std::uint8_t> values);
 
-// The learner's test move: the empty cell whose table scores best on the current board.
-// A cell's score is the sum of the highest and the lowest mean that its records give,
-// each record reading meanTrue where its subject is true and meanFalse where it is false.
-// Candidates are scanned in table-index order and equal scores keep the earlier one.
-// Encodes the board first, then places MarkLearner, traces the cell's table and draws
-// the board under the display condition. The board must have an empty cell.
-void greedyMove(Learner& learner);
+// The table index of the greedy move's cell: the empty cell of `board` whose table scores
+// best on `values`. Candidates are scanned in table-index order and only a strictly
+// higher score replaces the best, so equal scores keep the earlier cell. The board must
+// have an empty cell. The learner's own greedyMove (in the driver) places the mark.
+int chooseGreedyCell(const Board& board, const CellTables& tables,
+                     std::span<const std::uint8_t> values);
 
 }  // namespace ttt

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "driver/learner.h"
-#include "learning/cell_table.h"
 
 namespace ttt {
 
@@ -51,10 +49,10 @@ void learnTable(CellTable& table, float gain, float weight) {
 
 }  // namespace
 
-void learn(Learner& learner, std::int32_t reward) {
+void learn(CellTables& tables, std::int32_t reward) {
     const float gain = static_cast<float>(reward);
     const float weight = static_cast<float>(std::abs(reward));
-    for (auto& table : learner.cellTables) {
+    for (auto& table : tables) {
         if (anyTraced(*table)) {
             learnTable(*table, gain, weight);
         }

@@ -2,14 +2,15 @@
 
 #include <cstdint>
 
+#include "learning/cell_table.h"
+
 namespace ttt {
 
-struct Learner;
-
-// Folds the reward of a finished game (+1 for a draw, -1 for a teacher win) into every
-// traced record of every table: into the True statistics where the trace is +1, the
-// False statistics where it is -1. A record with trace 0 is left bit for bit as it was.
-// Each mean is the stored sum over the stored count, in 32-bit floats.
-void learn(Learner& learner, std::int32_t reward);
+// The learning kernel: folds the reward of a finished game (+1 for a draw, -1 for a
+// teacher win) into every traced record of the nine tables: into the True statistics
+// where the trace is +1, the False statistics where it is -1. A record with trace 0 is
+// left bit for bit as it was. Each mean is the stored sum over the stored count, in 32-bit
+// floats. The learner's own learn (in the driver) calls this on its tables.
+void learn(CellTables& tables, std::int32_t reward);
 
 }  // namespace ttt

@@ -6,7 +6,7 @@
 namespace ttt {
 
 // The operator of a composite subject. All six evaluate; generation draws only the
-// first four (see generateSubjects).
+// first four (see appendRandomComposites).
 enum SubjectOp : std::int32_t {
     OpNot = 0,      // not left; right takes no part
     OpAnd = 1,      // left and right
@@ -17,19 +17,32 @@ enum SubjectOp : std::int32_t {
 };
 inline constexpr int SubjectOpCount = 6;
 
+// A subject's place in its pool, which is its identity. Every pool fits in 16 bits.
+using PoolIndex = std::uint16_t;
+
 // One Boolean feature of a position: a base subject (one cell predicate, written by the
-// board encoding) or a composite of one operator over two earlier subjects.
+// board encoding) or a composite of one operator over two earlier subjects of its pool.
+// Its truth value is kept by the pool, beside all the others.
 struct Subject {
-    bool isBase = false;
-    bool value = false;
     // A base subject's key, -1 to -27, or a composite's SubjectOp, 0 to 5. The two ranges
     // never overlap, so no base subject ever matches an operator code.
     std::int32_t code = 0;
-    // The operands of a composite, not owned; null for a base subject. Both stand earlier
-    // in the pool than the composite. An OpNot keeps the right operand it was built with.
-    const Subject* left = nullptr;
-    const Subject* right = nullptr;
+    // The operands of a composite, by pool index; both stand earlier in the pool than the
+    // composite. An OpNot keeps the right operand it was built with. 0 for a base subject.
+    PoolIndex left = 0;
+    PoolIndex right = 0;
+
+    constexpr bool isBase() const { return code < 0; }
+    bool operator==(const Subject&) const = default;
 };
+
+constexpr Subject makeBaseSubject(std::int32_t key) {
+    return Subject{.code = key, .left = 0, .right = 0};
+}
+
+constexpr Subject makeCompositeSubject(SubjectOp op, PoolIndex left, PoolIndex right) {
+    return Subject{.code = op, .left = left, .right = right};
+}
 
 // Truth tables of the operators, indexed by code; bit 2 * left + right holds the result.
 inline constexpr std::array<std::uint8_t, SubjectOpCount> OpTruthTables = {
@@ -41,23 +54,15 @@ inline constexpr std::array<std::uint8_t, SubjectOpCount> OpTruthTables = {
     0b1001,  // OpEquiv
 };
 
-// The value of the operator `code` on two operand values; code must be 0 to 5.
-inline bool applyOp(std::int32_t code, bool left, bool right) {
-    return (OpTruthTables[code] >> (2 * left + right)) & 1;
+// The value of the operator `op` on two operand values, 0 or 1 each; the result is 0 or 1.
+constexpr std::uint8_t applyOp(std::int32_t op, std::uint8_t left, std::uint8_t right) {
+    return (OpTruthTables[op] >> (2 * left + right)) & 1;
 }
 
-// A base subject with the given key, false until the first encoding.
-Subject makeBaseSubject(std::int32_t key);
-
-// A composite whose value is computed at once from its operands' current values.
-Subject makeCompositeSubject(SubjectOp op, const Subject& left, const Subject& right);
-
-// Recomputes a composite's value from its operands' stored values, without evaluating the
-// operands first. Does nothing on a base subject or on a code outside 0 to 5.
-inline void evaluate(Subject& subject) {
-    if (subject.code >= 0 && subject.code < SubjectOpCount) {
-        subject.value = applyOp(subject.code, subject.left->value, subject.right->value);
-    }
+// The value of a composite from the stored values of its operands in `values`, indexed by
+// pool index; the operands are not evaluated first.
+constexpr std::uint8_t evaluate(const Subject& composite, const std::uint8_t* values) {
+    return applyOp(composite.code, values[composite.left], values[composite.right]);
 }
 
 }  // namespace ttt

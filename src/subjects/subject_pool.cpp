@@ -3,95 +3,59 @@
 #include <cassert>
 #include <utility>
 
-#include "driver/learner.h"
-#include "learning/cell_table.h"
-
 namespace ttt {
 
 namespace {
 
-// Keys pack the operator above two 13-bit pool indices.
-constexpr int OperandBits = 13;
-constexpr std::uint32_t NoOperand = (1u << OperandBits) - 1;
-static_assert(MaxSubjects < NoOperand, "every pool index must fit beside the sentinel");
+// A key packs two operand indices of OperandBits each; OpNot names its left operand only.
+constexpr int OperandBits = 16;
+static_assert(MaxSubjects < (1 << OperandBits), "every pool index must fit in a key");
 
-// A base subject's key has an operator field beyond every SubjectOp, so no candidate
-// ever matches it.
-constexpr std::uint32_t NeverDuplicate = ~0u;
-
-// The duplicate key of a composite `op` on the entries at leftIndex and rightIndex. OpNot
-// compares only its left operand; the other operators compare their operands in either
-// order. Identity is by pool entry, never by meaning.
-std::uint32_t duplicateKey(std::int32_t op, std::size_t leftIndex, std::size_t rightIndex) {
-    std::uint32_t first = static_cast<std::uint32_t>(leftIndex);
-    std::uint32_t second = static_cast<std::uint32_t>(rightIndex);
+// The key under which a composite `op` on `left` and `right` counts as a duplicate: OpNot
+// compares only its left operand, the other operators both operands in either order.
+std::uint32_t duplicateKey(std::int32_t op, PoolIndex left, PoolIndex right) {
     if (op == OpNot) {
-        second = NoOperand;
-    } else if (first > second) {
+        return left;
+    }
+    std::uint32_t first = left;
+    std::uint32_t second = right;
+    if (first > second) {
         std::swap(first, second);
     }
-    return static_cast<std::uint32_t>(op) << (2 * OperandBits) | first << OperandBits | second;
-}
-
-void addSubject(Learner& learner, const Subject& subject) {
-    registerSubject(learner.cellTables, learner.pool.append(subject));
+    return first << OperandBits | second;
 }
 
 }  // namespace
 
 SubjectPool::SubjectPool() {
     subjects_.reserve(MaxSubjects);
-    duplicateKeys_.reserve(MaxSubjects);
+    values_.reserve(MaxSubjects);
 }
 
-Subject& SubjectPool::append(const Subject& subject) {
-    assert(subjects_.size() < MaxSubjects && "growing past the reserve would move entries");
-    duplicateKeys_.push_back(subject.isBase ? NeverDuplicate
-                                            : duplicateKey(subject.code, indexOf(*subject.left),
-                                                           indexOf(*subject.right)));
-    return subjects_.emplace_back(subject);
+PoolIndex SubjectPool::append(const Subject& subject) {
+    assert(size() < MaxSubjects);
+    const auto index = static_cast<PoolIndex>(size());
+    std::uint8_t value = 0;
+    if (!subject.isBase()) {
+        assert(subject.code < SubjectOpCount && subject.left < index && subject.right < index);
+        value = evaluate(subject, values_.data());
+        duplicateKeys_[subject.code].push_back(
+            duplicateKey(subject.code, subject.left, subject.right));
+    }
+    subjects_.push_back(subject);
+    values_.push_back(value);
+    return index;
 }
 
-bool subjectIsNew(const SubjectPool& pool, SubjectOp op, const Subject& left,
-                  const Subject& right) {
-    const std::uint32_t candidate = duplicateKey(op, pool.indexOf(left), pool.indexOf(right));
-    // The whole pool is scanned without an early exit: a branch-free loop over packed
-    // keys vectorizes, and generation spends most of its time here.
+bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolIndex right) {
+    // Only composites of the same operator can match, so only their keys are scanned. The
+    // scan has no early exit: a branch-free loop over packed keys runs as vector code.
+    const std::uint32_t candidate = duplicateKey(op, left, right);
     std::uint32_t matches = 0;
-    for (const std::uint32_t key : pool.duplicateKeys()) {
+    for (const std::uint32_t key : pool.duplicateKeys(op)) {
         matches |= static_cast<std::uint32_t>(key == candidate);
     }
     return matches == 0;
-}
-
-void generateSubjects(Learner& learner) {
-    assert(learner.pool.size() == 0);
-    for (int index = 0; index < BaseSubjectCount; ++index) {
-        addSubject(learner, makeBaseSubject(-(index + 1)));
-    }
-    learner.console.write("Generating new subjects");
-    learner.random.seed(static_cast<std::uint32_t>(learner.clock()));
-
-    SubjectPool& pool = learner.pool;
-    for (int attempt = 0; attempt < GenerationAttempts; ++attempt) {
-        if (attempt % ProgressInterval == 0) {
-            learner.console.write(".");
-        }
-        // Exactly three draws per attempt, in this order, accepted or not.
-        const std::size_t size = pool.size();
-        const Subject& right = pool[learner.random.draw() % size];
-        const Subject& left = pool[learner.random.draw() % size];
-        const auto op = static_cast<SubjectOp>(learner.random.draw() % GeneratedOpCount);
-        if (subjectIsNew(pool, op, left, right)) {
-            addSubject(learner, makeCompositeSubject(op, left, right));
-        }
-    }
-
-    learner.console.write("Done!");
-    learner.console.lineEnd();
-    learner.console.write("Number of subjects ");
-    learner.console.write(static_cast<std::int64_t>(pool.size()));
-    learner.console.lineEnd();
 }
 
 }  // namespace ttt

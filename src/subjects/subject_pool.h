@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,8 +11,6 @@
 
 namespace ttt {
 
-struct Learner;
-
 // The pool starts with one base subject per cell and mark, in table-index order within
 // each group: pool index mark * CellCount + t tests whether table cell t holds that mark.
 enum BaseGroup : int {
@@ -21,56 +20,51 @@ enum BaseGroup : int {
 };
 inline constexpr int BaseSubjectCount = CellCount * MarkCount;
 
-// Generation makes this many attempts at a random composite, printing a progress dot
-// before every ProgressInterval-th.
+// Generation makes this many attempts at a random composite, so no pool grows beyond
+// MaxSubjects.
 inline constexpr int GenerationAttempts = 8000;
-inline constexpr int ProgressInterval = 1000;
-inline constexpr int GeneratedOpCount = OpXor + 1;
 inline constexpr int MaxSubjects = BaseSubjectCount + GenerationAttempts;
 
 constexpr int baseSubjectIndex(Mark mark, int tableIndex) {
     return mark * CellCount + tableIndex;
 }
 
-// Every subject of a run in pool order; a subject's pool index is its identity. Entries
-// are only appended. Room for MaxSubjects is taken up front, so an entry never moves and
-// composites can refer to their operands by address.
+// Every subject of a run in pool order, with its current truth value. A subject's pool
+// index is its identity: entries are only appended, and composites name their operands
+// by index. The values stand in one byte array (0 false, 1 true) indexed by pool index,
+// which the encoding rewrites in one pass and the learner's moves read.
 class SubjectPool {
 public:
     SubjectPool();
-    SubjectPool(const SubjectPool&) = delete;
-    SubjectPool& operator=(const SubjectPool&) = delete;
 
     std::size_t size() const { return subjects_.size(); }
-    Subject& operator[](std::size_t index) { return subjects_[index]; }
     const Subject& operator[](std::size_t index) const { return subjects_[index]; }
-    auto begin() const { return subjects_.begin(); }
-    auto end() const { return subjects_.end(); }
+    std::span<const Subject> subjects() const { return subjects_; }
 
-    // The pool index of an entry of this pool.
-    std::size_t indexOf(const Subject& subject) const {
-        return static_cast<std::size_t>(&subject - subjects_.data());
+    std::span<const std::uint8_t> values() const { return values_; }
+    std::span<std::uint8_t> values() { return values_; }
+    bool value(std::size_t index) const { return values_[index] != 0; }
+
+    // Appends a subject, whose operands must stand in the pool already, and returns its
+    // index. A composite's value is computed at once from its operands' current values; a
+    // base subject starts false. The pool must have room: at most MaxSubjects entries.
+    PoolIndex append(const Subject& subject);
+
+    // The duplicate keys of the composites with operator `op`, in pool order; see
+    // subjectIsNew.
+    std::span<const std::uint32_t> duplicateKeys(SubjectOp op) const {
+        return duplicateKeys_[op];
     }
-
-    // Appends a subject whose operands are entries of this pool; returns the new entry.
-    Subject& append(const Subject& subject);
-
-    // One number per entry, in pool order, that names a composite's operator and operands
-    // up to the order of operands that the operator ignores; see subjectIsNew.
-    std::span<const std::uint32_t> duplicateKeys() const { return duplicateKeys_; }
 
 private:
     std::vector<Subject> subjects_;
-    std::vector<std::uint32_t> duplicateKeys_;
+    std::vector<std::uint8_t> values_;
+    std::array<std::vector<std::uint32_t>, SubjectOpCount> duplicateKeys_;
 };
 
 // True unless the pool already holds a composite with operator `op` on the same operands:
-// for OpNot the same left operand, for the others the same two in either order.
-bool subjectIsNew(const SubjectPool& pool, SubjectOp op, const Subject& left, const Subject& right);
-
-// Fills the learner's empty pool: the base subjects, then GenerationAttempts random
-// composites drawn from the learner's generator, which is seeded here from the clock.
-// Registers every subject with the cell tables and writes the start-up messages.
-void generateSubjects(Learner& learner);
+// for OpNot the same left operand, for the others the same two in either order. Operands
+// are compared by pool index, never by meaning.
+bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolIndex right);
 
 }  // namespace ttt

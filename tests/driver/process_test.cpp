@@ -2,7 +2,6 @@
 // way a user's shell would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "support/fixtures.h"
 #include "support/screen.h"
 
 namespace ttt {
@@ -33,9 +33,8 @@ std::string readFile(const std::filesystem::path& path) {
 // Runs one bash command line under a time limit. In it, $PROGRAM stands for the built
 // program, and $OUT and $ERR for files that its redirections may write.
 Outcome runProgram(std::string commandLine) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("ttt-process-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const support::TempDir scratch;
+    const auto& dir = scratch.path();
     const auto out = dir / "out";
     const auto err = dir / "err";
     const auto status = dir / "status";
@@ -49,8 +48,6 @@ Outcome runProgram(std::string commandLine) {
             commandLine.replace(at, name.size(), value);
         }
     }
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
     std::ofstream(script) << commandLine << "\n";
 
     Outcome outcome;

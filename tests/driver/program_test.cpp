@@ -20,6 +20,8 @@ using support::fixedClock;
 using support::FixedSecond;
 using support::holdsLine;
 using support::Screen;
+using support::splitWrites;
+using support::Write;
 
 struct RunOutput {
     std::string out;
@@ -42,32 +44,6 @@ RunOutput runWith(std::time_t second, const std::string& input = "x\n") {
 const RunOutput& fixedRun() {
     static const RunOutput run = runWith(FixedSecond);
     return run;
-}
-
-// One piece of text that the program wrote after a cursor move.
-struct Write {
-    int column = 0;
-    int row = 0;
-    std::string text;
-};
-
-// Splits the output at its cursor moves; text before the first move has row 0.
-std::vector<Write> splitWrites(const std::string& out) {
-    std::vector<Write> writes(1);
-    for (std::size_t i = 0; i < out.size();) {
-        if (out[i] != '\x1b') {
-            writes.back().text += out[i++];
-            continue;
-        }
-        const std::size_t semicolon = out.find(';', i);
-        const std::size_t end = out.find('H', i);
-        Write next;
-        next.row = std::stoi(out.substr(i + 2, semicolon - i - 2));
-        next.column = std::stoi(out.substr(semicolon + 1, end - semicolon - 1));
-        writes.push_back(next);
-        i = end + 1;
-    }
-    return writes;
 }
 
 bool allDigits(const std::string& text) {

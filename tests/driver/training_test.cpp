@@ -116,6 +116,18 @@ TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
     }
 }
 
+TEST(StartGame, ClearsTheTracesOfAllNineTables) {
+    QuietLearner quiet;
+    Learner& learner = quiet.learner;
+    for (const auto& table : learner.cellTables) {
+        recordTrace(*table, learner.pool.values());
+    }
+    startGame(learner);
+    for (int t = 0; t < CellCount; ++t) {
+        EXPECT_TRUE(support::untraced(*learner.cellTables[t])) << "table " << t;
+    }
+}
+
 TEST(StartGame, ATrainingStartDrawsOnceAndTheTeacherOpensOnOdd) {
     for (int start = 0; start < 8; ++start) {
         QuietLearner quiet;
@@ -223,7 +235,7 @@ TEST(ReportScores, WritesBothLinesAtColumn32OverOlderValues) {
     EXPECT_TRUE(screen.problems().empty());
 }
 
-TEST(ReportScores, PercentNotLostRoundsTheExactShareDown) {
+TEST(ReportScores, PercentNotLostRoundsTheLostShareDownAndSoTheShareNotLostUp) {
     struct Case {
         std::int32_t losses, games, percent;
     };

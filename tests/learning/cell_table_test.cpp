@@ -2,22 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/fixtures.h"
 
 namespace ttt {
 namespace {
 
+using support::recordOf;
+using support::smallTables;
+using support::tracedFromValues;
+using support::untraced;
+
 TEST(CellTable, RegisteringGivesEveryTableAFreshRecordOfItsOwn) {
-    const Subject first = makeBaseSubject(-1);
-    const Subject second = makeBaseSubject(-2);
-    CellTables tables = makeCellTables();
-    registerSubject(tables, first);
-    registerSubject(tables, second);
+    CellTables tables = smallTables(2);
     for (const auto& table : tables) {
         ASSERT_EQ(table->size, 2u);
-        EXPECT_EQ(table->subject[0], &first);
-        const SubjectStat record = table->record(1);
-        EXPECT_EQ(record.subject, &second);
+        const SubjectStat record = recordOf(*table, 1);
         EXPECT_EQ(record.meanTrue, 0.0f);
         EXPECT_EQ(record.sumTrue, 0.0f);
         EXPECT_EQ(record.countTrue, 1.0f);
@@ -30,33 +31,33 @@ TEST(CellTable, RegisteringGivesEveryTableAFreshRecordOfItsOwn) {
     EXPECT_EQ(tables[1]->sumTrue[1], 0.0f) << "no record is shared between tables";
 }
 
-TEST(CellTable, TracesFollowSubjectValuesAndClearWithoutTouchingStatistics) {
-    Subject yes = makeBaseSubject(-1);
-    const Subject no = makeBaseSubject(-2);
-    yes.value = true;
-    CellTables tables = makeCellTables();
-    registerSubject(tables, yes);
-    registerSubject(tables, no);
-    CellTable& taken = *tables[5];
-    taken.sumTrue[0] = 3.0f;
-    taken.meanFalse[1] = -0.25f;
-
-    recordTrace(taken);
-    EXPECT_EQ(taken.trace[0], 1.0f);
-    EXPECT_EQ(taken.trace[1], -1.0f) << "a false subject traces -1, not 0";
+TEST(CellTable, TracesFollowSubjectValuesAndTouchNoOtherTable) {
+    CellTables tables = smallTables(5);
+    const std::vector<std::uint8_t> values = {1, 0, 0, 1, 1};
+    recordTrace(*tables[5], values);
+    EXPECT_TRUE(tracedFromValues(*tables[5], values));
+    EXPECT_EQ(tables[5]->trace[1], -1.0f) << "a false subject traces -1, not 0";
     for (int t = 0; t < CellCount; ++t) {
         if (t != 5) {
-            EXPECT_EQ(tables[t]->trace[0], 0.0f) << "table " << t;
+            EXPECT_TRUE(untraced(*tables[t])) << "table " << t;
         }
     }
+}
 
-    clearTraces(tables);
-    for (const auto& table : tables) {
-        EXPECT_EQ(table->trace[0], 0.0f);
-        EXPECT_EQ(table->trace[1], 0.0f);
+TEST(CellTable, ClearingEmptiesTheTracesOfAllNineTablesAndKeepsTheStatistics) {
+    CellTables tables = smallTables(3);
+    const std::vector<std::uint8_t> values = {1, 0, 1};
+    for (int t = 0; t < CellCount; ++t) {
+        recordTrace(*tables[t], values);
+        tables[t]->sumTrue[0] = static_cast<float>(t);
+        tables[t]->meanFalse[2] = -0.25f;
     }
-    EXPECT_EQ(taken.sumTrue[0], 3.0f);
-    EXPECT_EQ(taken.meanFalse[1], -0.25f);
+    clearTraces(tables);
+    for (int t = 0; t < CellCount; ++t) {
+        EXPECT_TRUE(untraced(*tables[t])) << "table " << t;
+        EXPECT_EQ(tables[t]->sumTrue[0], static_cast<float>(t));
+        EXPECT_EQ(tables[t]->meanFalse[2], -0.25f);
+    }
 }
 
 TEST(CellTable, TableIndexTransposesTheBoardIndex) {

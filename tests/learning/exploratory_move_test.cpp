@@ -2,78 +2,43 @@
 
 #include <gtest/gtest.h>
 
-#include "subjects/subject_pool.h"
+#include <vector>
+
 #include "support/fixtures.h"
 
 namespace ttt {
 namespace {
 
 using support::boardFromRows;
-using support::QuietLearner;
-using support::ScriptedRandom;
-using support::tracedFromValues;
-using support::untraced;
+using support::ScriptedDraws;
 
-TEST(ExploratoryMove, DrawsPickColumnThenRowAndTraceTheTransposedTable) {
+TEST(ExploratoryMove, DrawsPickColumnThenRowUntilACellIsEmpty) {
     struct Case {
         const char* what;
         Board board;
         std::vector<std::uint32_t> draws;
-        int boardIndex;
-        int tableIndex;
+        int cell;
         std::size_t drawsUsed;
     };
     const Case cases[] = {
-        {"7, 5: bottom middle", EmptyBoard, {7, 5}, 5, 7, 2},
-        {"0, 1: left middle", EmptyBoard, {0, 1}, 1, 3, 2},
+        {"7, 5: bottom middle", EmptyBoard, {7, 5}, 5, 2},
+        {"0, 1: left middle", EmptyBoard, {0, 1}, 1, 2},
         {"an occupied cell costs both draws",
          boardFromRows("...", "C..", "..."),
          {0, 1, 7, 5},
          5,
-         7,
          4},
         {"the single empty cell is found",
          boardFromRows("CAC", "ACA", "C.A"),
          {0, 0, 2, 2, 3, 2, 4, 5},
          5,
-         7,
          8},
     };
     for (const Case& c : cases) {
-        QuietLearner quiet;
-        Learner& learner = quiet.learner;
-        learner.board = c.board;
-        ScriptedRandom random(c.draws);
-        exploratoryMove(learner, random);
-
-        Board expected = c.board;
-        expected[c.boardIndex] = MarkLearner;
-        EXPECT_EQ(learner.board, expected) << c.what;
-        EXPECT_EQ(random.used(), c.drawsUsed) << c.what;
-        for (int t = 0; t < CellCount; ++t) {
-            EXPECT_TRUE(t == c.tableIndex ? tracedFromValues(*learner.cellTables[t])
-                                          : untraced(*learner.cellTables[t]))
-                << c.what << ", table " << t;
-        }
-        // The encoding describes the board before the mark went in.
-        EXPECT_TRUE(learner.pool[baseSubjectIndex(MarkEmpty, c.tableIndex)].value) << c.what;
-        EXPECT_EQ(
-            learner.cellTables[c.tableIndex]->trace[baseSubjectIndex(MarkEmpty, c.tableIndex)],
-            1.0f)
-            << c.what;
+        ScriptedDraws draws(c.draws);
+        EXPECT_EQ(pickExploratoryCell(c.board, draws), c.cell) << c.what;
+        EXPECT_EQ(draws.used(), c.drawsUsed) << c.what;
     }
-}
-
-TEST(ExploratoryMove, DrawsTheBoardOnlyUnderTheDisplayCondition) {
-    QuietLearner quiet;
-    ScriptedRandom hidden({0, 0});
-    exploratoryMove(quiet.learner, hidden);
-    EXPECT_EQ(quiet.out.str(), "");
-
-    quiet.learner.testMode = true;
-    ScriptedRandom shown({1, 1});
-    exploratoryMove(quiet.learner, shown);
-    EXPECT_NE(quiet.out.str(), "") << "testMode alone shows the board";
 }
 
 }  // namespace

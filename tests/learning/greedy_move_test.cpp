@@ -2,106 +2,128 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/learner.h"
-#include "subjects/subject_pool.h"
+#include <vector>
+
 #include "support/fixtures.h"
 
 namespace ttt {
 namespace {
 
 using support::boardFromRows;
-using support::QuietLearner;
-using support::tracedFromValues;
-using support::untraced;
+using support::smallTables;
 
 // Gives a record the same mean whichever value its subject has.
-void setMeans(Learner& learner, int table, int record, float mean) {
-    learner.cellTables[table]->meanTrue[record] = mean;
-    learner.cellTables[table]->meanFalse[record] = mean;
+void setMeans(CellTables& tables, int table, std::size_t record, float mean) {
+    tables[table]->meanTrue[record] = mean;
+    tables[table]->meanFalse[record] = mean;
 }
 
-// The table index of the learner's new mark.
-int takenTable(const Board& before, const Board& after) {
-    for (int t = 0; t < CellCount; ++t) {
-        const int k = transposeCell(t);
-        if (before[k] != after[k]) {
-            return t;
-        }
+// Gives the first records of a table these means, whichever value their subjects have.
+void setMeans(CellTables& tables, int table, const std::vector<float>& means) {
+    for (std::size_t j = 0; j < means.size(); ++j) {
+        setMeans(tables, table, j, means[j]);
     }
-    return -1;
 }
 
-TEST(GreedyMove, ChoosesTheBestHighPlusLowWithTiesToTheLowerIndex) {
+// A board on which only the cells of the given table indices are empty.
+Board onlyEmpty(std::initializer_list<int> tableIndices) {
+    Board board;
+    board.fill(MarkTeacher);
+    for (const int t : tableIndices) {
+        board[transposeCell(t)] = MarkEmpty;
+    }
+    return board;
+}
+
+TEST(GreedyChoice, TakesTheBestHighPlusLowWithTiesToTheLowerIndex) {
     struct Case {
         const char* what;
         Board board;
-        void (*prepare)(Learner&);
+        void (*prepare)(CellTables&);
         int chosen;
     };
     const Case cases[] = {
-        {"fresh statistics, empty board", EmptyBoard, [](Learner&) {}, 0},
+        {"fresh statistics, empty board", EmptyBoard, [](CellTables&) {}, 0},
         {"fresh statistics, teacher in the centre", boardFromRows("...", ".C.", "..."),
-         [](Learner&) {}, 0},
+         [](CellTables&) {}, 0},
         {"0.6 + -0.5 loses to 0.2 + 0.0", EmptyBoard,
-         [](Learner& l) {
-             setMeans(l, 2, 30, 0.6f);
-             setMeans(l, 2, 31, -0.5f);
-             setMeans(l, 5, 40, 0.2f);
+         [](CellTables& t) {
+             setMeans(t, 2, {0.6f, -0.5f});
+             setMeans(t, 5, {0.2f});
          },
          5},
         {"equal high and low keep the lower index", EmptyBoard,
-         [](Learner& l) {
-             for (const int t : {3, 6}) {
-                 setMeans(l, t, 50, 0.5f);
-                 setMeans(l, t, 60, 0.25f);
-             }
+         [](CellTables& t) {
+             setMeans(t, 3, {0.5f, 0.25f});
+             setMeans(t, 6, {0.25f, 0.5f});
          },
          3},
         {"an occupied cell is never a candidate", boardFromRows("C..", "...", "..."),
-         [](Learner& l) { setMeans(l, 0, 50, 0.9f); }, 1},
+         [](CellTables& t) { setMeans(t, 0, {0.9f}); }, 1},
         {"a single empty cell is taken whatever it scores", boardFromRows("CAC", "ACA", "C.A"),
-         [](Learner& l) {
-             for (int record = 0; record < 100; ++record) {
-                 setMeans(l, 7, record, -0.9f);
-             }
+         [](CellTables& t) {
+             setMeans(t, 7, {-0.9f, -0.9f, -0.9f, -0.9f});
          },
          7},
+        // Wrong starting extremes would show here: with high starting at 0, cell 0 would
+        // score -0.5 and win; with low starting at 0, cell 1 would.
+        {"all means negative: the high is negative too", onlyEmpty({0, 1}),
+         [](CellTables& t) {
+             setMeans(t, 0, {-0.5f, -0.5f, -0.5f, -0.5f});
+             setMeans(t, 1, {0.1f, -0.8f, -0.8f, -0.8f});
+         },
+         1},
+        {"all means positive: the low is positive too", onlyEmpty({0, 1}),
+         [](CellTables& t) {
+             setMeans(t, 0, {0.5f, 0.5f, 0.5f, 0.5f});
+             setMeans(t, 1, {0.8f, -0.1f, -0.1f, -0.1f});
+         },
+         0},
     };
+    const std::vector<std::uint8_t> values(4, 1);
     for (const Case& c : cases) {
-        QuietLearner quiet;
-        quiet.learner.board = c.board;
-        c.prepare(quiet.learner);
-        greedyMove(quiet.learner);
-        EXPECT_EQ(takenTable(c.board, quiet.learner.board), c.chosen) << c.what;
-        EXPECT_EQ(quiet.learner.board[transposeCell(c.chosen)], MarkLearner) << c.what;
+        CellTables tables = smallTables(4);
+        c.prepare(tables);
+        EXPECT_EQ(chooseGreedyCell(c.board, tables, values), c.chosen) << c.what;
     }
 }
 
-TEST(GreedyMove, ReadsOnlyTheMeanOfTheSubjectsCurrentValue) {
-    QuietLearner quiet;
-    Learner& learner = quiet.learner;
-    // On the empty board every BaseEmpty subject is true and every BaseTeacher false.
-    learner.cellTables[0]->meanFalse[BaseEmpty] = 0.9f;   // never read
-    learner.cellTables[1]->meanTrue[BaseTeacher] = 0.9f;  // never read
-    learner.cellTables[2]->meanTrue[BaseEmpty + 2] = 0.5f;
-    learner.cellTables[3]->meanFalse[BaseTeacher + 3] = 0.4f;
-    greedyMove(learner);
-    EXPECT_EQ(takenTable(EmptyBoard, learner.board), 2);
+TEST(GreedyChoice, ReadsOnlyTheMeanOfTheSubjectsCurrentValue) {
+    CellTables tables = smallTables(2);
+    const std::vector<std::uint8_t> values = {1, 0};
+    tables[0]->meanFalse[0] = 0.9f;  // never read: subject 0 is true
+    tables[1]->meanTrue[1] = 0.9f;   // never read: subject 1 is false
+    tables[2]->meanTrue[0] = 0.5f;
+    tables[3]->meanFalse[1] = 0.4f;
+    EXPECT_EQ(chooseGreedyCell(EmptyBoard, tables, values), 2);
 }
 
-TEST(GreedyMove, TracesOnlyTheChosenTableFromTheBoardItFaced) {
-    QuietLearner quiet;
-    Learner& learner = quiet.learner;
-    learner.board = boardFromRows("C..", "...", "...");
-    greedyMove(learner);  // fresh statistics: table 1, the first empty cell
-    for (int t = 0; t < CellCount; ++t) {
-        const CellTable& table = *learner.cellTables[t];
-        EXPECT_TRUE(t == 1 ? tracedFromValues(table) : untraced(table)) << "table " << t;
+// Wherever the record that decides a candidate's high or low stands, within a vector step
+// or among the last records of a table whose size is no multiple of a step, it decides.
+// Cell 1 always scores 0.5; cell 0 beats it only if its one high record is seen, and loses
+// to it only if its one low record is seen.
+TEST(GreedyChoice, TheDecidingRecordCountsAtEveryPositionOfEveryTableSize) {
+    CellTables tables = smallTables(0);
+    const Board board = onlyEmpty({0, 1});
+    const std::vector<std::uint8_t> values(70, 1);
+    for (std::size_t size = 1; size <= values.size(); ++size) {
+        for (auto& table : tables) {
+            table->size = size;
+        }
+        for (std::size_t decider = 0; decider < size; ++decider) {
+            for (std::size_t j = 0; j < size; ++j) {
+                setMeans(tables, 0, j, j == decider ? 0.9f : 0.0f);
+                setMeans(tables, 1, j, j == 0 ? 0.5f : 0.0f);
+            }
+            ASSERT_EQ(chooseGreedyCell(board, tables, values), 0)
+                << "high at " << decider << " of " << size;
+            for (std::size_t j = 0; j < size; ++j) {
+                setMeans(tables, 0, j, j == decider ? -0.9f : 0.3f);
+            }
+            ASSERT_EQ(chooseGreedyCell(board, tables, values), 1)
+                << "low at " << decider << " of " << size;
+        }
     }
-    const CellTable& taken = *learner.cellTables[1];
-    EXPECT_EQ(taken.trace[baseSubjectIndex(MarkEmpty, 1)], 1.0f);
-    EXPECT_EQ(taken.trace[baseSubjectIndex(MarkLearner, 1)], -1.0f);
-    EXPECT_EQ(quiet.out.str(), "") << "no display flag is set";
 }
 
 }  // namespace

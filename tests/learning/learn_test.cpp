@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "driver/learner.h"
 #include "support/fixtures.h"
 
 namespace ttt {
 namespace {
 
-using support::QuietLearner;
+using support::recordOf;
+using support::smallTables;
 
 bool sameBits(const SubjectStat& a, const SubjectStat& b) {
     const auto bits = [](const SubjectStat& s) {
@@ -23,26 +23,26 @@ bool sameBits(const SubjectStat& a, const SubjectStat& b) {
             std::bit_cast<std::uint32_t>(s.sumFalse),  std::bit_cast<std::uint32_t>(s.countFalse),
             std::bit_cast<std::uint32_t>(s.trace)};
     };
-    return a.subject == b.subject && bits(a) == bits(b);
+    return bits(a) == bits(b);
 }
 
 TEST(Learn, WorkedExampleOfOneRecord) {
-    QuietLearner quiet;
-    CellTable& table = *quiet.learner.cellTables[4];
+    CellTables tables = smallTables(2);
+    CellTable& table = *tables[4];
 
     table.trace[0] = 1.0f;
-    learn(quiet.learner, 1);
+    learn(tables, 1);
     EXPECT_EQ(table.sumTrue[0], 1.0f);
     EXPECT_EQ(table.countTrue[0], 2.0f);
     EXPECT_EQ(table.meanTrue[0], 0.5f);
 
-    learn(quiet.learner, -1);
+    learn(tables, -1);
     EXPECT_EQ(table.sumTrue[0], 0.0f);
     EXPECT_EQ(table.countTrue[0], 3.0f);
     EXPECT_EQ(table.meanTrue[0], 0.0f);
 
     table.trace[1] = -1.0f;
-    learn(quiet.learner, -1);
+    learn(tables, -1);
     EXPECT_EQ(table.sumFalse[1], -1.0f);
     EXPECT_EQ(table.countFalse[1], 2.0f);
     EXPECT_EQ(table.meanFalse[1], -0.5f);
@@ -54,29 +54,28 @@ TEST(Learn, WorkedExampleOfOneRecord) {
 // before each update. Some traced tables keep a few untraced records, which must stay as
 // they were even beside traced ones.
 TEST(Learn, ChangesExactlyOneTripleOfEachTracedRecordAndKeepsMeansInside) {
-    QuietLearner quiet;
-    Learner& learner = quiet.learner;
+    CellTables tables = smallTables(37);
     std::mt19937 engine(7);
     for (int game = 0; game < 40; ++game) {
-        clearTraces(learner.cellTables);
+        clearTraces(tables);
         for (int move = 0; move < 5; ++move) {
-            CellTable& table = *learner.cellTables[engine() % CellCount];
+            CellTable& table = *tables[engine() % CellCount];
             for (std::size_t j = 0; j < table.size; ++j) {
                 const auto draw = engine() % 16;
                 table.trace[j] = draw == 0 ? 0.0f : draw % 2 ? 1.0f : -1.0f;
             }
         }
         std::vector<CellTable> before;
-        for (const auto& table : learner.cellTables) {
+        for (const auto& table : tables) {
             before.push_back(*table);
         }
         const std::int32_t reward = engine() % 2 ? 1 : -1;
-        learn(learner, reward);
+        learn(tables, reward);
 
         for (int t = 0; t < CellCount; ++t) {
             for (std::size_t j = 0; j < before[t].size; ++j) {
-                const SubjectStat old = before[t].record(j);
-                const SubjectStat now = learner.cellTables[t]->record(j);
+                const SubjectStat old = recordOf(before[t], j);
+                const SubjectStat now = recordOf(*tables[t], j);
                 if (old.trace == 0.0f) {
                     ASSERT_TRUE(sameBits(old, now)) << "table " << t << ", record " << j;
                     continue;
@@ -102,31 +101,31 @@ TEST(Learn, ChangesExactlyOneTripleOfEachTracedRecordAndKeepsMeansInside) {
 }
 
 TEST(Learn, LongRunsOfOneOutcomeKeepMeansStrictlyInside) {
-    QuietLearner quiet;
-    CellTable& table = *quiet.learner.cellTables[8];
+    CellTables tables = smallTables(1);
+    CellTable& table = *tables[8];
     table.trace[0] = 1.0f;
     for (int game = 0; game < 500; ++game) {
-        learn(quiet.learner, 1);
+        learn(tables, 1);
         ASSERT_LT(table.meanTrue[0], 1.0f);
     }
     table.trace[0] = -1.0f;
     for (int game = 0; game < 500; ++game) {
-        learn(quiet.learner, -1);
+        learn(tables, -1);
         ASSERT_GT(table.meanFalse[0], -1.0f);
     }
 }
 
 TEST(Learn, RewardZeroKeepsEveryBit) {
-    QuietLearner quiet;
-    CellTable& table = *quiet.learner.cellTables[0];
+    CellTables tables = smallTables(5);
+    CellTable& table = *tables[0];
     table.trace[3] = 1.0f;
     table.trace[4] = -1.0f;
-    learn(quiet.learner, 1);
-    const SubjectStat before3 = table.record(3);
-    const SubjectStat before4 = table.record(4);
-    learn(quiet.learner, 0);
-    EXPECT_TRUE(sameBits(before3, table.record(3)));
-    EXPECT_TRUE(sameBits(before4, table.record(4)));
+    learn(tables, 1);
+    const SubjectStat before3 = recordOf(table, 3);
+    const SubjectStat before4 = recordOf(table, 4);
+    learn(tables, 0);
+    EXPECT_TRUE(sameBits(before3, recordOf(table, 3)));
+    EXPECT_TRUE(sameBits(before4, recordOf(table, 4)));
 }
 
 }  // namespace

@@ -4,37 +4,23 @@
 
 #include <vector>
 
-#include "subjects/subject_pool.h"
 #include "support/fixtures.h"
 
 namespace ttt {
 namespace {
 
 using support::boardFromRows;
-using support::QuietLearner;
+using support::smallPool;
 
-std::vector<bool> baseValues(const SubjectPool& pool) {
-    std::vector<bool> values;
-    for (int index = 0; index < BaseSubjectCount; ++index) {
-        values.push_back(pool[index].value);
-    }
-    return values;
-}
-
-std::vector<bool> allValues(const SubjectPool& pool) {
-    std::vector<bool> values;
-    for (const Subject& subject : pool) {
-        values.push_back(subject.value);
-    }
-    return values;
+std::vector<std::uint8_t> valuesOf(const SubjectPool& pool) {
+    return {pool.values().begin(), pool.values().end()};
 }
 
 TEST(Encoding, EmptyBoardMakesOnlyTheEmptinessTestsTrue) {
-    QuietLearner quiet;
-    encodeBoard(quiet.learner);
-    const std::vector<bool> values = baseValues(quiet.learner.pool);
+    SubjectPool pool = smallPool();
+    encodeBoard(EmptyBoard, pool);
     for (int index = 0; index < BaseSubjectCount; ++index) {
-        EXPECT_EQ(values[index], index < BaseTeacher) << "pool index " << index;
+        EXPECT_EQ(pool.value(index), index < BaseTeacher) << "pool index " << index;
     }
 }
 
@@ -53,15 +39,51 @@ TEST(Encoding, BaseSubjectsFollowTheTableIndex) {
         {"learner at board index 3", boardFromRows(".A.", "...", "..."), 1, 19},
         {"teacher at board index 8", boardFromRows("...", "...", "..C"), 8, 17},
     };
+    SubjectPool pool = smallPool();
     for (const Case& c : cases) {
-        QuietLearner quiet;
-        quiet.learner.board = c.board;
-        encodeBoard(quiet.learner);
-        const std::vector<bool> values = baseValues(quiet.learner.pool);
+        encodeBoard(c.board, pool);
         for (int index = 0; index < BaseSubjectCount; ++index) {
             const bool expected = index == c.marked || (index < BaseTeacher && index != c.emptied);
-            EXPECT_EQ(values[index], expected) << c.what << ", pool index " << index;
+            EXPECT_EQ(pool.value(index), expected) << c.what << ", pool index " << index;
         }
+    }
+}
+
+// A few composites over cells and over each other.
+SubjectPool layeredPool() {
+    return smallPool({
+        makeCompositeSubject(OpNot, baseSubjectIndex(MarkEmpty, 4), 0),         // 27
+        makeCompositeSubject(OpAnd, 27, baseSubjectIndex(MarkLearner, 0)),      // 28
+        makeCompositeSubject(OpOr, baseSubjectIndex(MarkTeacher, 2), 28),       // 29
+        makeCompositeSubject(OpXor, 29, 27),                                    // 30
+        makeCompositeSubject(OpEquiv, 30, baseSubjectIndex(MarkTeacher, 4)),    // 31
+        makeCompositeSubject(OpImplies, baseSubjectIndex(MarkLearner, 8), 31),  // 32
+    });
+}
+
+TEST(Encoding, CompositesFollowTheirOperandsNewValuesInOnePass) {
+    struct Case {
+        const char* what;
+        Board board;
+        std::vector<std::uint8_t> composites;  // pool indices 27 to 32
+    };
+    const Case cases[] = {
+        {"centre taken by the teacher, corner 0 by the learner",
+         boardFromRows("A..", ".C.", "..."),
+         {1, 1, 1, 0, 0, 1}},
+        {"the centre empty again", boardFromRows("A..", "...", "..."), {0, 0, 0, 0, 1, 1}},
+        {"the learner in corner 8 as well", boardFromRows("A..", "...", "..A"), {0, 0, 0, 0, 1, 1}},
+        {"the teacher in cell 6 and the centre",
+         boardFromRows("..C", ".C.", "..A"),
+         {1, 0, 1, 0, 0, 0}},
+    };
+    SubjectPool pool = layeredPool();
+    for (const Case& c : cases) {
+        encodeBoard(c.board, pool);
+        const std::vector<std::uint8_t> values = valuesOf(pool);
+        EXPECT_EQ(std::vector<std::uint8_t>(values.begin() + BaseSubjectCount, values.end()),
+                  c.composites)
+            << c.what;
     }
 }
 
@@ -69,37 +91,16 @@ TEST(Encoding, SecondBoardLeavesNoTraceOfTheFirst) {
     const Board first = boardFromRows("CA.", ".C.", "A..");
     const Board second = boardFromRows("..A", "AC.", ".C.");
 
-    QuietLearner once;
-    once.learner.board = second;
-    encodeBoard(once.learner);
+    SubjectPool once = layeredPool();
+    encodeBoard(second, once);
 
-    QuietLearner twice;
-    twice.learner.board = first;
-    encodeBoard(twice.learner);
-    const std::vector<bool> afterFirst = allValues(twice.learner.pool);
-    twice.learner.board = second;
-    encodeBoard(twice.learner);
+    SubjectPool twice = layeredPool();
+    encodeBoard(first, twice);
+    const std::vector<std::uint8_t> afterFirst = valuesOf(twice);
+    encodeBoard(second, twice);
 
-    EXPECT_NE(afterFirst, allValues(twice.learner.pool)) << "the boards are told apart";
-    EXPECT_EQ(allValues(twice.learner.pool), allValues(once.learner.pool));
-}
-
-TEST(Encoding, CompositeOnACompositeFollowsItsOperandsNewValue) {
-    SubjectPool pool;
-    for (int index = 0; index < BaseSubjectCount; ++index) {
-        pool.append(makeBaseSubject(-(index + 1)));
-    }
-    const Subject& centreEmpty = pool[baseSubjectIndex(MarkEmpty, 4)];
-    const Subject& notEmpty = pool.append(makeCompositeSubject(OpNot, centreEmpty, centreEmpty));
-    const Subject& cornerTaken = pool[baseSubjectIndex(MarkLearner, 0)];
-    const Subject& both = pool.append(makeCompositeSubject(OpAnd, notEmpty, cornerTaken));
-
-    encodeBoard(boardFromRows("A..", ".C.", "..."), pool);
-    EXPECT_TRUE(notEmpty.value);
-    EXPECT_TRUE(both.value);
-    encodeBoard(boardFromRows("A..", "...", "..."), pool);
-    EXPECT_FALSE(notEmpty.value);
-    EXPECT_FALSE(both.value);
+    EXPECT_NE(afterFirst, valuesOf(twice)) << "the boards are told apart";
+    EXPECT_EQ(valuesOf(twice), valuesOf(once));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "support/fixtures.h"
 
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace ttt::support {
 
@@ -52,9 +54,38 @@ bool holdsLine(const Board& board, Mark mark) {
     return false;
 }
 
-bool tracedFromValues(const CellTable& table) {
+SubjectPool smallPool(std::initializer_list<Subject> composites) {
+    SubjectPool pool;
+    for (int index = 0; index < BaseSubjectCount; ++index) {
+        pool.append(makeBaseSubject(-(index + 1)));
+    }
+    for (const Subject& composite : composites) {
+        pool.append(composite);
+    }
+    return pool;
+}
+
+CellTables smallTables(std::size_t records) {
+    CellTables tables = makeCellTables();
+    for (std::size_t j = 0; j < records; ++j) {
+        registerSubject(tables);
+    }
+    return tables;
+}
+
+SubjectStat recordOf(const CellTable& table, std::size_t j) {
+    return SubjectStat{.meanTrue = table.meanTrue[j],
+                       .sumTrue = table.sumTrue[j],
+                       .countTrue = table.countTrue[j],
+                       .meanFalse = table.meanFalse[j],
+                       .sumFalse = table.sumFalse[j],
+                       .countFalse = table.countFalse[j],
+                       .trace = table.trace[j]};
+}
+
+bool tracedFromValues(const CellTable& table, std::span<const std::uint8_t> values) {
     for (std::size_t j = 0; j < table.size; ++j) {
-        if (table.trace[j] != (table.subject[j]->value ? 1.0f : -1.0f)) {
+        if (table.trace[j] != (values[j] ? 1.0f : -1.0f)) {
             return false;
         }
     }
@@ -68,6 +99,22 @@ bool untraced(const CellTable& table) {
         }
     }
     return true;
+}
+
+TempDir::TempDir() {
+    const auto base = std::filesystem::temp_directory_path();
+    std::random_device entropy;
+    for (;;) {
+        path_ = base / ("ttt-test-" + std::to_string(entropy()));
+        if (std::filesystem::create_directory(path_)) {
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace ttt::support

@@ -2,14 +2,19 @@
 
 #include <cstdint>
 #include <ctime>
-#include <ostream>
+#include <filesystem>
+#include <initializer_list>
+#include <random>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "driver/learner.h"
 #include "game/board.h"
+#include "game/draw_source.h"
 #include "learning/cell_table.h"
+#include "subjects/subject_pool.h"
 
 namespace ttt::support {
 
@@ -53,17 +58,26 @@ void forEachChild(const Board& board, Mark mover, Visit&& visit) {
     }
 }
 
-// Whether every trace of the table is +1 or -1 by its subject's current value.
-bool tracedFromValues(const CellTable& table);
+// A pool holding the 27 base subjects and then `composites`, appended in order.
+SubjectPool smallPool(std::initializer_list<Subject> composites = {});
+
+// Nine tables of `records` fresh records each.
+CellTables smallTables(std::size_t records);
+
+// Record j of a table, all fields.
+SubjectStat recordOf(const CellTable& table, std::size_t j);
+
+// Whether every trace of the table is +1 or -1 by the value of its subject in `values`.
+bool tracedFromValues(const CellTable& table, std::span<const std::uint8_t> values);
 
 // Whether every trace of the table is 0.
 bool untraced(const CellTable& table);
 
 // Plays back a fixed list of draws in place of the run's generator.
-class ScriptedRandom {
+class ScriptedDraws final : public DrawSource {
 public:
-    explicit ScriptedRandom(std::vector<std::uint32_t> draws) : draws_(std::move(draws)) {}
-    std::uint32_t draw() { return draws_.at(next_++); }
+    explicit ScriptedDraws(std::vector<std::uint32_t> draws) : draws_(std::move(draws)) {}
+    std::uint32_t draw() override { return draws_.at(next_++); }
     std::size_t used() const { return next_; }
 
 private:
@@ -71,9 +85,20 @@ private:
     std::size_t next_ = 0;
 };
 
-}  // namespace ttt::support
+// Draws as the run's generator makes them, from an engine seeded here, and counts them.
+class CountingDraws final : public DrawSource {
+public:
+    explicit CountingDraws(std::uint32_t seed) : engine_(seed) {}
+    std::uint32_t draw() override {
+        ++used_;
+        return engine_() >> 1;
+    }
+    std::size_t used() const { return used_; }
 
-namespace ttt::support {
+private:
+    std::mt19937 engine_;
+    std::size_t used_ = 0;
+};
 
 // A learner built with the fixed start second, its start-up text cleared from `out` so a
 // test sees only what it makes the learner write.
@@ -81,6 +106,20 @@ struct QuietLearner {
     QuietLearner() { out.str(""); }
     std::ostringstream out;
     Learner learner{out, fixedClock()};
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it when
+// the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
 };
 
 }  // namespace ttt::support

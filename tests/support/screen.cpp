@@ -1,8 +1,50 @@
 #include "support/screen.h"
 
 #include <cctype>
+#include <stdexcept>
 
 namespace ttt::support {
+
+std::optional<CursorMove> parseCursorMove(std::string_view bytes, std::size_t at) {
+    if (bytes.substr(at, 2) != "\x1b[") {
+        return std::nullopt;
+    }
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (std::size_t end = at + 2; end < bytes.size(); ++end) {
+        const char part = bytes[end];
+        if (std::isdigit(static_cast<unsigned char>(part))) {
+            numbers[which] = numbers[which] * 10 + (part - '0');
+            digits = true;
+        } else if (part == ';' && which == 0 && digits) {
+            which = 1;
+            digits = false;
+        } else if (part == 'H' && which == 1 && digits) {
+            return CursorMove{.column = numbers[1], .row = numbers[0], .length = end + 1 - at};
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Write> splitWrites(std::string_view bytes) {
+    std::vector<Write> writes(1);
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (bytes[i] != '\x1b') {
+            writes.back().text += bytes[i++];
+            continue;
+        }
+        const std::optional<CursorMove> move = parseCursorMove(bytes, i);
+        if (!move) {
+            throw std::runtime_error("malformed escape sequence at byte " + std::to_string(i));
+        }
+        writes.push_back(Write{.column = move->column, .row = move->row, .text = {}});
+        i += move->length;
+    }
+    return writes;
+}
 
 Screen::Screen(int columns, int rows)
     : columns_(columns), rows_(rows), cells_(rows, std::string(columns, ' ')) {}
@@ -25,27 +67,13 @@ void Screen::play(std::string_view bytes) {
         if (character == '\n') {
             newLine();
         } else if (character == '\x1b') {
-            // Only ESC [ digits ; digits H is expected.
-            std::size_t end = i + 1;
-            int numbers[2] = {0, 0};
-            int which = 0;
-            bool wellFormed = end < bytes.size() && bytes[end] == '[';
-            for (++end; wellFormed && end < bytes.size() && bytes[end] != 'H'; ++end) {
-                const char part = bytes[end];
-                if (std::isdigit(static_cast<unsigned char>(part))) {
-                    numbers[which] = numbers[which] * 10 + (part - '0');
-                } else if (part == ';' && which == 0) {
-                    which = 1;
-                } else {
-                    wellFormed = false;
-                }
-            }
-            if (!wellFormed || end >= bytes.size() || which != 1) {
+            const std::optional<CursorMove> move = parseCursorMove(bytes, i);
+            if (!move) {
                 problems_.push_back("unexpected escape sequence at byte " + std::to_string(i));
                 return;
             }
-            setCursor(numbers[1], numbers[0]);
-            i = end;
+            setCursor(move->column, move->row);
+            i += move->length - 1;
         } else if (std::isprint(static_cast<unsigned char>(character))) {
             writeCharacter(character);
         } else {

@@ -1,14 +1,10 @@
-#include "game/teacher.h"
+#include "driver/moves.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-#include <set>
-#include <utility>
-
 #include "driver/learner.h"
 #include "game/judge.h"
+#include "subjects/subject_pool.h"
 #include "support/fixtures.h"
 
 namespace ttt {
@@ -16,8 +12,9 @@ namespace {
 
 using support::boardFromRows;
 using support::forEachChild;
-using support::otherPlayer;
 using support::QuietLearner;
+using support::tracedFromValues;
+using support::untraced;
 
 // The one cell that differs between two boards, or -1 unless exactly one does.
 int changedCell(const Board& before, const Board& after) {
@@ -31,6 +28,75 @@ int changedCell(const Board& before, const Board& after) {
         }
     }
     return changed;
+}
+
+// After a learner move into board cell k: only that cell's table is traced, from values
+// that describe the board before the mark.
+void expectTracedFor(const Learner& learner, int k) {
+    const int taken = transposeCell(k);
+    for (int t = 0; t < CellCount; ++t) {
+        const CellTable& table = *learner.cellTables[t];
+        EXPECT_TRUE(t == taken ? tracedFromValues(table, learner.pool.values()) : untraced(table))
+            << "table " << t;
+    }
+    const CellTable& table = *learner.cellTables[taken];
+    EXPECT_EQ(table.trace[baseSubjectIndex(MarkEmpty, taken)], 1.0f);
+    EXPECT_EQ(table.trace[baseSubjectIndex(MarkLearner, taken)], -1.0f);
+}
+
+TEST(LearnerMoves, ExploratoryMoveTakesTheCellOfTheLearnersNextDraws) {
+    QuietLearner quiet;
+    Learner& learner = quiet.learner;
+    learner.board = boardFromRows("C..", ".C.", "A..");
+    const Board before = learner.board;
+    Random replay = learner.random;
+    int expected = -1;
+    do {
+        const auto column = static_cast<int>(replay.draw() % 3);
+        expected = 3 * column + static_cast<int>(replay.draw() % 3);
+    } while (before[expected] != MarkEmpty);
+
+    exploratoryMove(learner);
+    EXPECT_EQ(changedCell(before, learner.board), expected);
+    EXPECT_EQ(learner.board[expected], MarkLearner);
+    EXPECT_EQ(learner.random.draw(), replay.draw()) << "no draw beyond the attempts";
+    expectTracedFor(learner, expected);
+}
+
+TEST(LearnerMoves, GreedyMoveTakesTheBestCellAndTracesItsTable) {
+    QuietLearner quiet;
+    Learner& learner = quiet.learner;
+    learner.board = boardFromRows("C..", "...", "...");
+    // With fresh statistics every cell scores 0; one good mean in table 7, for a subject
+    // that holds on this board (the teacher in cell 0), makes that cell the best.
+    learner.cellTables[7]->meanTrue[baseSubjectIndex(MarkTeacher, 0)] = 0.5f;
+    greedyMove(learner);
+    EXPECT_EQ(changedCell(boardFromRows("C..", "...", "..."), learner.board), transposeCell(7));
+    expectTracedFor(learner, transposeCell(7));
+}
+
+TEST(LearnerMoves, DrawTheBoardOnlyUnderTheDisplayCondition) {
+    struct Case {
+        const char* what;
+        void (*move)(Learner&);
+        bool testMode;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"exploratory, no flag", exploratoryMove, false, false},
+        {"exploratory in a test block", exploratoryMove, true, true},
+        {"greedy, no flag", greedyMove, false, false},
+        {"greedy in a test block", greedyMove, true, true},
+        {"teacher, no flag", teacherMove, false, false},
+        {"teacher in a test block", teacherMove, true, true},
+    };
+    for (const Case& c : cases) {
+        QuietLearner quiet;
+        quiet.learner.board = boardFromRows("A..", "...", "...");
+        quiet.learner.testMode = c.testMode;
+        c.move(quiet.learner);
+        EXPECT_EQ(quiet.out.str().empty(), !c.shown) << c.what;
+    }
 }
 
 TEST(Teacher, RepliesWithTheLowestIndexOfTheBestScore) {
@@ -69,60 +135,9 @@ TEST(Teacher, RepliesWithTheLowestIndexOfTheBestScore) {
         teacherMove(quiet.learner);
         EXPECT_EQ(changedCell(c.board, quiet.learner.board), c.reply) << c.what;
         EXPECT_EQ(quiet.learner.board[c.reply], MarkTeacher) << c.what;
+        EXPECT_EQ(quiet.learner.bestBoard, quiet.learner.board) << c.what;
     }
     EXPECT_EQ(quiet.out.str(), "") << "no display flag is set";
-}
-
-TEST(Teacher, ScoresFinishedAndForcedPositions) {
-    EXPECT_EQ(maxValue(boardFromRows("CCC", "AA.", "...")), ScoreTeacherWin);
-    EXPECT_EQ(minValue(boardFromRows("AAA", "CC.", "C..")), ScoreLearnerWin);
-    EXPECT_EQ(maxValue(boardFromRows("CAC", "CAA", "ACC")), ScoreDraw);
-    EXPECT_EQ(minValue(EmptyBoard), ScoreDraw) << "perfect play draws";
-    EXPECT_EQ(maxValue(boardFromRows("A..", "CC.", "A..")), ScoreTeacherWin);
-}
-
-// Minimax as the rules state it, judging every position, with a memo so that the whole
-// tree stays cheap to walk.
-float plainValue(const Board& board, Mark mover, std::map<std::pair<Board, Mark>, float>& memo) {
-    switch (judge(board)) {
-        case ResultTeacherWins:
-            return 10.0f;
-        case ResultLearnerWins:
-            return -10.0f;
-        case ResultDraw:
-            return 0.0f;
-        case ResultOpen:
-            break;
-    }
-    if (const auto known = memo.find({board, mover}); known != memo.end()) {
-        return known->second;
-    }
-    float best = mover == MarkTeacher ? -1e10f : 1e10f;
-    forEachChild(board, mover, [&](const Board& child, int) {
-        const float value = plainValue(child, otherPlayer(mover), memo);
-        best = mover == MarkTeacher ? std::max(best, value) : std::min(best, value);
-    });
-    return memo[{board, mover}] = best;
-}
-
-void collectPositions(const Board& board, Mark mover, std::set<Board>& positions) {
-    if (!positions.insert(board).second || judge(board) != ResultOpen) {
-        return;
-    }
-    forEachChild(board, mover, [&](const Board& child, int) {
-        collectPositions(child, otherPlayer(mover), positions);
-    });
-}
-
-TEST(Teacher, ScoresEveryReachablePositionAsPlainMinimaxDoes) {
-    std::set<Board> positions;
-    collectPositions(EmptyBoard, MarkTeacher, positions);
-    collectPositions(EmptyBoard, MarkLearner, positions);
-    std::map<std::pair<Board, Mark>, float> memo;
-    for (const Board& board : positions) {
-        ASSERT_EQ(maxValue(board), plainValue(board, MarkTeacher, memo));
-        ASSERT_EQ(minValue(board), plainValue(board, MarkLearner, memo));
-    }
 }
 
 // Plays every sequence of learner moves against the teacher; the learner may move

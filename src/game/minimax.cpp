@@ -1,19 +1,13 @@
-#include "game/teacher.h"
+#include "game/minimax.h"
 
 #include <array>
-#include <cassert>
 #include <cstdint>
 
-#include "driver/board_view.h"
-#include "driver/learner.h"
 #include "game/judge.h"
 
 namespace ttt {
 
 namespace {
-
-// Start values of a running best: below and above every real score.
-constexpr float Unbeaten = 1e10f;
 
 float finishedScore(GameResult result) {
     switch (result) {
@@ -63,7 +57,7 @@ template <Mark Mover>
 float searchOpen(CellSet mine, CellSet theirs) {
     constexpr bool teacherMoves = Mover == MarkTeacher;
     constexpr Mark opponent = teacherMoves ? MarkLearner : MarkTeacher;
-    float best = teacherMoves ? -Unbeaten : Unbeaten;
+    float best = teacherMoves ? -ScoreUnbeaten : ScoreUnbeaten;
     for (CellSet empty = AllCells & ~(mine | theirs); empty != 0; empty &= empty - 1) {
         // x & -x keeps the lowest set bit of x: the first empty cell in board-index order.
         const CellSet after = mine | (empty & (0u - empty));
@@ -98,26 +92,6 @@ float minValue(const Board& board) {
 
 float maxValue(const Board& board) {
     return searchValue<MarkTeacher>(board);
-}
-
-void teacherMove(Learner& learner) {
-    assert(judge(learner.board) == ResultOpen);
-    float best = -Unbeaten;
-    learner.bestBoard = learner.board;
-    for (int k = 0; k < CellCount; ++k) {
-        if (learner.board[k] != MarkEmpty) {
-            continue;
-        }
-        learner.trialBoard = learner.board;
-        learner.trialBoard[k] = MarkTeacher;
-        const float value = minValue(learner.trialBoard);
-        if (value > best) {
-            learner.bestBoard = learner.trialBoard;
-            best = value;
-        }
-    }
-    learner.board = learner.bestBoard;
-    drawBoard(learner);
 }
 
 }  // namespace ttt

@@ -1,0 +1,75 @@
+#include "driver/learner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "subjects/generation.h"
+#include "support/fixtures.h"
+
+namespace ttt {
+namespace {
+
+using support::fixedClock;
+using support::FixedSecond;
+
+class BuiltLearner : public ::testing::Test {
+protected:
+    std::ostringstream out;
+    Learner learner{out, fixedClock()};
+};
+
+TEST_F(BuiltLearner, StartsWithItsCountersFlagsAndAnEmptyBoard) {
+    EXPECT_EQ(learner.cycle, 0);
+    EXPECT_EQ(learner.testGameNo, 0);
+    EXPECT_EQ(learner.testBlocksDone, 0);
+    EXPECT_EQ(learner.testBlockLimit, 0);
+    EXPECT_EQ(learner.totalLosses, 0);
+    EXPECT_EQ(learner.totalTestGames, 0);
+    EXPECT_TRUE(learner.gameOver);
+    EXPECT_FALSE(learner.finished);
+    EXPECT_FALSE(learner.testMode);
+    EXPECT_FALSE(learner.greedyMode);
+    EXPECT_FALSE(learner.showMoves);
+    EXPECT_EQ(learner.board, EmptyBoard);
+}
+
+TEST_F(BuiltLearner, EveryTableHoldsOneFreshRecordPerSubject) {
+    for (const auto& table : learner.cellTables) {
+        ASSERT_EQ(table->size, learner.pool.size());
+        EXPECT_TRUE(support::untraced(*table));
+    }
+    EXPECT_GT(learner.pool.size(), static_cast<std::size_t>(BaseSubjectCount));
+    EXPECT_LE(learner.pool.size(), static_cast<std::size_t>(MaxSubjects));
+}
+
+TEST_F(BuiltLearner, WritesTheStartUpLines) {
+    const std::string expected = "Generating new subjects........Done!\nNumber of subjects " +
+                                 std::to_string(learner.pool.size()) + "\n";
+    EXPECT_EQ(out.str(), expected);
+}
+
+// The generator is seeded from the clock and stands after exactly three draws per
+// attempt once the pool is built.
+TEST_F(BuiltLearner, DrawsFromItsGeneratorSeededByTheClock) {
+    std::mt19937 engine(static_cast<std::uint32_t>(FixedSecond));
+    engine.discard(3 * GenerationAttempts);
+    EXPECT_EQ(learner.random.draw(), engine() >> 1);
+}
+
+TEST(GenerationSeed, DifferentSecondsGiveDifferentPools) {
+    std::ostringstream first;
+    std::ostringstream second;
+    const Learner a(first, fixedClock(FixedSecond));
+    const Learner b(second, fixedClock(FixedSecond + 1));
+    const auto subjectsOf = [](const Learner& learner) {
+        const auto subjects = learner.pool.subjects();
+        return std::vector<Subject>(subjects.begin(), subjects.end());
+    };
+    EXPECT_NE(subjectsOf(a), subjectsOf(b));
+}
+
+}  // namespace
+}  // namespace ttt
