@@ -1,20 +1,29 @@
-# A thin front over CMake: `make` builds build/tictactoe-learner, `make run` builds and
-# runs it, `make test` builds and runs every test. CMAKE_ARGS passes options to CMake.
+# A thin front over CMake. `make` builds build/tictactoe-learner and `make run` builds and
+# runs it; neither needs GoogleTest or Google Benchmark, so a build directory made by them
+# leaves the tests out. `make test` turns the tests and benchmarks on, builds everything
+# and runs every test. CMAKE_ARGS passes further options to CMake.
 BUILD_DIR := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+PROGRAMS := tictactoe-learner
 
 .PHONY: all run test clean
 
 all:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ] || [ -n "$(CMAKE_ARGS)" ]; then \
+		cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+			-DTTT_BUILD_TESTS=OFF -DTTT_BUILD_BENCHMARKS=OFF $(CMAKE_ARGS); \
+	fi
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
 
 run: all
 	./$(BUILD_DIR)/tictactoe-learner
 
-test: all
+test:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+		-DTTT_BUILD_TESTS=ON -DTTT_BUILD_BENCHMARKS=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize
+	rm -rf $(BUILD_DIR) build-*
