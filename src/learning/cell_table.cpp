@@ -24,22 +24,20 @@ void registerSubject(CellTables& tables) {
         table->meanFalse[j] = fresh.meanFalse;
         table->sumFalse[j] = fresh.sumFalse;
         table->countFalse[j] = fresh.countFalse;
-        table->trace[j] = fresh.trace;
         ++table->size;
     }
 }
 
 void clearTraces(CellTables& tables) {
     for (auto& table : tables) {
-        std::fill_n(table->trace.begin(), table->size, 0.0f);
+        table->traced = false;
     }
 }
 
 void recordTrace(CellTable& table, std::span<const std::uint8_t> values) {
-    assert(values.size() >= table.size);
-    for (std::size_t j = 0; j < table.size; ++j) {
-        table.trace[j] = values[j] ? 1.0f : -1.0f;
-    }
+    assert(!table.traced && values.size() >= table.size);
+    std::copy_n(values.begin(), table.size, table.tracedValue.begin());
+    table.traced = true;
 }
 
 }  // namespace ttt

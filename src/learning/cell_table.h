@@ -13,8 +13,8 @@ namespace ttt {
 
 // What the learner knows of one (cell, subject) pair: the outcomes of the finished games
 // in which it moved into the cell while the subject was true, the same for false, and the
-// trace of the game in progress. All figures are 32-bit floats, counts included. A fresh
-// record holds these initial values.
+// trace of the game in progress (see CellTable). All figures are 32-bit floats, counts
+// included. A fresh record holds these initial values.
 struct SubjectStat {
     float meanTrue = 0.0f;   // sumTrue / countTrue
     float sumTrue = 0.0f;    // sum of those games' rewards
@@ -22,9 +22,6 @@ struct SubjectStat {
     float meanFalse = 0.0f;
     float sumFalse = 0.0f;
     float countFalse = 1.0f;
-    // +1 or -1: the learner moved into this cell in the current game while the subject was
-    // true or false on the board it faced; 0: it has not moved into this cell.
-    float trace = 0.0f;
 };
 
 // The statistics of one cell: record j belongs to pool subject j, so a record is known by
@@ -33,15 +30,29 @@ struct SubjectStat {
 // a move read one or two fields of every record of a table, and these arrays keep what
 // they read contiguous, free of the rest, and known not to overlap, so the loops over
 // them vectorize.
+//
+// The learner takes a cell at most once per game and then traces every record of its
+// table, so a table's traces are either all 0 or all +1 and -1. They are kept as a flag
+// per table and, while it is set, one byte per record: the subject's value at the move, 1
+// for a trace of +1 and 0 for -1.
 struct CellTable {
     std::size_t size = 0;  // records appended so far
+    bool traced = false;   // false: every trace of the table is 0
     std::array<float, MaxSubjects> meanTrue;
     std::array<float, MaxSubjects> sumTrue;
     std::array<float, MaxSubjects> countTrue;
     std::array<float, MaxSubjects> meanFalse;
     std::array<float, MaxSubjects> sumFalse;
     std::array<float, MaxSubjects> countFalse;
-    std::array<float, MaxSubjects> trace;
+    std::array<std::uint8_t, MaxSubjects> tracedValue;  // read only while traced
+
+    // The trace of record j: +1, -1 or 0.
+    float trace(std::size_t j) const {
+        if (!traced) {
+            return 0.0f;
+        }
+        return tracedValue[j] != 0 ? 1.0f : -1.0f;
+    }
 };
 
 // The nine tables in table-index order (see transposeCell), each on the heap.
@@ -57,7 +68,8 @@ void registerSubject(CellTables& tables);
 void clearTraces(CellTables& tables);
 
 // Traces a learner move into this table's cell: record j gets +1 where subject j is true
-// in `values` (the pool's values, by pool index) and -1 where it is false.
+// in `values` (the pool's values, by pool index) and -1 where it is false. The table must
+// not be traced yet in this game.
 void recordTrace(CellTable& table, std::span<const std::uint8_t> values);
 
 }  // namespace ttt

@@ -1,50 +1,44 @@
 #include "learning/learn.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
-
 
 namespace ttt {
 
 namespace {
 
-// Most tables hold no trace at all: the learner did not take their cell. The test reads
-// the whole table without an early exit, and ORs the bit patterns of the traces: a
-// non-zero trace has a non-zero pattern once the sign bit is set aside. On integers and
-// without an exit, the loop runs as vector instructions.
-bool anyTraced(const CellTable& table) {
-    std::uint32_t bits = 0;
-    for (std::size_t j = 0; j < table.size; ++j) {
-        bits |= std::bit_cast<std::uint32_t>(table.trace[j]);
+// One field of every record of a table, as the loops below take it: restrict promises
+// that no two fields overlap.
+using Field = float* __restrict;
+
+// Every record of a traced table learns, into the triple its trace selects. Rather than
+// branch or select per record, the loop weighs the reward by the trace as a number, 1 for
+// True and 0 for False, adds it to both triples and recomputes both means. The triple the
+// trace does not select adds a zero to its sum and its count, which changes no bit (sums
+// move in whole steps from +0 and are never -0, counts are at least 1), and its mean is
+// rewritten as its sum over its count, which is the mean it holds already: every stored
+// mean is its stored sum over its stored count, from the fresh 0 / 1 on. With no branch
+// and no select, and the fields known not to overlap, both compilers turn the loop into
+// plain vector arithmetic.
+void learnRecords(std::size_t size, const std::uint8_t* __restrict traced, Field meanTrue,
+                  Field sumTrue, Field countTrue, Field meanFalse, Field sumFalse, Field countFalse,
+                  float gain, float weight) {
+    for (std::size_t j = 0; j < size; ++j) {
+        const float isTrue = traced[j];
+        const float isFalse = 1.0f - isTrue;
+        sumTrue[j] += isTrue * gain;
+        countTrue[j] += isTrue * weight;
+        meanTrue[j] = sumTrue[j] / countTrue[j];
+        sumFalse[j] += isFalse * gain;
+        countFalse[j] += isFalse * weight;
+        meanFalse[j] = sumFalse[j] / countFalse[j];
     }
-    constexpr std::uint32_t SignBit = std::uint32_t{1} << 31;
-    return (bits & ~SignBit) != 0;
 }
 
-// Within a traced table the sign of each trace is as good as random. Rather than branch
-// per record, every record computes the update of the triple that its trace selects and
-// then writes all six fields: a field the trace does not select gets its old value back,
-// or adds 0, which changes no bit (sums move in whole steps from +0 and never become -0,
-// and counts are at least 1). The loop then runs as vector instructions.
 void learnTable(CellTable& table, float gain, float weight) {
-    for (std::size_t j = 0; j < table.size; ++j) {
-        const bool wasTrue = table.trace[j] > 0.0f;
-        const bool wasFalse = table.trace[j] < 0.0f;
-        const float sumTrue = table.sumTrue[j];
-        const float countTrue = table.countTrue[j];
-        const float sumFalse = table.sumFalse[j];
-        const float countFalse = table.countFalse[j];
-        const float sum = (wasTrue ? sumTrue : sumFalse) + gain;
-        const float count = (wasTrue ? countTrue : countFalse) + weight;
-        const float mean = sum / count;
-        table.sumTrue[j] = sumTrue + (wasTrue ? gain : 0.0f);
-        table.countTrue[j] = countTrue + (wasTrue ? weight : 0.0f);
-        table.meanTrue[j] = wasTrue ? mean : table.meanTrue[j];
-        table.sumFalse[j] = sumFalse + (wasFalse ? gain : 0.0f);
-        table.countFalse[j] = countFalse + (wasFalse ? weight : 0.0f);
-        table.meanFalse[j] = wasFalse ? mean : table.meanFalse[j];
-    }
+    learnRecords(table.size, table.tracedValue.data(), table.meanTrue.data(), table.sumTrue.data(),
+                 table.countTrue.data(), table.meanFalse.data(), table.sumFalse.data(),
+                 table.countFalse.data(), gain, weight);
 }
 
 }  // namespace
@@ -53,7 +47,9 @@ void learn(CellTables& tables, std::int32_t reward) {
     const float gain = static_cast<float>(reward);
     const float weight = static_cast<float>(std::abs(reward));
     for (auto& table : tables) {
-        if (anyTraced(*table)) {
+        // An untraced table's cell was not taken in this game: all its traces are 0, and
+        // learning leaves every one of its records as it is.
+        if (table->traced) {
             learnTable(*table, gain, weight);
         }
     }

@@ -40,8 +40,8 @@ void expectTracedFor(const Learner& learner, int k) {
             << "table " << t;
     }
     const CellTable& table = *learner.cellTables[taken];
-    EXPECT_EQ(table.trace[baseSubjectIndex(MarkEmpty, taken)], 1.0f);
-    EXPECT_EQ(table.trace[baseSubjectIndex(MarkLearner, taken)], -1.0f);
+    EXPECT_EQ(table.trace(baseSubjectIndex(MarkEmpty, taken)), 1.0f);
+    EXPECT_EQ(table.trace(baseSubjectIndex(MarkLearner, taken)), -1.0f);
 }
 
 TEST(LearnerMoves, ExploratoryMoveTakesTheCellOfTheLearnersNextDraws) {

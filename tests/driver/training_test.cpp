@@ -137,7 +137,7 @@ TEST(StartGame, ATrainingStartDrawsOnceAndTheTeacherOpensOnOdd) {
         }
         Random replay = learner.random;
         learner.board = boardFromRows("CA.", "...", "...");
-        learner.cellTables[2]->trace[0] = 1.0f;
+        recordTrace(*learner.cellTables[2], learner.pool.values());
         startGame(learner);
 
         const bool teacherOpens = replay.draw() % 2 == 1;
@@ -145,7 +145,7 @@ TEST(StartGame, ATrainingStartDrawsOnceAndTheTeacherOpensOnOdd) {
         expected[4] = teacherOpens ? MarkTeacher : MarkEmpty;
         EXPECT_EQ(learner.board, expected);
         EXPECT_EQ(learner.random.draw(), replay.draw()) << "exactly one draw";
-        EXPECT_EQ(learner.cellTables[2]->trace[0], 0.0f);
+        EXPECT_EQ(learner.cellTables[2]->trace(0), 0.0f);
         EXPECT_FALSE(learner.gameOver);
         EXPECT_FALSE(learner.greedyMode);
         EXPECT_EQ(quiet.out.str(), "") << "a training start draws nothing";

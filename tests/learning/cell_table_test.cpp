@@ -25,7 +25,7 @@ TEST(CellTable, RegisteringGivesEveryTableAFreshRecordOfItsOwn) {
         EXPECT_EQ(record.meanFalse, 0.0f);
         EXPECT_EQ(record.sumFalse, 0.0f);
         EXPECT_EQ(record.countFalse, 1.0f);
-        EXPECT_EQ(record.trace, 0.0f);
+        EXPECT_EQ(table->trace(1), 0.0f);
     }
     tables[0]->sumTrue[1] = 5.0f;
     EXPECT_EQ(tables[1]->sumTrue[1], 0.0f) << "no record is shared between tables";
@@ -36,7 +36,7 @@ TEST(CellTable, TracesFollowSubjectValuesAndTouchNoOtherTable) {
     const std::vector<std::uint8_t> values = {1, 0, 0, 1, 1};
     recordTrace(*tables[5], values);
     EXPECT_TRUE(tracedFromValues(*tables[5], values));
-    EXPECT_EQ(tables[5]->trace[1], -1.0f) << "a false subject traces -1, not 0";
+    EXPECT_EQ(tables[5]->trace(1), -1.0f) << "a false subject traces -1, not 0";
     for (int t = 0; t < CellCount; ++t) {
         if (t != 5) {
             EXPECT_TRUE(untraced(*tables[t])) << "table " << t;

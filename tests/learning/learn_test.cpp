@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -15,22 +17,17 @@ namespace {
 using support::recordOf;
 using support::smallTables;
 
-bool sameBits(const SubjectStat& a, const SubjectStat& b) {
-    const auto bits = [](const SubjectStat& s) {
-        return std::array{
-            std::bit_cast<std::uint32_t>(s.meanTrue),  std::bit_cast<std::uint32_t>(s.sumTrue),
+std::array<std::uint32_t, 6> bitsOf(const SubjectStat& s) {
+    return {std::bit_cast<std::uint32_t>(s.meanTrue),  std::bit_cast<std::uint32_t>(s.sumTrue),
             std::bit_cast<std::uint32_t>(s.countTrue), std::bit_cast<std::uint32_t>(s.meanFalse),
-            std::bit_cast<std::uint32_t>(s.sumFalse),  std::bit_cast<std::uint32_t>(s.countFalse),
-            std::bit_cast<std::uint32_t>(s.trace)};
-    };
-    return bits(a) == bits(b);
+            std::bit_cast<std::uint32_t>(s.sumFalse),  std::bit_cast<std::uint32_t>(s.countFalse)};
 }
 
 TEST(Learn, WorkedExampleOfOneRecord) {
     CellTables tables = smallTables(2);
     CellTable& table = *tables[4];
+    recordTrace(table, std::vector<std::uint8_t>{1, 0});
 
-    table.trace[0] = 1.0f;
     learn(tables, 1);
     EXPECT_EQ(table.sumTrue[0], 1.0f);
     EXPECT_EQ(table.countTrue[0], 2.0f);
@@ -41,29 +38,34 @@ TEST(Learn, WorkedExampleOfOneRecord) {
     EXPECT_EQ(table.countTrue[0], 3.0f);
     EXPECT_EQ(table.meanTrue[0], 0.0f);
 
-    table.trace[1] = -1.0f;
-    learn(tables, -1);
-    EXPECT_EQ(table.sumFalse[1], -1.0f);
-    EXPECT_EQ(table.countFalse[1], 2.0f);
-    EXPECT_EQ(table.meanFalse[1], -0.5f);
-    EXPECT_EQ(table.meanTrue[1], 0.0f) << "the True triple stays";
-    EXPECT_EQ(table.countTrue[1], 1.0f);
+    CellTables fresh = smallTables(1);
+    recordTrace(*fresh[0], std::vector<std::uint8_t>{0});
+    learn(fresh, -1);
+    EXPECT_EQ(fresh[0]->sumFalse[0], -1.0f);
+    EXPECT_EQ(fresh[0]->countFalse[0], 2.0f);
+    EXPECT_EQ(fresh[0]->meanFalse[0], -0.5f);
+    EXPECT_EQ(fresh[0]->meanTrue[0], 0.0f) << "the True triple stays";
+    EXPECT_EQ(fresh[0]->countTrue[0], 1.0f);
 }
 
 // Random games' worth of traces and rewards, checked record by record against a copy taken
-// before each update. Some traced tables keep a few untraced records, which must stay as
-// they were even beside traced ones.
+// before each update: the tables of the cells taken learn one triple per record, and all
+// other tables keep every bit.
 TEST(Learn, ChangesExactlyOneTripleOfEachTracedRecordAndKeepsMeansInside) {
-    CellTables tables = smallTables(37);
+    constexpr std::size_t Records = 37;
+    CellTables tables = smallTables(Records);
     std::mt19937 engine(7);
     for (int game = 0; game < 40; ++game) {
         clearTraces(tables);
-        for (int move = 0; move < 5; ++move) {
-            CellTable& table = *tables[engine() % CellCount];
-            for (std::size_t j = 0; j < table.size; ++j) {
-                const auto draw = engine() % 16;
-                table.trace[j] = draw == 0 ? 0.0f : draw % 2 ? 1.0f : -1.0f;
+        std::array<int, CellCount> cells;
+        std::iota(cells.begin(), cells.end(), 0);
+        std::shuffle(cells.begin(), cells.end(), engine);
+        for (int move = 0; move < 1 + game % 5; ++move) {
+            std::vector<std::uint8_t> values(Records);
+            for (auto& value : values) {
+                value = engine() % 2;
             }
+            recordTrace(*tables[cells[move]], values);
         }
         std::vector<CellTable> before;
         for (const auto& table : tables) {
@@ -73,15 +75,16 @@ TEST(Learn, ChangesExactlyOneTripleOfEachTracedRecordAndKeepsMeansInside) {
         learn(tables, reward);
 
         for (int t = 0; t < CellCount; ++t) {
-            for (std::size_t j = 0; j < before[t].size; ++j) {
+            for (std::size_t j = 0; j < Records; ++j) {
                 const SubjectStat old = recordOf(before[t], j);
                 const SubjectStat now = recordOf(*tables[t], j);
-                if (old.trace == 0.0f) {
-                    ASSERT_TRUE(sameBits(old, now)) << "table " << t << ", record " << j;
+                const float trace = before[t].trace(j);
+                ASSERT_EQ(tables[t]->trace(j), trace) << "learning consumes no trace";
+                if (trace == 0.0f) {
+                    ASSERT_EQ(bitsOf(old), bitsOf(now)) << "table " << t << ", record " << j;
                     continue;
                 }
-                const bool isTrue = old.trace > 0.0f;
-                ASSERT_EQ(now.trace, old.trace);
+                const bool isTrue = trace > 0.0f;
                 ASSERT_EQ(isTrue ? now.meanFalse : now.meanTrue,
                           isTrue ? old.meanFalse : old.meanTrue);
                 ASSERT_EQ(isTrue ? now.sumFalse : now.sumTrue, isTrue ? old.sumFalse : old.sumTrue);
@@ -103,12 +106,13 @@ TEST(Learn, ChangesExactlyOneTripleOfEachTracedRecordAndKeepsMeansInside) {
 TEST(Learn, LongRunsOfOneOutcomeKeepMeansStrictlyInside) {
     CellTables tables = smallTables(1);
     CellTable& table = *tables[8];
-    table.trace[0] = 1.0f;
+    recordTrace(table, std::vector<std::uint8_t>{1});
     for (int game = 0; game < 500; ++game) {
         learn(tables, 1);
         ASSERT_LT(table.meanTrue[0], 1.0f);
     }
-    table.trace[0] = -1.0f;
+    clearTraces(tables);
+    recordTrace(table, std::vector<std::uint8_t>{0});
     for (int game = 0; game < 500; ++game) {
         learn(tables, -1);
         ASSERT_GT(table.meanFalse[0], -1.0f);
@@ -118,14 +122,18 @@ TEST(Learn, LongRunsOfOneOutcomeKeepMeansStrictlyInside) {
 TEST(Learn, RewardZeroKeepsEveryBit) {
     CellTables tables = smallTables(5);
     CellTable& table = *tables[0];
-    table.trace[3] = 1.0f;
-    table.trace[4] = -1.0f;
+    recordTrace(table, std::vector<std::uint8_t>{1, 0, 1, 1, 0});
     learn(tables, 1);
-    const SubjectStat before3 = recordOf(table, 3);
-    const SubjectStat before4 = recordOf(table, 4);
+    learn(tables, -1);
+    learn(tables, -1);
+    std::vector<SubjectStat> before;
+    for (std::size_t j = 0; j < table.size; ++j) {
+        before.push_back(recordOf(table, j));
+    }
     learn(tables, 0);
-    EXPECT_TRUE(sameBits(before3, recordOf(table, 3)));
-    EXPECT_TRUE(sameBits(before4, recordOf(table, 4)));
+    for (std::size_t j = 0; j < table.size; ++j) {
+        EXPECT_EQ(bitsOf(before[j]), bitsOf(recordOf(table, j))) << "record " << j;
+    }
 }
 
 }  // namespace

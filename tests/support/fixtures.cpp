@@ -79,13 +79,12 @@ SubjectStat recordOf(const CellTable& table, std::size_t j) {
                        .countTrue = table.countTrue[j],
                        .meanFalse = table.meanFalse[j],
                        .sumFalse = table.sumFalse[j],
-                       .countFalse = table.countFalse[j],
-                       .trace = table.trace[j]};
+                       .countFalse = table.countFalse[j]};
 }
 
 bool tracedFromValues(const CellTable& table, std::span<const std::uint8_t> values) {
     for (std::size_t j = 0; j < table.size; ++j) {
-        if (table.trace[j] != (values[j] ? 1.0f : -1.0f)) {
+        if (table.trace(j) != (values[j] ? 1.0f : -1.0f)) {
             return false;
         }
     }
@@ -94,7 +93,7 @@ bool tracedFromValues(const CellTable& table, std::span<const std::uint8_t> valu
 
 bool untraced(const CellTable& table) {
     for (std::size_t j = 0; j < table.size; ++j) {
-        if (table.trace[j] != 0.0f) {
+        if (table.trace(j) != 0.0f) {
             return false;
         }
     }

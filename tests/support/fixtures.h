@@ -64,7 +64,7 @@ SubjectPool smallPool(std::initializer_list<Subject> composites = {});
 // Nine tables of `records` fresh records each.
 CellTables smallTables(std::size_t records);
 
-// Record j of a table, all fields.
+// The statistics of record j of a table.
 SubjectStat recordOf(const CellTable& table, std::size_t j);
 
 // Whether every trace of the table is +1 or -1 by the value of its subject in `values`.
