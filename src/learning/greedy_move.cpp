@@ -1,9 +1,12 @@
 #include "learning/greedy_move.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ttt {
 
@@ -12,47 +15,91 @@ namespace {
 // Means stay strictly within (-1, +1), so these bounds are always beaten by a record.
 constexpr float ScoreFloor = -2.0f;
 constexpr float ScoreCeiling = 2.0f;
-constexpr std::size_t Lanes = 4;
 
-// The highest and the lowest mean seen so far.
+// The highest and the lowest mean of a table's records so far.
 struct Extremes {
     float high = ScoreFloor;
     float low = ScoreCeiling;
-
-    // Only a strictly higher or lower mean replaces the current one.
-    void see(float mean) {
-        high = std::max(high, mean);
-        low = std::min(low, mean);
-    }
-    void merge(const Extremes& other) {
-        high = std::max(high, other.high);
-        low = std::min(low, other.low);
-    }
 };
+
+// The plain scan, record after record: only a strictly higher or lower mean replaces the
+// current extreme. Record j reads meanTrue where subject j is true, meanFalse where false.
+Extremes scanPlain(const CellTable& table, const std::uint8_t* values, std::size_t from,
+                   Extremes extremes) {
+    for (std::size_t j = from; j < table.size; ++j) {
+        const float mean = values[j] != 0 ? table.meanTrue[j] : table.meanFalse[j];
+        if (mean > extremes.high) {
+            extremes.high = mean;
+        }
+        if (mean < extremes.low) {
+            extremes.low = mean;
+        }
+    }
+    return extremes;
+}
+
+#if defined(__SSE2__)
+
+// The same scan, sixteen records at a time, for the records up to the last whole step;
+// it returns where it stopped. What the fast form relies on: a subject's value is 0 or 1,
+// so 0 - value is a byte mask of all ones or all zeros, and unpacking a mask with itself
+// widens it to the float lanes; the values are as good as random, so the mean is chosen
+// by that mask and not by a branch; and the processor's max(high, mean) is "high > mean ?
+// high : mean", which differs from the plain test only where the two are equal, and no
+// mean is -0 or NaN. So each lane keeps its own extremes exactly, and highest and lowest do
+// not depend on the order in which the lanes are merged.
+std::size_t scanSse2(const CellTable& table, const std::uint8_t* values, Extremes& extremes) {
+    constexpr std::size_t Step = 16;
+    __m128 high = _mm_set1_ps(ScoreFloor);
+    __m128 low = _mm_set1_ps(ScoreCeiling);
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t j = 0;
+    for (; j + Step <= table.size; j += Step) {
+        const __m128i bytes =
+            _mm_sub_epi8(zero, _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + j)));
+        const __m128i pairs[2] = {_mm_unpacklo_epi8(bytes, bytes), _mm_unpackhi_epi8(bytes, bytes)};
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const __m128i half = pairs[quarter / 2];
+            const __m128 isTrue = _mm_castsi128_ps(
+                quarter % 2 == 0 ? _mm_unpacklo_epi16(half, half) : _mm_unpackhi_epi16(half, half));
+            const std::size_t at = j + 4 * static_cast<std::size_t>(quarter);
+            const __m128 mean =
+                _mm_or_ps(_mm_and_ps(isTrue, _mm_loadu_ps(&table.meanTrue[at])),
+                          _mm_andnot_ps(isTrue, _mm_loadu_ps(&table.meanFalse[at])));
+            high = _mm_max_ps(high, mean);
+            low = _mm_min_ps(low, mean);
+        }
+    }
+    alignas(16) std::array<float, 4> highs;
+    alignas(16) std::array<float, 4> lows;
+    _mm_store_ps(highs.data(), high);
+    _mm_store_ps(lows.data(), low);
+    for (int lane = 0; lane < 4; ++lane) {
+        extremes.high = highs[lane] > extremes.high ? highs[lane] : extremes.high;
+        extremes.low = lows[lane] < extremes.low ? lows[lane] : extremes.low;
+    }
+    return j;
+}
+
+#endif
 
 }  // namespace
 
 float cellScore(const CellTable& table, std::span<const std::uint8_t> values) {
     assert(values.size() >= table.size);
-    // The values are as good as random, so the value indexes its mean array instead of
-    // deciding a branch. Several running extremes, merged at the end, keep each comparison
-    // from waiting on the one before; highest and lowest do not depend on the order.
-    const std::array<const float*, 2> means = {table.meanFalse.data(), table.meanTrue.data()};
-    const std::size_t size = table.size;
-    std::array<Extremes, Lanes> lanes;
-    std::size_t j = 0;
-    for (; j + Lanes <= size; j += Lanes) {
-        for (std::size_t lane = 0; lane < Lanes; ++lane) {
-            lanes[lane].see(means[values[j + lane]][j + lane]);
-        }
-    }
-    for (; j < size; ++j) {
-        lanes[0].see(means[values[j]][j]);
-    }
-    for (std::size_t lane = 1; lane < Lanes; ++lane) {
-        lanes[0].merge(lanes[lane]);
-    }
-    return lanes[0].high + lanes[0].low;
+    Extremes extremes;
+    std::size_t scanned = 0;
+#if defined(__SSE2__)
+    scanned = scanSse2(table, values.data(), extremes);
+#endif
+    extremes = scanPlain(table, values.data(), scanned, extremes);
+    return extremes.high + extremes.low;
+}
+
+float cellScorePlain(const CellTable& table, std::span<const std::uint8_t> values) {
+    assert(values.size() >= table.size);
+    const Extremes extremes = scanPlain(table, values.data(), 0, Extremes{});
+    return extremes.high + extremes.low;
 }
 
 int chooseGreedyCell(const Board& board, const CellTables& tables,

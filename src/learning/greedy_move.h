@@ -11,7 +11,12 @@ namespace ttt {
 // A candidate's score: the highest plus the lowest mean that the table's records give,
 // record j reading meanTrue where subject j is true in `values` and meanFalse where it is
 // false. The running highest starts at -2 and the lowest at +2, below and above every mean.
+// On processors with vector instructions it scans many records at a time.
 float cellScore(const CellTable& table, std::span<const std::uint8_t> values);
+
+// The same score, one record after the other: the reference for the vector scan, and the
+// scan where there is none.
+float cellScorePlain(const CellTable& table, std::span<const std::uint8_t> values);
 
 // The table index of the greedy move's cell: the empty cell of `board` whose table scores
 // best on `values`. Candidates are scanned in table-index order and only a strictly
