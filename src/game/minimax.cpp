@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "game/judge.h"
 
@@ -21,8 +22,7 @@ float finishedScore(GameResult result) {
 }
 
 // The search keeps a position as one bit per cell (bit k for board index k) for each
-// player's marks: a child is then a copy of two small numbers, and whether a move
-// completes a line is one look-up.
+// player's marks: a child is a copy of two small numbers.
 using CellSet = std::uint32_t;
 constexpr CellSet AllCells = (1u << CellCount) - 1;
 
@@ -34,44 +34,84 @@ constexpr CellSet cellsHolding(const Board& board, Mark mark) {
     return cells;
 }
 
-// For every set of cells, whether it holds a complete line.
-constexpr std::array<bool, AllCells + 1> makeHoldsLine() {
-    std::array<bool, AllCells + 1> holds{};
-    for (const Line& line : Lines) {
-        const CellSet lineCells = 1u << line[0] | 1u << line[1] | 1u << line[2];
-        for (CellSet cells = 0; cells <= AllCells; ++cells) {
-            holds[cells] = holds[cells] || (cells & lineCells) == lineCells;
+// For every set of one player's cells that holds no line, the cells that would complete
+// one: those that are the last missing cell of a line.
+constexpr std::array<std::uint16_t, AllCells + 1> makeCompletingCells() {
+    std::array<std::uint16_t, AllCells + 1> completing{};
+    for (CellSet cells = 0; cells <= AllCells; ++cells) {
+        for (const Line& line : Lines) {
+            const CellSet missing = (1u << line[0] | 1u << line[1] | 1u << line[2]) & ~cells;
+            if (missing != 0 && (missing & (missing - 1)) == 0) {
+                completing[cells] |= static_cast<std::uint16_t>(missing);
+            }
         }
     }
-    return holds;
+    return completing;
 }
 
-constexpr std::array<bool, AllCells + 1> HoldsLine = makeHoldsLine();
+constexpr std::array<std::uint16_t, AllCells + 1> CompletingCells = makeCompletingCells();
 
-// The minimax score of an open position with Mover to move, holding the cells `mine`
-// against the opponent's `theirs`. The empty cells are tried in board-index order and
-// only a strictly better score replaces the best, so the first of equal scores stands.
-// A child is decided by the mover's new mark alone, since the position before it was
-// open: a line of the mover's is a win, a full board without one a draw.
+// The better of two scores for the mover: the higher for the teacher, the lower for the
+// learner. Only a strictly better score replaces the first, so the first of equal stands.
 template <Mark Mover>
+float better(float first, float second) {
+    if constexpr (Mover == MarkTeacher) {
+        return second > first ? second : first;
+    } else {
+        return second < first ? second : first;
+    }
+}
+
+// The minimax score of an open position with `Free` empty cells and Mover to move,
+// holding the cells `mine` against the opponent's `theirs`. Every child is judged at
+// once: since the position is open, a child is a win exactly when the mover's new mark
+// completes a line, which one look-up tells for all empty cells. A child that does not
+// win is searched, except near the end: with one cell left it fills the board and draws,
+// and with two it leaves the opponent the other cell, which completes a line of theirs
+// or fills the board and draws. The empty cells are tried in board-index order and only
+// a strictly better score replaces the best, so the first of equal scores stands. Free
+// is a template parameter, so each depth is a function of its own and the last two need
+// neither a loop nor a recursion.
+template <Mark Mover, int Free>
 float searchOpen(CellSet mine, CellSet theirs) {
     constexpr bool teacherMoves = Mover == MarkTeacher;
     constexpr Mark opponent = teacherMoves ? MarkLearner : MarkTeacher;
-    float best = teacherMoves ? -ScoreUnbeaten : ScoreUnbeaten;
-    for (CellSet empty = AllCells & ~(mine | theirs); empty != 0; empty &= empty - 1) {
-        // x & -x keeps the lowest set bit of x: the first empty cell in board-index order.
-        const CellSet after = mine | (empty & (0u - empty));
-        float value = ScoreDraw;
-        if (HoldsLine[after]) {
-            value = teacherMoves ? ScoreTeacherWin : ScoreLearnerWin;
-        } else if ((after | theirs) != AllCells) {
-            value = searchOpen<opponent>(theirs, after);
+    constexpr float win = teacherMoves ? ScoreTeacherWin : ScoreLearnerWin;
+    constexpr float loss = teacherMoves ? ScoreLearnerWin : ScoreTeacherWin;
+    const CellSet empty = AllCells & ~(mine | theirs);
+    const CellSet winning = CompletingCells[mine] & empty;
+    if constexpr (Free == 1) {
+        return winning != 0 ? win : ScoreDraw;
+    } else if constexpr (Free == 2) {
+        // Each child either completes a line of the mover's, a win, or leaves the opponent
+        // the other cell, whose one look-up tells a loss (it completes a line of theirs) or
+        // a draw (it fills the board). The better of the two children is a win if either
+        // is one; otherwise a loss only if both are, since each is a loss or a draw.
+        const bool everyLastMoveLoses = (CompletingCells[theirs] & empty) == empty;
+        const float withoutWin = everyLastMoveLoses ? loss : ScoreDraw;
+        return winning != 0 ? win : withoutWin;
+    } else {
+        float best = teacherMoves ? -ScoreUnbeaten : ScoreUnbeaten;
+        // Exactly Free children: a loop of known length, which the compiler unrolls.
+        CellSet rest = empty;
+        for (int child = 0; child < Free; ++child) {
+            const CellSet cell = rest & (0u - rest);
+            rest ^= cell;
+            const float value =
+                (winning & cell) != 0 ? win : searchOpen<opponent, Free - 1>(theirs, mine | cell);
+            best = better<Mover>(best, value);
         }
-        if (teacherMoves ? value > best : value < best) {
-            best = value;
-        }
+        return best;
     }
-    return best;
+}
+
+// Enters the search at the depth of the position's free cells, 1 to 9.
+template <Mark Mover, int... Free>
+float searchAtDepth(int free, CellSet mine, CellSet theirs,
+                    std::integer_sequence<int, Free...> /*depths*/) {
+    using Search = float (*)(CellSet, CellSet);
+    constexpr Search byFreeCells[] = {searchOpen<Mover, Free + 1>...};
+    return byFreeCells[free - 1](mine, theirs);
 }
 
 template <Mark Mover>
@@ -81,7 +121,10 @@ float searchValue(const Board& board) {
         return finishedScore(result);
     }
     constexpr Mark opponent = Mover == MarkTeacher ? MarkLearner : MarkTeacher;
-    return searchOpen<Mover>(cellsHolding(board, Mover), cellsHolding(board, opponent));
+    const CellSet mine = cellsHolding(board, Mover);
+    const CellSet theirs = cellsHolding(board, opponent);
+    const int free = CellCount - __builtin_popcount(mine | theirs);
+    return searchAtDepth<Mover>(free, mine, theirs, std::make_integer_sequence<int, CellCount>{});
 }
 
 }  // namespace
