@@ -10,11 +10,15 @@ void encodeBoard(const Board& board, SubjectPool& pool) {
             values[baseSubjectIndex(mark, t)] = board[k] == mark;
         }
     }
-    // evaluate looks its operator up in a truth table: generated operators are random, so
-    // a switch on them would mispredict at almost every composite.
+    // evaluate looks its operator's result up in a table: generated operators are random,
+    // so a switch on them would mispredict at almost every composite. Each composite may
+    // read the one before it, so the loop runs one composite after the other; unrolled, it
+    // spends its instructions on the composites rather than on counting them.
     const std::span<const Subject> subjects = pool.subjects();
+    std::uint8_t* const value = values.data();
+#pragma GCC unroll 4
     for (std::size_t index = BaseSubjectCount; index < subjects.size(); ++index) {
-        values[index] = evaluate(subjects[index], values.data());
+        value[index] = evaluate(subjects[index], value);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ttt {
@@ -54,9 +55,19 @@ inline constexpr std::array<std::uint8_t, SubjectOpCount> OpTruthTables = {
     0b1001,  // OpEquiv
 };
 
+// The same tables one result per byte: entry 4 * op + 2 * left + right.
+inline constexpr std::array<std::uint8_t, 4 * SubjectOpCount> OpResults = [] {
+    std::array<std::uint8_t, 4 * SubjectOpCount> results{};
+    for (std::size_t entry = 0; entry < results.size(); ++entry) {
+        results[entry] = (OpTruthTables[entry / 4] >> (entry % 4)) & 1;
+    }
+    return results;
+}();
+
 // The value of the operator `op` on two operand values, 0 or 1 each; the result is 0 or 1.
+// The index is formed unsigned, which spares a sign extension in the encoding's loop.
 constexpr std::uint8_t applyOp(std::int32_t op, std::uint8_t left, std::uint8_t right) {
-    return (OpTruthTables[op] >> (2 * left + right)) & 1;
+    return OpResults[4u * static_cast<std::uint32_t>(op) + 2u * left + right];
 }
 
 // The value of a composite from the stored values of its operands in `values`, indexed by
