@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "driver/program.h"
-#include "null_stream.h"
+#include "fixtures.h"
 
 namespace ttt::bench {
 namespace {

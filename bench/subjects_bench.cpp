@@ -1,32 +1,36 @@
 #include <benchmark/benchmark.h>
 
-#include "driver/learner.h"
-#include "driver/moves.h"
-#include "null_stream.h"
+#include "driver/random.h"
+#include "fixtures.h"
+#include "subjects/encoding.h"
+#include "subjects/generation.h"
 
 namespace ttt::bench {
 namespace {
 
-// Building the learner is the pool's generation: 8000 attempts, each scanning the pool.
-void BM_GenerateSubjects(benchmark::State& state) {
-    NullStream out;
+// Generation alone: the base subjects and the 8000 attempts, each scanning the keys of
+// its operator.
+void BM_GeneratePool(benchmark::State& state) {
     for (auto _ : state) {
-        Learner learner(out, [] { return FixedSecond; });
-        benchmark::DoNotOptimize(learner.pool.size());
+        SubjectPool pool;
+        appendBaseSubjects(pool);
+        Random random;
+        random.seed(static_cast<std::uint32_t>(FixedSecond));
+        appendRandomComposites(pool, random, [] {});
+        benchmark::DoNotOptimize(pool.size());
     }
 }
-BENCHMARK(BM_GenerateSubjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratePool)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeBoard(benchmark::State& state) {
-    NullStream out;
-    Learner learner(out, [] { return FixedSecond; });
-    learner.board = {MarkTeacher, MarkEmpty,   MarkLearner, MarkEmpty, MarkTeacher,
-                     MarkEmpty,   MarkLearner, MarkEmpty,   MarkEmpty};
+    SubjectPool pool = generatedPool();
+    const Board board = {MarkTeacher, MarkEmpty,   MarkLearner, MarkEmpty, MarkTeacher,
+                         MarkEmpty,   MarkLearner, MarkEmpty,   MarkEmpty};
     for (auto _ : state) {
-        encodeBoard(learner);
+        encodeBoard(board, pool);
         benchmark::ClobberMemory();
     }
-    state.counters["subjects"] = static_cast<double>(learner.pool.size());
+    state.counters["subjects"] = static_cast<double>(pool.size());
 }
 BENCHMARK(BM_EncodeBoard)->Unit(benchmark::kMicrosecond);
 
