@@ -15,15 +15,17 @@ CellTables makeCellTables() {
 
 void registerSubject(CellTables& tables) {
     constexpr SubjectStat fresh;
+    static_assert(fresh.sumTrue + fresh.sumFalse == CellTable{}.sumBoth &&
+                      fresh.countTrue + fresh.countFalse == CellTable{}.countBoth,
+                  "a fresh record's False sum and count follow from a fresh table's totals");
     for (auto& table : tables) {
         const std::size_t j = table->size;
-        assert(j < MaxSubjects);
+        // A record added after learning would not share the table's totals.
+        assert(j < MaxSubjects && table->sumBoth == 0.0f && table->countBoth == 2.0f);
         table->meanTrue[j] = fresh.meanTrue;
         table->sumTrue[j] = fresh.sumTrue;
         table->countTrue[j] = fresh.countTrue;
         table->meanFalse[j] = fresh.meanFalse;
-        table->sumFalse[j] = fresh.sumFalse;
-        table->countFalse[j] = fresh.countFalse;
         ++table->size;
     }
 }

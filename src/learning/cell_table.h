@@ -35,16 +35,26 @@ struct SubjectStat {
 // table, so a table's traces are either all 0 or all +1 and -1. They are kept as a flag
 // per table and, while it is set, one byte per record: the subject's value at the move, 1
 // for a trace of +1 and 0 for -1.
+//
+// For the same reason every record of a table has learned from the same games: each of
+// them added its reward to one of the record's two sums and its weight to one of its two
+// counts. So sumTrue + sumFalse is the same for every record of a table, and so is
+// countTrue + countFalse. The table keeps these two totals, and each record its True sum
+// and count; the False ones follow exactly, since all of them are whole numbers far below
+// 2^24. The learning update then streams four arrays instead of six.
 struct CellTable {
-    std::size_t size = 0;  // records appended so far
-    bool traced = false;   // false: every trace of the table is 0
+    std::size_t size = 0;    // records appended so far
+    bool traced = false;     // false: every trace of the table is 0
+    float sumBoth = 0.0f;    // sumTrue + sumFalse, the same for every record
+    float countBoth = 2.0f;  // countTrue + countFalse, the same for every record
     std::array<float, MaxSubjects> meanTrue;
     std::array<float, MaxSubjects> sumTrue;
     std::array<float, MaxSubjects> countTrue;
     std::array<float, MaxSubjects> meanFalse;
-    std::array<float, MaxSubjects> sumFalse;
-    std::array<float, MaxSubjects> countFalse;
     std::array<std::uint8_t, MaxSubjects> tracedValue;  // read only while traced
+
+    float sumFalse(std::size_t j) const { return sumBoth - sumTrue[j]; }
+    float countFalse(std::size_t j) const { return countBoth - countTrue[j]; }
 
     // The trace of record j: +1, -1 or 0.
     float trace(std::size_t j) const {

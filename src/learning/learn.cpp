@@ -7,38 +7,38 @@ namespace ttt {
 
 namespace {
 
-// One field of every record of a table, as the loops below take it: restrict promises
+// One field of every record of a table, as the loop below takes it: restrict promises
 // that no two fields overlap.
 using Field = float* __restrict;
 
 // Every record of a traced table learns, into the triple its trace selects. Rather than
 // branch or select per record, the loop weighs the reward by the trace as a number, 1 for
-// True and 0 for False, adds it to both triples and recomputes both means. The triple the
-// trace does not select adds a zero to its sum and its count, which changes no bit (sums
-// move in whole steps from +0 and are never -0, counts are at least 1), and its mean is
+// True and 0 for False, adds it to the True sum and count, and recomputes both means, the
+// False sum and count following from the table's new totals. A True triple that the trace
+// does not select adds a zero to its sum and its count, which changes no bit (sums move in
+// whole steps from +0 and are never -0, counts are at least 1); and an unselected mean is
 // rewritten as its sum over its count, which is the mean it holds already: every stored
-// mean is its stored sum over its stored count, from the fresh 0 / 1 on. With no branch
-// and no select, and the fields known not to overlap, both compilers turn the loop into
-// plain vector arithmetic.
+// mean is its sum over its count, from the fresh 0 / 1 on. With no branch and no select,
+// and the fields known not to overlap, both compilers turn the loop into plain vector
+// arithmetic.
 void learnRecords(std::size_t size, const std::uint8_t* __restrict traced, Field meanTrue,
-                  Field sumTrue, Field countTrue, Field meanFalse, Field sumFalse, Field countFalse,
+                  Field sumTrue, Field countTrue, Field meanFalse, float sumBoth, float countBoth,
                   float gain, float weight) {
     for (std::size_t j = 0; j < size; ++j) {
         const float isTrue = traced[j];
-        const float isFalse = 1.0f - isTrue;
         sumTrue[j] += isTrue * gain;
         countTrue[j] += isTrue * weight;
         meanTrue[j] = sumTrue[j] / countTrue[j];
-        sumFalse[j] += isFalse * gain;
-        countFalse[j] += isFalse * weight;
-        meanFalse[j] = sumFalse[j] / countFalse[j];
+        meanFalse[j] = (sumBoth - sumTrue[j]) / (countBoth - countTrue[j]);
     }
 }
 
 void learnTable(CellTable& table, float gain, float weight) {
+    table.sumBoth += gain;
+    table.countBoth += weight;
     learnRecords(table.size, table.tracedValue.data(), table.meanTrue.data(), table.sumTrue.data(),
-                 table.countTrue.data(), table.meanFalse.data(), table.sumFalse.data(),
-                 table.countFalse.data(), gain, weight);
+                 table.countTrue.data(), table.meanFalse.data(), table.sumBoth, table.countBoth,
+                 gain, weight);
 }
 
 }  // namespace

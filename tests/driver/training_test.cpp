@@ -18,7 +18,7 @@ using support::Screen;
 bool learnedAnything(const Learner& learner) {
     for (const auto& table : learner.cellTables) {
         for (std::size_t j = 0; j < table->size; ++j) {
-            if (table->countTrue[j] != 1.0f || table->countFalse[j] != 1.0f) {
+            if (table->countTrue[j] != 1.0f || table->countFalse(j) != 1.0f) {
                 return true;
             }
         }

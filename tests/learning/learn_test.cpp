@@ -41,8 +41,8 @@ TEST(Learn, WorkedExampleOfOneRecord) {
     CellTables fresh = smallTables(1);
     recordTrace(*fresh[0], std::vector<std::uint8_t>{0});
     learn(fresh, -1);
-    EXPECT_EQ(fresh[0]->sumFalse[0], -1.0f);
-    EXPECT_EQ(fresh[0]->countFalse[0], 2.0f);
+    EXPECT_EQ(fresh[0]->sumFalse(0), -1.0f);
+    EXPECT_EQ(fresh[0]->countFalse(0), 2.0f);
     EXPECT_EQ(fresh[0]->meanFalse[0], -0.5f);
     EXPECT_EQ(fresh[0]->meanTrue[0], 0.0f) << "the True triple stays";
     EXPECT_EQ(fresh[0]->countTrue[0], 1.0f);

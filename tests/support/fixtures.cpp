@@ -78,8 +78,8 @@ SubjectStat recordOf(const CellTable& table, std::size_t j) {
                        .sumTrue = table.sumTrue[j],
                        .countTrue = table.countTrue[j],
                        .meanFalse = table.meanFalse[j],
-                       .sumFalse = table.sumFalse[j],
-                       .countFalse = table.countFalse[j]};
+                       .sumFalse = table.sumFalse(j),
+                       .countFalse = table.countFalse(j)};
 }
 
 bool tracedFromValues(const CellTable& table, std::span<const std::uint8_t> values) {
