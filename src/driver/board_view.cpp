@@ -4,13 +4,9 @@
 
 namespace ttt {
 
-namespace {
-
 bool displayCondition(const Learner& learner) {
     return learner.showMoves || learner.greedyMode || learner.testMode;
 }
-
-}  // namespace
 
 void drawBoard(Learner& learner) {
     if (!displayCondition(learner)) {

@@ -16,9 +16,12 @@ inline constexpr std::array<std::string_view, MarkCount> MarkGlyphs = {".", "C",
 inline constexpr int BoardColumn = 4;
 inline constexpr int BoardRow = 4;
 
+// The display condition: showMoves, greedyMode or testMode is set. The flags change only
+// at a game start, so a cycle that ends with the condition holding has drawn the board.
+bool displayCondition(const Learner& learner);
+
 // Writes all nine cells of the live board at their places, row by row, leaving the cursor
-// behind the last. Writes nothing unless the display condition holds: showMoves,
-// greedyMode or testMode is set.
+// behind the last. Writes nothing unless the display condition holds.
 void drawBoard(Learner& learner);
 
 }  // namespace ttt

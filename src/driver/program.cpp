@@ -14,12 +14,11 @@ constexpr int PromptRow = 12;
 
 }  // namespace
 
-int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, Clock wallClock) {
+bool playRun(std::istream& in, std::ostream& out, Clock wallClock,
+             const CycleObserver& afterCycle) {
     {
         Learner learner(out, std::move(wallClock));
-        while (!learner.finished) {
-            trainCycle(learner, RunTestBlocks, false);
-        }
+        trainUntilFinished(learner, RunTestBlocks, afterCycle);
     }
     Console console(out);
     console.moveTo(1, PromptRow);
@@ -27,7 +26,11 @@ int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, Clock 
     // The prompt has no line end, so it is flushed by hand before the wait.
     out.flush();
     waitForCharacter(in);
-    if (!out) {
+    return static_cast<bool>(out);
+}
+
+int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, Clock wallClock) {
+    if (!playRun(in, out, std::move(wallClock))) {
         errors << "tictactoe-learner: cannot write to standard output\n";
         return EXIT_FAILURE;
     }

@@ -99,6 +99,16 @@ void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves) {
     }
 }
 
+void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit,
+                        const CycleObserver& afterCycle) {
+    while (!learner.finished) {
+        trainCycle(learner, testBlockLimit, false);
+        if (afterCycle) {
+            afterCycle(learner);
+        }
+    }
+}
+
 void startGame(Learner& learner) {
     learner.gameOver = false;
     clearTraces(learner.cellTables);

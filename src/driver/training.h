@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace ttt {
 
@@ -22,6 +23,14 @@ inline constexpr std::int32_t RewardLoss = -1;
 // learner move and, while the game is open, one teacher reply, and learns from the game
 // once it is decided. Stores both arguments in the learner.
 void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves);
+
+// Called after a training cycle with the learner as the cycle left it.
+using CycleObserver = std::function<void(const Learner&)>;
+
+// Trains as the program entry does: trainCycle with this limit and showMoves false while
+// the run is not finished. `afterCycle`, if given, sees the learner after every cycle.
+void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit,
+                        const CycleObserver& afterCycle = {});
 
 // Starts a game: clears the traces and the board, keeps the test block's books (closing
 // the block after its last game, and ending the run after the last block), and lets the
