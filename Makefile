@@ -1,11 +1,11 @@
-# A thin front over CMake. `make` builds build/tictactoe-learner and `make run` builds and
-# runs it; neither needs GoogleTest or Google Benchmark, so a build directory made by them
+# A thin front over CMake. `make` builds build/tictactoe-learner and build/tictactoe-lab,
+# and `make run` builds them and runs the learner; neither needs GoogleTest or Google Benchmark, so a build directory made by them
 # leaves the tests out. `make test` turns the tests and benchmarks on, builds everything
 # and runs every test. CMAKE_ARGS passes further options to CMake.
 BUILD_DIR := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
-PROGRAMS := tictactoe-learner
+PROGRAMS := tictactoe-learner tictactoe-lab
 
 .PHONY: all run test clean
 

@@ -1,0 +1,241 @@
+// Runs the built lab as a separate process, the way a user's shell would.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver/program.h"
+#include "support/fixtures.h"
+#include "support/process.h"
+
+namespace ttt {
+namespace {
+
+using support::readFile;
+using support::runShell;
+using support::ShellRun;
+using support::TempDir;
+
+namespace fs = std::filesystem;
+
+// The names in a folder, the shell's own files left out.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"", "tictactoe-lab: no command given", "tictactoe-lab --help"},
+        {"learn", "tictactoe-lab: unknown command 'learn'", "tictactoe-lab --help"},
+        {"study --csv c.csv --svg s.svg --rums 5", "unknown option '--rums'",
+         "tictactoe-lab study --help"},
+        {"study --csv c.csv --runs", "option '--runs' needs a value", "tictactoe-lab study --help"},
+        {"study --csv c.csv --jobs 2 --jobs 3", "option '--jobs' is given twice", "study --help"},
+        {"study --csv c.csv --blocks ten", "'--blocks' must be a whole number, not 'ten'",
+         "study --help"},
+        {"study --csv c.csv --runs 0", "'--runs' must be from 1 to 1000000, not '0'",
+         "study --help"},
+        {"study --csv c.csv --blocks 1001", "'--blocks' must be from 1 to 1000, not '1001'",
+         "study --help"},
+        {"study --csv c.csv --jobs 0", "'--jobs' must be from 1 to 1024, not '0'", "study --help"},
+        {"study --csv c.csv --first -1", "'--first' must be from 0 to 4294967295, not '-1'",
+         "study --help"},
+        {"study --csv c.csv --first 4294967295 --runs 2",
+         "the last start second, 4294967296 (--first 4294967295 and 2 runs), lies beyond "
+         "4294967295",
+         "study --help"},
+        {"replay", "the start second to replay is missing", "tictactoe-lab replay --help"},
+        {"replay 12 --pace fast", "'--pace' must be a whole number, not 'fast'", "replay --help"},
+        {"replay 12 --pace 10001", "'--pace' must be from 0 to 10000, not '10001'",
+         "replay --help"},
+        {"replay 4294967296", "'SECOND' must be from 0 to 4294967295, not '4294967296'",
+         "replay --help"},
+    };
+    for (const Case& c : cases) {
+        const TempDir folder;
+        const ShellRun run = runShell(
+            std::string("$LAB ") + c.arguments + " < /dev/null > $OUT 2> $ERR", folder.path());
+        ASSERT_TRUE(run.exited) << c.arguments;
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_NE(firstLine(run.errors).find(c.message), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(std::string("Try '") + ""), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.hint), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+        EXPECT_TRUE(namesIn(folder.path()).empty()) << c.arguments;
+    }
+}
+
+TEST(LabProcess, HelpGoesToStandardOutputWithSuccess) {
+    const TempDir folder;
+    for (const char* topic : {"--help", "study --help", "replay -h"}) {
+        const ShellRun run =
+            runShell(std::string("$LAB ") + topic + " > $OUT 2> $ERR", folder.path());
+        EXPECT_EQ(run.status, 0) << topic;
+        EXPECT_EQ(run.errors, "") << topic;
+        EXPECT_EQ(run.out.substr(0, 20), "Usage: tictactoe-lab") << topic;
+    }
+}
+
+// A folder that the lab may not write into: made read-only, and the lab run as an ordinary
+// user when the tests run as root, to whom every folder is open.
+std::string asOrdinaryUser() {
+    return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+}
+
+TEST(LabProcess, FilesThatCannotBeWrittenFailWithTwoAndLeaveNothingBehind) {
+    struct Case {
+        const char* what;
+        const char* setUp;
+        const char* lab;  // what follows "$LAB study --first 1 --blocks 2 "
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing folder", "", "--runs 4 --csv missing/c.csv",
+         "cannot write 'missing/c.csv': No such file or directory"},
+        {"a folder", "mkdir d", "--runs 4 --svg d", "cannot write 'd': Is a directory"},
+        {"a full disk", "", "--runs 4 --csv /dev/full",
+         "cannot write '/dev/full': No space left on device"},
+        // The limit of 1 KB strikes while the rows of the study are written.
+        {"a file beyond the size limit, as on a full disk", "echo old > c.csv; ulimit -f 1",
+         "--runs 40 --csv c.csv", "cannot write 'c.csv': File too large"},
+        {"no permission", "mkdir locked; echo old > locked/c.csv; chmod 555 locked",
+         "--runs 4 --svg s.svg --csv locked/c.csv",
+         "cannot write 'locked/c.csv': Permission denied"},
+    };
+    for (const Case& c : cases) {
+        const TempDir folder;
+        fs::permissions(folder.path(), fs::perms::all, fs::perm_options::add);
+        const std::string line = std::string(c.setUp) + "\n" + asOrdinaryUser() +
+                                 "$LAB study --first 1 --blocks 2 " + c.lab + " > $OUT 2> $ERR";
+        const ShellRun run = runShell(line, folder.path());
+        ASSERT_TRUE(run.exited) << c.what;
+        EXPECT_EQ(run.status, 2) << c.what;
+        EXPECT_EQ(run.out, "") << c.what;
+        EXPECT_EQ(firstLine(run.errors), std::string("tictactoe-lab study: ") + c.message)
+            << c.what;
+        EXPECT_NE(run.errors.find("Try 'tictactoe-lab study --help'"), std::string::npos);
+        // Nothing new, and an existing file as it was.
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "c.csv" || name == "d" || name == "locked")
+                << c.what << ": " << name;
+            if (name == "c.csv") {
+                EXPECT_EQ(readFile(entry.path()), "old\n") << c.what;
+            }
+        }
+        if (fs::exists(folder.path() / "locked")) {
+            fs::permissions(folder.path() / "locked", fs::perms::owner_all, fs::perm_options::add);
+        }
+    }
+}
+
+TEST(LabProcess, OutputThatCannotBeWrittenFailsWithOne) {
+    const TempDir folder;
+    for (const char* line :
+         {"$LAB study --runs 2 --first 1 --blocks 1 > /dev/full 2> $ERR",
+          "$LAB replay 1 < /dev/null > /dev/full 2> $ERR", "$LAB --help >&- 2> $ERR"}) {
+        const ShellRun run = runShell(line, folder.path());
+        EXPECT_EQ(run.status, 1) << line;
+        EXPECT_EQ(run.errors, "tictactoe-lab: cannot write to standard output\n") << line;
+    }
+}
+
+TEST(LabProcess, AStudyWritesItsSummaryAndWholeFiles) {
+    const TempDir folder;
+    const ShellRun run = runShell(
+        "echo old > c.csv; $LAB study --runs 6 --first 1767225600 --blocks 2 --jobs 3 "
+        "--csv=c.csv --svg out.svg > $OUT 2> $ERR",
+        folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "") << "no progress when standard error is no terminal";
+    EXPECT_EQ(firstLine(run.out),
+              "6 runs of 2 test blocks, start seconds 1767225600 to 1767225605 "
+              "(2026-01-01 00:00:00 to 00:00:05 UTC)");
+    EXPECT_NE(run.out.find("s on 3 threads, "), std::string::npos);
+    const std::string csv = readFile(folder.path() / "c.csv");
+    EXPECT_EQ(firstLine(csv),
+              "start_second,subjects,block,block_losses,total_losses,total_games,percent_not_lost,"
+              "cycles");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 6 * 2);
+    EXPECT_NE(readFile(folder.path() / "out.svg").find("</svg>\n"), std::string::npos);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"c.csv", "out.svg"}));
+}
+
+std::string programBytes(std::uint32_t second) {
+    std::istringstream in("x");
+    std::ostringstream out;
+    std::ostringstream errors;
+    runProgram(in, out, errors, support::fixedClock(second));
+    return out.str();
+}
+
+TEST(LabProcess, ReplayWritesTheProgramsBytesPacedOrNot) {
+    const TempDir folder;
+    for (const std::uint32_t second : {1767225600u, 4000000000u}) {
+        const std::string expected = programBytes(second);
+        for (const char* pace : {"", " --pace 1", " --pace=0"}) {
+            const ShellRun run = runShell(
+                "printf 'x\\n' | $LAB replay " + std::to_string(second) + pace + " > $OUT 2> $ERR",
+                folder.path());
+            EXPECT_EQ(run.status, 0) << second << pace;
+            EXPECT_EQ(run.errors, "") << second << pace;
+            EXPECT_TRUE(run.out == expected) << second << pace << ": the bytes differ";
+        }
+    }
+}
+
+// Job control gives the background study signals of its own, as a terminal's would be.
+TEST(LabProcess, CtrlCFinishesTheRunsInFlightAndReportsThemWith130) {
+    const TempDir folder;
+    const ShellRun run = runShell(
+        "set -m\n"
+        "$LAB study --runs 100000 --first 1 --blocks 2 --jobs 2 --csv c.csv --svg s.svg "
+        "> $OUT 2> $ERR &\n"
+        "sleep 1; kill -INT $!; wait $!; echo $? > lab-status",
+        folder.path());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(readFile(folder.path() / "lab-status"), "130\n");
+    const std::string first = firstLine(run.out);
+    ASSERT_TRUE(first.starts_with("Interrupted after ")) << run.out;
+    const auto completed = std::stoul(first.substr(std::string("Interrupted after ").size()));
+    EXPECT_GT(completed, 0u);
+    EXPECT_NE(first.find(" of 100000 runs."), std::string::npos);
+    const std::string csv = readFile(folder.path() / "c.csv");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')),
+              1 + 2 * completed);
+    EXPECT_NE(readFile(folder.path() / "s.svg").find(", interrupted"), std::string::npos);
+}
+
+TEST(LabProcess, ASecondCtrlCEndsTheStudyAtOnceAndLeavesNoFile) {
+    const TempDir folder;
+    const ShellRun run = runShell(
+        "set -m\n"
+        "$LAB study --runs 100000 --first 1 --blocks 1000 --jobs 2 --csv c.csv > $OUT 2> $ERR &\n"
+        "sleep 1; kill -INT $!; sleep 0.2; kill -INT $!; wait $!; echo $? > lab-status",
+        folder.path());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(readFile(folder.path() / "lab-status"), "130\n");
+    EXPECT_EQ(run.out, "") << "no summary";
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"lab-status"}));
+}
+
+}  // namespace
+}  // namespace ttt

@@ -1,0 +1,121 @@
+#include "lab/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lab/report.h"
+#include "support/lab_fixtures.h"
+
+namespace ttt::lab {
+namespace {
+
+using support::handMadeRun;
+
+PercentCounts countsOf(const std::vector<int>& percents) {
+    PercentCounts counts{};
+    for (const int percent : percents) {
+        ++counts[percent];
+    }
+    return counts;
+}
+
+// Nearest rank: the q-quantile of n values is the ceil(q n)-th smallest, at least the
+// first. Worked by hand for the values below.
+TEST(Quantiles, TakeTheNearestRank) {
+    struct Case {
+        std::vector<int> values;
+        Spread spread;  // min, 10th, 25th, median, 75th, 90th, max
+    };
+    const Case cases[] = {
+        // n = 1: every rank is the first.
+        {{42}, {42, 42, 42, 42, 42, 42, 42}},
+        // n = 4: ranks 1, 1, 1, 2, 3, 4, 4.
+        {{90, 10, 50, 30}, {10, 10, 10, 30, 50, 90, 90}},
+        // n = 10: ranks 1, 1, 3, 5, 8, 9, 10.
+        {{0, 100, 20, 20, 30, 45, 50, 70, 80, 95}, {0, 0, 20, 45, 80, 95, 100}},
+        // n = 11: ranks 1, 2 (1.1 up), 3 (2.75 up), 6 (5.5 up), 9 (8.25 up), 10 (9.9 up), 11.
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {1, 2, 3, 6, 9, 10, 11}},
+        // Equal values count one by one.
+        {{60, 60, 60, 100}, {60, 60, 60, 60, 60, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        const Spread s = spreadOf(countsOf(c.values), c.values.size());
+        const std::vector<int> got = {s.min, s.p10, s.p25, s.median, s.p75, s.p90, s.max};
+        const std::vector<int> want = {c.spread.min, c.spread.p10, c.spread.p25, c.spread.median,
+                                       c.spread.p75, c.spread.p90, c.spread.max};
+        EXPECT_EQ(got, want) << "n = " << c.values.size();
+    }
+}
+
+// Five runs of two blocks. Final percentages: 70, 85, 70, 100, 100. The worst and the best
+// each stand twice: the earlier second holds the mark.
+TEST(StudyStatistics, FoldsBlocksAndMarksTheWorstAndBestRun) {
+    StudyStatistics statistics(2);
+    statistics.add(handMadeRun(1000, {4, 2}));  // 60, then 70
+    statistics.add(handMadeRun(1001, {3, 0}));  // 70, then 85
+    statistics.add(handMadeRun(1002, {6, 0}));  // 40, then 70
+    statistics.add(handMadeRun(1003, {0, 0}));  // 100, then 100
+    statistics.add(handMadeRun(1004, {0, 0}));  // 100, then 100
+
+    EXPECT_EQ(statistics.runs(), 5u);
+    EXPECT_EQ(statistics.games(0), 10);
+    EXPECT_EQ(statistics.games(1), 20);
+    const Spread first = statistics.spread(0);  // 40, 60, 70, 100, 100
+    EXPECT_EQ(first.min, 40);
+    EXPECT_EQ(first.p25, 60);
+    EXPECT_EQ(first.median, 70);
+    EXPECT_EQ(first.max, 100);
+    EXPECT_DOUBLE_EQ(statistics.meanLosses(0), 13.0 / 5);
+    EXPECT_DOUBLE_EQ(statistics.lossFreeShare(0), 2.0 / 5);
+    EXPECT_DOUBLE_EQ(statistics.meanLosses(1), 2.0 / 5);
+    EXPECT_DOUBLE_EQ(statistics.lossFreeShare(1), 4.0 / 5);
+
+    ASSERT_TRUE(statistics.worst() && statistics.best());
+    EXPECT_EQ(statistics.worst()->second, 1000u);
+    EXPECT_EQ(statistics.worst()->percent, 70);
+    EXPECT_EQ(statistics.best()->second, 1003u);
+    EXPECT_EQ(statistics.best()->percent, 100);
+
+    const StudyOutcome outcome{.plan = {.first = 1000, .runs = 5, .blocks = 2, .jobs = 3},
+                               .completed = 5,
+                               .interrupted = false,
+                               .seconds = 2.0};
+    const std::string summary = summaryText(statistics, outcome);
+    EXPECT_NE(summary.find("Worst run: 1000 (1970-01-01 00:16:40 UTC), 70 % not lost: "
+                           "tictactoe-lab replay 1000\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Best run:  1003 (1970-01-01 00:16:43 UTC), 100 % not lost: "
+                           "tictactoe-lab replay 1003\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("Interrupted"), std::string::npos);
+    EXPECT_NE(summary.find("2.00 s on 3 threads, 2.5 runs per second"), std::string::npos);
+}
+
+TEST(StudyStatistics, AnInterruptedSummarySaysSoAndCountsTheCompletedRuns) {
+    StudyStatistics statistics(1);
+    statistics.add(handMadeRun(7, {1}));
+    const StudyOutcome outcome{.plan = {.first = 7, .runs = 50, .blocks = 1, .jobs = 1},
+                               .completed = 1,
+                               .interrupted = true,
+                               .seconds = 0.5};
+    const std::string summary = summaryText(statistics, outcome);
+    EXPECT_EQ(summary.substr(0, summary.find('\n')), "Interrupted after 1 of 50 runs.");
+    EXPECT_NE(summary.find("\n1 run of 1 test block, start second 7 (1970-01-01 00:00:07 UTC)\n"),
+              std::string::npos)
+        << summary;
+
+    const StudyOutcome none{.plan = {.first = 7, .runs = 50, .blocks = 1, .jobs = 2},
+                            .completed = 0,
+                            .interrupted = true,
+                            .seconds = 0.1};
+    EXPECT_EQ(summaryText(StudyStatistics(1), none),
+              "Interrupted after 0 of 50 runs.\nNo run was completed.\n"
+              "0.10 s on 2 threads, 0.0 runs per second\n");
+}
+
+}  // namespace
+}  // namespace ttt::lab

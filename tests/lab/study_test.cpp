@@ -1,0 +1,115 @@
+#include "lab/study.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "lab/report.h"
+#include "support/fixtures.h"
+#include "support/screen.h"
+
+namespace ttt::lab {
+namespace {
+
+using support::splitWrites;
+using support::Write;
+
+// What the program's own output shows of a run, recounted from its bytes alone: the pool
+// size of the start-up line, each score report, and the counter shown in the cycle that
+// wrote the report, plus one. The total losses are the sum of the blocks' losses.
+RunRecord recount(std::uint32_t second) {
+    std::istringstream in("x");
+    std::ostringstream out;
+    std::ostringstream errors;
+    runProgram(in, out, errors, support::fixedClock(second));
+    const std::vector<Write> writes = splitWrites(out.str());
+
+    RunRecord record{.second = second, .subjects = 0, .blocks = {}};
+    const std::string startUp = writes.front().text;
+    const std::string poolLine = "Number of subjects ";
+    record.subjects = static_cast<std::uint32_t>(
+        std::stoul(startUp.substr(startUp.find(poolLine) + poolLine.size())));
+    int shownCycle = -1;
+    std::int32_t totalLosses = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const Write& write = writes[i];
+        if (write.column == 1 && write.row == 8) {
+            shownCycle = std::stoi(write.text.substr(std::string("Cycle : ").size()));
+        }
+        if (write.column == 32 && write.row == 9 && write.text == "  ") {
+            // Blanks, the block's losses, "Score in G games: ", blanks, "P %".
+            const std::int32_t losses = std::stoi(writes[i + 1].text);
+            totalLosses += losses;
+            const std::string games = writes[i + 2].text.substr(std::string("Score in ").size());
+            record.blocks.push_back({.blockLosses = losses,
+                                     .totalLosses = totalLosses,
+                                     .totalGames = std::stoi(games),
+                                     .percentNotLost = std::stoi(writes[i + 4].text),
+                                     .cycles = shownCycle + 1});
+        }
+    }
+    return record;
+}
+
+TEST(Study, ARunRecordsWhatTheProgramShowsForItsSecond) {
+    for (const std::uint32_t second : {0u, 1262304000u, 1767225600u, 4294967295u}) {
+        const RunRecord expected = recount(second);
+        ASSERT_EQ(expected.blocks.size(), 10u) << second;
+        const RunRecord whole = recordRun(second, 10);
+        EXPECT_EQ(whole.second, second);
+        EXPECT_EQ(whole.subjects, expected.subjects) << second;
+        EXPECT_EQ(whole.blocks, expected.blocks) << second;
+        // A shorter limit makes the same run up to its last block.
+        const RunRecord shorter = recordRun(second, 3);
+        EXPECT_EQ(shorter.blocks,
+                  std::vector<BlockReport>(expected.blocks.begin(), expected.blocks.begin() + 3))
+            << second;
+    }
+}
+
+// The CSV of a study, with runs on `jobs` threads; `stopAfter` records asks it to stop.
+std::string csvOf(unsigned jobs, std::uint32_t stopAfter = 0) {
+    const StudyPlan plan{.first = 1767225600, .runs = 9, .blocks = 2, .jobs = jobs};
+    std::atomic<bool> stop{false};
+    std::string csv = csvHeader();
+    std::uint32_t seen = 0;
+    const std::uint32_t handedOn = runStudy(
+        plan, stop,
+        [&](const RunRecord& record) {
+            csv += csvRows(record);
+            if (++seen == stopAfter) {
+                stop = true;
+            }
+        },
+        [](std::uint32_t) {});
+    EXPECT_EQ(handedOn, seen);
+    return csv;
+}
+
+TEST(Study, TheCsvIsTheSameOnOneThreadAndOnFour) {
+    const std::string one = csvOf(1);
+    EXPECT_EQ(csvOf(4), one);
+    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 1 + 9 * 2);
+    EXPECT_EQ(one.substr(csvHeader().size(), 11), "1767225600,");
+    EXPECT_NE(one.find("\n1767225608,"), std::string::npos);
+}
+
+TEST(Study, AStopLetsTheRunsInFlightFinishAndHandsOnAPrefix) {
+    const std::string whole = csvOf(1);
+    for (const unsigned jobs : {1u, 3u}) {
+        const std::string stopped = csvOf(jobs, 2);
+        ASSERT_LT(stopped.size(), whole.size()) << jobs;
+        EXPECT_EQ(whole.substr(0, stopped.size()), stopped) << "the first runs, no gap";
+    }
+    std::atomic<bool> stop{true};
+    const StudyPlan plan{.first = 5, .runs = 4, .blocks = 1, .jobs = 2};
+    EXPECT_EQ(runStudy(
+                  plan, stop, [](const RunRecord&) {}, [](std::uint32_t) {}),
+              0u);
+}
+
+}  // namespace
+}  // namespace ttt::lab

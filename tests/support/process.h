@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ttt::support {
+
+// How a command line ended, and what it wrote to $OUT and $ERR.
+struct ShellRun {
+    bool exited = false;  // false when a signal ended the shell or the time limit struck
+    int status = -1;
+    std::string out;
+    std::string errors;
+};
+
+// Runs one bash command line in `folder`, under a time limit, the way a user's shell
+// would. The line finds the built programs in $PROGRAM and $LAB, the folder in $DIR, and
+// files that its redirections may write in $OUT and $ERR, whose contents come back.
+ShellRun runShell(const std::string& commandLine, const std::filesystem::path& folder);
+
+// The contents of a file, or an empty string if there is none.
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace ttt::support
