@@ -30,6 +30,10 @@ int fault(std::ostream& errors, HelpTopic topic, const std::string& message) {
     return ExitUsage;
 }
 
+int cannotWriteFile(std::ostream& errors, const FileError& error) {
+    return fault(errors, HelpTopic::Study, commandName(HelpTopic::Study) + ": " + error.what());
+}
+
 // An output file of the study, with its temporary name kept for a signal that ends the
 // program at once.
 struct StudyFile {
@@ -77,7 +81,7 @@ int study(const StudyOptions& options, std::time_t now, std::ostream& out, std::
             csv->file.write(csvHeader());
         }
     } catch (const FileError& error) {
-        return fault(errors, HelpTopic::Study, commandName(HelpTopic::Study) + ": " + error.what());
+        return cannotWriteFile(errors, error);
     }
 
     handleInterrupts();
@@ -120,7 +124,7 @@ int study(const StudyOptions& options, std::time_t now, std::ostream& out, std::
             svg->file.commit();
         }
     } catch (const FileError& error) {
-        return fault(errors, HelpTopic::Study, commandName(HelpTopic::Study) + ": " + error.what());
+        return cannotWriteFile(errors, error);
     }
 
     out << summaryText(statistics, outcome) << std::flush;

@@ -1,5 +1,6 @@
 #include "lab/interrupt.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -43,6 +44,12 @@ extern "C" void onSignal(int signal) {
 
 void handleInterrupts() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal that the lab was started ignoring stays ignored, as under nohup or in
+        // the background of a script.
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            continue;
+        }
         std::signal(signal, onSignal);
     }
 }

@@ -7,7 +7,8 @@ namespace ttt::lab {
 // The study's answer to signals. The first Ctrl-C (SIGINT) asks the study to stop: no
 // further run begins, and the runs in flight are finished and reported. A second Ctrl-C,
 // or SIGTERM or SIGHUP at any time, ends the program at once, by that signal, after
-// removing the temporary files named to removeOnAbort.
+// removing the temporary files named to removeOnAbort. Signals that the program was
+// started ignoring stay ignored.
 void handleInterrupts();
 
 // Set by the first Ctrl-C, or by requestStop.

@@ -42,6 +42,7 @@ struct StudyPlan {
 // the runs handed on so far, after each of them and at least every tenth of a second.
 // Once `stop` is set no further run begins; the runs in flight are finished and handed
 // on. Returns the number of runs handed on: the plan's first runs, without a gap.
+// `consume` and `progress` must not throw: the threads wait for what they take in.
 std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
                        const std::function<void(const RunRecord&)>& consume,
                        const std::function<void(std::uint32_t done)>& progress);

@@ -237,5 +237,19 @@ TEST(LabProcess, ASecondCtrlCEndsTheStudyAtOnceAndLeavesNoFile) {
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"lab-status"}));
 }
 
+// In a script without job control a background job starts with Ctrl-C ignored, and the
+// study keeps it so; SIGTERM ends it at once, by that signal, and leaves no file.
+TEST(LabProcess, AnIgnoredCtrlCStaysIgnoredAndSigtermEndsTheStudyAtOnce) {
+    const TempDir folder;
+    const ShellRun run = runShell(
+        "$LAB study --runs 100000 --first 1 --blocks 2 --jobs 2 --csv c.csv > $OUT 2> $ERR &\n"
+        "sleep 0.5; kill -INT $!; sleep 0.5; kill -TERM $!; wait $!; echo $? > lab-status",
+        folder.path());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(readFile(folder.path() / "lab-status"), "143\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"lab-status"}));
+}
+
 }  // namespace
 }  // namespace ttt
