@@ -4,6 +4,9 @@
 
 namespace ttt::lab {
 
+namespace {
+
+// The value of nearest rank `rank` (1 = the smallest) among the counted values.
 int valueAtRank(const PercentCounts& counts, std::uint64_t rank) {
     std::uint64_t below = 0;
     for (int value = 0; value < static_cast<int>(counts.size()); ++value) {
@@ -15,6 +18,8 @@ int valueAtRank(const PercentCounts& counts, std::uint64_t rank) {
     assert(false && "the rank lies beyond the counted values");
     return static_cast<int>(counts.size()) - 1;
 }
+
+}  // namespace
 
 int quantile(const PercentCounts& counts, std::uint64_t n, std::uint64_t numerator,
              std::uint64_t denominator) {

@@ -13,9 +13,6 @@ namespace ttt::lab {
 // number of runs are kept as a count per value.
 using PercentCounts = std::array<std::uint64_t, 101>;
 
-// The value of nearest rank `rank` (1 = the smallest) among the counted values.
-int valueAtRank(const PercentCounts& counts, std::uint64_t rank);
-
 // The q-quantile of n counted values by nearest rank, q = numerator / denominator: the
 // ceil(q x n)-th smallest value, at least the first. n must be positive.
 int quantile(const PercentCounts& counts, std::uint64_t n, std::uint64_t numerator,

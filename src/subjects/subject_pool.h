@@ -52,9 +52,7 @@ public:
 
     // The duplicate keys of the composites with operator `op`, in pool order; see
     // subjectIsNew.
-    std::span<const std::uint32_t> duplicateKeys(SubjectOp op) const {
-        return duplicateKeys_[op];
-    }
+    std::span<const std::uint32_t> duplicateKeys(SubjectOp op) const { return duplicateKeys_[op]; }
 
 private:
     std::vector<Subject> subjects_;
