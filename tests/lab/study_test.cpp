@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,9 +71,10 @@ TEST(Study, ARunRecordsWhatTheProgramShowsForItsSecond) {
     }
 }
 
-// The CSV of a study, with runs on `jobs` threads; `stopAfter` records asks it to stop.
-std::string csvOf(unsigned jobs, std::uint32_t stopAfter = 0) {
-    const StudyPlan plan{.first = 1767225600, .runs = 9, .blocks = 2, .jobs = jobs};
+// The CSV of a study of `runs` runs of one block each, from 1767225600, on `jobs` threads;
+// with `stopAfter`, the study is asked to stop once that many records are in.
+std::string csvOf(unsigned jobs, std::uint32_t runs, std::uint32_t stopAfter = 0) {
+    const StudyPlan plan{.first = 1767225600, .runs = runs, .blocks = 1, .jobs = jobs};
     std::atomic<bool> stop{false};
     std::string csv = csvHeader();
     std::uint32_t seen = 0;
@@ -89,19 +91,26 @@ std::string csvOf(unsigned jobs, std::uint32_t stopAfter = 0) {
     return csv;
 }
 
+std::size_t rowsOf(const std::string& csv) {
+    return static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) - 1;
+}
+
 TEST(Study, TheCsvIsTheSameOnOneThreadAndOnFour) {
-    const std::string one = csvOf(1);
-    EXPECT_EQ(csvOf(4), one);
-    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 1 + 9 * 2);
+    const std::string one = csvOf(1, 9);
+    EXPECT_EQ(csvOf(4, 9), one);
+    EXPECT_EQ(rowsOf(one), 9u);
     EXPECT_EQ(one.substr(csvHeader().size(), 11), "1767225600,");
     EXPECT_NE(one.find("\n1767225608,"), std::string::npos);
 }
 
+// A run may begin only while fewer than four runs per thread stand finished before their
+// turn, so a stop after two records leaves at most 2 + 4 x jobs runs begun: fewer than 20.
 TEST(Study, AStopLetsTheRunsInFlightFinishAndHandsOnAPrefix) {
-    const std::string whole = csvOf(1);
+    const std::string whole = csvOf(1, 20);
     for (const unsigned jobs : {1u, 3u}) {
-        const std::string stopped = csvOf(jobs, 2);
-        ASSERT_LT(stopped.size(), whole.size()) << jobs;
+        const std::string stopped = csvOf(jobs, 20, 2);
+        EXPECT_GE(rowsOf(stopped), 2u) << jobs;
+        EXPECT_LE(rowsOf(stopped), 2u + 4 * jobs) << jobs;
         EXPECT_EQ(whole.substr(0, stopped.size()), stopped) << "the first runs, no gap";
     }
     std::atomic<bool> stop{true};
