@@ -1,9 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "driver/random.h"
 #include "fixtures.h"
 #include "subjects/encoding.h"
-#include "subjects/generation.h"
 
 namespace ttt::bench {
 namespace {
@@ -12,12 +10,7 @@ namespace {
 // its operator.
 void BM_GeneratePool(benchmark::State& state) {
     for (auto _ : state) {
-        SubjectPool pool;
-        appendBaseSubjects(pool);
-        Random random;
-        random.seed(static_cast<std::uint32_t>(FixedSecond));
-        appendRandomComposites(pool, random, [] {});
-        benchmark::DoNotOptimize(pool.size());
+        benchmark::DoNotOptimize(generatedPool().size());
     }
 }
 BENCHMARK(BM_GeneratePool)->Unit(benchmark::kMillisecond);

@@ -55,13 +55,7 @@ std::unique_ptr<StudyFile> openIfAsked(const std::optional<std::string>& path) {
 int study(const StudyOptions& options, std::time_t now, std::ostream& out, std::ostream& errors) {
     StudyPlan plan;
     try {
-        if (!options.first && (now < 0 || static_cast<std::uint64_t>(now) > LastSecond)) {
-            throw UsageError(HelpTopic::Study,
-                             "tictactoe-lab study: the clock stands outside the start seconds "
-                             "0 to 4294967295; give --first");
-        }
-        plan.first = options.first.value_or(static_cast<std::uint32_t>(now));
-        lastStartSecond(plan.first, options.runs);
+        plan.first = firstStartSecond(options, now);
     } catch (const UsageError& error) {
         return fault(errors, error.topic(), error.what());
     }

@@ -166,7 +166,6 @@ Command parseReplay(std::span<const std::string_view> args) {
     Arguments arguments(HelpTopic::Replay, args);
     ReplayOptions options;
     bool haveSecond = false;
-    bool havePace = false;
     while (!arguments.done()) {
         const std::string_view arg = arguments.take();
         if (arguments.endOptions(arg)) {
@@ -177,10 +176,7 @@ Command parseReplay(std::span<const std::string_view> args) {
             return ShowHelp{HelpTopic::Replay};
         }
         if (!arguments.optionsEnded() && arg == "--pace") {
-            if (havePace) {
-                arguments.fail("option '--pace' is given twice");
-            }
-            havePace = true;
+            arguments.once(arg);
             options.paceMs = static_cast<int>(arguments.number(arg, 0, MaxPaceMs));
         } else if (!arguments.optionsEnded() && arg.starts_with("--")) {
             arguments.fail("unknown option " + quoted(arg));
@@ -202,14 +198,13 @@ Command parseReplay(std::span<const std::string_view> args) {
 
 Command parseCommandLine(std::span<const std::string_view> args) {
     if (args.empty()) {
-        throw UsageError(HelpTopic::General, "tictactoe-lab: no command given");
+        failWith(HelpTopic::General, "no command given");
     }
     const std::string_view command = args.front();
     const auto rest = args.subspan(1);
     if (isHelp(command)) {
         if (!rest.empty()) {
-            throw UsageError(HelpTopic::General,
-                             "tictactoe-lab: unexpected argument " + quoted(rest.front()));
+            failWith(HelpTopic::General, "unexpected argument " + quoted(rest.front()));
         }
         return ShowHelp{HelpTopic::General};
     }
@@ -220,21 +215,30 @@ Command parseCommandLine(std::span<const std::string_view> args) {
         return parseReplay(rest);
     }
     if (command.starts_with("-")) {
-        throw UsageError(HelpTopic::General, "tictactoe-lab: unknown option " + quoted(command) +
-                                                 " (a command comes first)");
+        failWith(HelpTopic::General,
+                 "unknown option " + quoted(command) + " (a command comes first)");
     }
-    throw UsageError(HelpTopic::General, "tictactoe-lab: unknown command " + quoted(command));
+    failWith(HelpTopic::General, "unknown command " + quoted(command));
 }
 
 std::uint32_t lastStartSecond(std::uint32_t first, std::uint32_t runs) {
     const std::uint64_t last = std::uint64_t{first} + runs - 1;
     if (last > LastSecond) {
-        throw UsageError(HelpTopic::Study,
-                         "tictactoe-lab study: the last start second, " + std::to_string(last) +
-                             " (--first " + std::to_string(first) + " and " + std::to_string(runs) +
-                             " runs), lies beyond " + std::to_string(LastSecond));
+        failWith(HelpTopic::Study, "the last start second, " + std::to_string(last) + " (--first " +
+                                       std::to_string(first) + " and " + std::to_string(runs) +
+                                       " runs), lies beyond " + std::to_string(LastSecond));
     }
     return static_cast<std::uint32_t>(last);
+}
+
+std::uint32_t firstStartSecond(const StudyOptions& options, std::time_t now) {
+    if (!options.first && (now < 0 || static_cast<std::uint64_t>(now) > LastSecond)) {
+        failWith(HelpTopic::Study,
+                 "the clock stands outside the start seconds 0 to 4294967295; give --first");
+    }
+    const std::uint32_t first = options.first.value_or(static_cast<std::uint32_t>(now));
+    lastStartSecond(first, options.runs);
+    return first;
 }
 
 std::string commandName(HelpTopic topic) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -62,6 +63,11 @@ Command parseCommandLine(std::span<const std::string_view> args);
 // The last start second of a study, which must not lie beyond LastSecond. Throws
 // UsageError otherwise.
 std::uint32_t lastStartSecond(std::uint32_t first, std::uint32_t runs);
+
+// The first start second of a study: --first, or else `now`, the current second. Throws
+// UsageError when the clock lies outside the start seconds, or the last start second
+// beyond LastSecond.
+std::uint32_t firstStartSecond(const StudyOptions& options, std::time_t now);
 
 // The help of a topic, as --help prints it; `hardwareThreads` is the default of --jobs.
 std::string helpText(HelpTopic topic, unsigned hardwareThreads);

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cinttypes>
-#include <cstdio>
+
+#include "lab/format.h"
 
 namespace ttt::lab {
 
@@ -14,12 +14,8 @@ constexpr int BarWidth = 30;
 
 std::string duration(double seconds) {
     const auto whole = static_cast<long long>(seconds + 0.5);
-    std::array<char, 32> text{};
-    const int length = whole >= 3600 ? std::snprintf(text.data(), text.size(), "%lld:%02lld:%02lld",
-                                                     whole / 3600, whole / 60 % 60, whole % 60)
-                                     : std::snprintf(text.data(), text.size(), "%lld:%02lld",
-                                                     whole / 60, whole % 60);
-    return {text.data(), static_cast<std::size_t>(length)};
+    return whole >= 3600 ? format("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60)
+                         : format("%lld:%02lld", whole / 60, whole % 60);
 }
 
 // Writes all of `text` to standard error, as far as it goes.
@@ -40,11 +36,8 @@ std::string progressLine(std::uint32_t done, std::uint32_t total, double elapsed
     const int filled = total == 0 ? 0 : static_cast<int>(std::uint64_t{done} * BarWidth / total);
     const std::string bar = std::string(filled, '#') + std::string(BarWidth - filled, '.');
     const std::string left = done == 0 ? "--:--" : duration(elapsedSeconds * (total - done) / done);
-    std::array<char, 160> text{};
-    const int length = std::snprintf(
-        text.data(), text.size(), "%" PRIu32 " of %" PRIu32 " runs [%s] %s elapsed, %s left", done,
-        total, bar.c_str(), duration(elapsedSeconds).c_str(), left.c_str());
-    return {text.data(), static_cast<std::size_t>(length)};
+    return format("%" PRIu32 " of %" PRIu32 " runs [%s] %s elapsed, %s left", done, total,
+                  bar.c_str(), duration(elapsedSeconds).c_str(), left.c_str());
 }
 
 Progress::Progress(std::uint32_t total) : total_(total), shown_(::isatty(STDERR_FILENO) == 1) {}

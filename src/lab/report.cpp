@@ -6,18 +6,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "lab/format.h"
+
 namespace ttt::lab {
 
 namespace {
-
-// printf into a std::string, for the report's fixed-width columns.
-template <typename... Values>
-std::string format(const char* pattern, Values... values) {
-    const int size = std::snprintf(nullptr, 0, pattern, values...);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, values...);
-    return text;
-}
 
 std::string secondWithTime(std::uint32_t second) {
     return std::to_string(second) + " (" + utcTime(second) + " UTC)";

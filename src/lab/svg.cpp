@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "lab/format.h"
+
 namespace ttt::lab {
 
 namespace {
@@ -27,9 +29,7 @@ constexpr const char* GridColour = "#d9d9d9";
 constexpr const char* TextColour = "#222222";
 
 std::string number(double value) {
-    std::array<char, 32> text{};
-    const int length = std::snprintf(text.data(), text.size(), "%.1f", value);
-    return {text.data(), static_cast<std::size_t>(length)};
+    return format("%.1f", value);
 }
 
 // A step of 1, 2 or 5 times a power of ten that cuts [0, span] into at most `most` parts.
@@ -63,6 +63,18 @@ public:
     void text(double atX, double atY, std::string_view content, const std::string& more = {}) {
         add("<text x=\"" + number(atX) + "\" y=\"" + number(atY) + "\"" + more + ">" +
             escapeXml(content) + "</text>");
+    }
+
+    // A filled rectangle, with a class when one is given.
+    void rect(double atX, double atY, double width, double height, std::string_view fill,
+              std::string_view name = {}) {
+        std::string element = "<rect";
+        if (!name.empty()) {
+            element += " class=\"" + std::string(name) + "\"";
+        }
+        element += " x=\"" + number(atX) + "\" y=\"" + number(atY) + "\" width=\"" + number(width) +
+                   "\" height=\"" + number(height) + "\" fill=\"" + std::string(fill) + "\"/>";
+        add(element);
     }
 
     void line(double x1, double y1, double x2, double y2, const std::string& style) {
@@ -154,8 +166,7 @@ void legend(Picture& picture) {
     for (const auto& [colour, label] : {std::pair{InnerBandColour, "25 to 75 % of the runs"},
                                         std::pair{OuterBandColour, "10 to 90 % of the runs"}}) {
         x += 170;
-        picture.add("<rect x=\"" + number(x) + "\" y=\"" + number(y - 5) +
-                    "\" width=\"22\" height=\"10\" fill=\"" + colour + "\"/>");
+        picture.rect(x, y - 5, 22, 10, colour);
         picture.text(x + 28, y + 4, label, " font-size=\"12\"");
     }
 }
@@ -208,8 +219,7 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const StudyOutco
         runs += ", interrupted";
     }
     const std::string subtitle = seconds.empty() ? runs : runs + ", " + seconds;
-    picture.add("<rect width=\"" + number(Width) + "\" height=\"" + number(Height) +
-                "\" fill=\"#ffffff\"/>");
+    picture.rect(0, 0, Width, Height, "#ffffff");
     picture.text(Width / 2, 24, title,
                  " font-size=\"18\" font-weight=\"bold\" text-anchor=\"middle\"");
     picture.text(Width / 2, 44, runs, " font-size=\"13\" text-anchor=\"middle\"");
@@ -237,19 +247,19 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const StudyOutco
         const double barWidth = 0.7 * (picture.x(maxGames / blocks) - picture.x(0));
         for (std::int32_t b = 0; b < blocks; ++b) {
             const double top = Picture::barsY(statistics.lossFreeShare(b));
-            picture.add("<rect class=\"loss-free\" x=\"" +
-                        number(picture.x(statistics.games(b)) - barWidth / 2) + "\" y=\"" +
-                        number(top) + "\" width=\"" + number(barWidth) + "\" height=\"" +
-                        number(BarsBottom - top) + "\" fill=\"" + BarColour + "\"/>");
+            picture.rect(picture.x(statistics.games(b)) - barWidth / 2, top, barWidth,
+                         BarsBottom - top, BarColour, "loss-free");
         }
         legend(picture);
     }
 
+    const std::string width = format("%.0f", Width);
+    const std::string height = format("%.0f", Height);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"500\" "
-           "viewBox=\"0 0 800 500\" font-family=\"sans-serif\" fill=\"" +
-           std::string(TextColour) + "\">\n  <title>" + escapeXml(title + ": " + subtitle) +
-           "</title>\n" + picture.body() + "</svg>\n";
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
+           "\" font-family=\"sans-serif\" fill=\"" + std::string(TextColour) + "\">\n  <title>" +
+           escapeXml(title + ": " + subtitle) + "</title>\n" + picture.body() + "</svg>\n";
 }
 
 }  // namespace ttt::lab

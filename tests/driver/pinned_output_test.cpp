@@ -6,10 +6,8 @@
 
 #include <cstdint>
 #include <ctime>
-#include <sstream>
 #include <string_view>
 
-#include "driver/program.h"
 #include "support/fixtures.h"
 
 namespace ttt {
@@ -42,12 +40,10 @@ TEST(PinnedOutput, EveryByteOfARunStaysAsRecorded) {
         {4294967295, 80644, 0xadbb8248e21515ba},  // 2106-02-07 06:28:15
     };
     for (const Case& c : cases) {
-        std::istringstream in("x\n");
-        std::ostringstream out;
-        std::ostringstream errors;
-        EXPECT_EQ(runProgram(in, out, errors, support::fixedClock(c.second)), 0) << c.second;
-        EXPECT_EQ(out.str().size(), c.length) << c.second;
-        EXPECT_EQ(digest(out.str()), c.digest) << c.second;
+        const support::ProgramRun run = support::runProgramAt(c.second);
+        EXPECT_EQ(run.status, 0) << c.second;
+        EXPECT_EQ(run.out.size(), c.length) << c.second;
+        EXPECT_EQ(digest(run.out), c.digest) << c.second;
     }
 }
 

@@ -19,30 +19,16 @@ using support::countMarks;
 using support::fixedClock;
 using support::FixedSecond;
 using support::holdsLine;
+using support::occurrences;
+using support::ProgramRun;
+using support::runProgramAt;
 using support::Screen;
 using support::splitWrites;
 using support::Write;
 
-struct RunOutput {
-    std::string out;
-    std::string errors;
-    int status = -1;
-};
-
-RunOutput runWith(std::time_t second, const std::string& input = "x\n") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream errors;
-    RunOutput run;
-    run.status = runProgram(in, out, errors, fixedClock(second));
-    run.out = out.str();
-    run.errors = errors.str();
-    return run;
-}
-
 // One whole run with the fixed second, shared by the tests that only read it.
-const RunOutput& fixedRun() {
-    static const RunOutput run = runWith(FixedSecond);
+const ProgramRun& fixedRun() {
+    static const ProgramRun run = runProgramAt(FixedSecond);
     return run;
 }
 
@@ -52,17 +38,8 @@ bool allDigits(const std::string& text) {
     });
 }
 
-// Counts the occurrences of `part` in `text`.
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 TEST(WholeRun, FinalScreenHoldsEveryFixedText) {
-    const RunOutput& run = fixedRun();
+    const ProgramRun& run = fixedRun();
     EXPECT_EQ(run.status, EXIT_SUCCESS);
     EXPECT_EQ(run.errors, "");
     Screen screen(80, 24);
@@ -103,8 +80,8 @@ TEST(WholeRun, FinalScreenHoldsEveryFixedText) {
 }
 
 TEST(WholeRun, SameSecondSameBytesAndAnotherSecondAnotherRun) {
-    EXPECT_EQ(runWith(FixedSecond).out, fixedRun().out);
-    EXPECT_NE(runWith(FixedSecond + 3600).out, fixedRun().out);
+    EXPECT_EQ(runProgramAt(FixedSecond).out, fixedRun().out);
+    EXPECT_NE(runProgramAt(FixedSecond + 3600).out, fixedRun().out);
 }
 
 // Replays the drawn boards to count the test games and their losses without the program's
@@ -167,7 +144,7 @@ TEST(WholeRun, ReportedScoresMatchTheBoardsDrawn) {
 
 TEST(Program, EndOfInputAtThePromptEndsTheRun) {
     for (const char* input : {"", "  \n\n\t"}) {
-        const RunOutput run = runWith(FixedSecond, input);
+        const ProgramRun run = runProgramAt(FixedSecond, input);
         EXPECT_EQ(run.status, EXIT_SUCCESS);
         EXPECT_EQ(run.out, fixedRun().out);
     }

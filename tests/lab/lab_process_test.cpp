@@ -4,10 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "driver/program.h"
 #include "support/fixtures.h"
 #include "support/process.h"
 
@@ -179,18 +177,10 @@ TEST(LabProcess, AStudyWritesItsSummaryAndWholeFiles) {
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"c.csv", "out.svg"}));
 }
 
-std::string programBytes(std::uint32_t second) {
-    std::istringstream in("x");
-    std::ostringstream out;
-    std::ostringstream errors;
-    runProgram(in, out, errors, support::fixedClock(second));
-    return out.str();
-}
-
 TEST(LabProcess, ReplayWritesTheProgramsBytesPacedOrNot) {
     const TempDir folder;
     for (const std::uint32_t second : {1767225600u, 4000000000u}) {
-        const std::string expected = programBytes(second);
+        const std::string expected = support::runProgramAt(second).out;
         for (const char* pace : {"", " --pace 1", " --pace=0"}) {
             const ShellRun run = runShell(
                 "printf 'x\\n' | $LAB replay " + std::to_string(second) + pace + " > $OUT 2> $ERR",

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver/program.h"
 #include "lab/report.h"
 #include "support/fixtures.h"
 #include "support/screen.h"
@@ -22,11 +20,7 @@ using support::Write;
 // size of the start-up line, each score report, and the counter shown in the cycle that
 // wrote the report, plus one. The total losses are the sum of the blocks' losses.
 RunRecord recount(std::uint32_t second) {
-    std::istringstream in("x");
-    std::ostringstream out;
-    std::ostringstream errors;
-    runProgram(in, out, errors, support::fixedClock(second));
-    const std::vector<Write> writes = splitWrites(out.str());
+    const std::vector<Write> writes = splitWrites(support::runProgramAt(second).out);
 
     RunRecord record{.second = second, .subjects = 0, .blocks = {}};
     const std::string startUp = writes.front().text;

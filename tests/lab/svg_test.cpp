@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/lab_fixtures.h"
 
 namespace ttt::lab {
 namespace {
 
 using support::handMadeRun;
+using support::occurrences;
 
 // A problem about the element `name`.
 std::string problemWith(std::string_view name, const char* what) {
@@ -100,14 +102,6 @@ std::string xmlProblem(std::string_view xml) {
         return problemWith(open.back(), "is never closed");
     }
     return roots == 1 ? "" : "not one root element";
-}
-
-std::size_t occurrences(std::string_view text, std::string_view part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // The points of the element that starts with `opening`, as a count of "x,y" pairs.

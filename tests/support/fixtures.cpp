@@ -4,6 +4,9 @@
 #include <string>
 #include <system_error>
 
+#include "driver/program.h"
+#include "subjects/generation.h"
+
 namespace ttt::support {
 
 namespace {
@@ -22,6 +25,25 @@ std::uint8_t markOf(char glyph) {
 }
 
 }  // namespace
+
+ProgramRun runProgramAt(std::time_t second, const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream errors;
+    ProgramRun run;
+    run.status = runProgram(in, out, errors, fixedClock(second));
+    run.out = out.str();
+    run.errors = errors.str();
+    return run;
+}
+
+std::size_t occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
 
 Board boardFromRows(std::string_view top, std::string_view middle, std::string_view bottom) {
     const std::string_view rows[] = {top, middle, bottom};
@@ -56,9 +78,7 @@ bool holdsLine(const Board& board, Mark mark) {
 
 SubjectPool smallPool(std::initializer_list<Subject> composites) {
     SubjectPool pool;
-    for (int index = 0; index < BaseSubjectCount; ++index) {
-        pool.append(makeBaseSubject(-(index + 1)));
-    }
+    appendBaseSubjects(pool);
     for (const Subject& composite : composites) {
         pool.append(composite);
     }

@@ -7,6 +7,7 @@
 #include <random>
 #include <span>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,19 @@ inline constexpr std::time_t FixedSecond = 1767225600;
 inline Clock fixedClock(std::time_t second = FixedSecond) {
     return [second] { return second; };
 }
+
+// What runProgram gave for a whole run under a clock fixed at one second.
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string errors;
+};
+
+// The whole program in this process, started in `second`, with `input` at its prompt.
+ProgramRun runProgramAt(std::time_t second, const std::string& input = "x\n");
+
+// How often `part` stands in `text`, overlapping stands included.
+std::size_t occurrences(std::string_view text, std::string_view part);
 
 // A board drawn as it shows on screen: three rows of three glyphs, "." empty, "C" the
 // teacher, "A" the learner. Screen row r, column d is board cell 3 * d + r.
