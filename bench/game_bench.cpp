@@ -24,8 +24,7 @@ BENCHMARK(BM_SearchAfterOpeningAndReply)->Arg(0)->Arg(4)->Arg(7)->Unit(benchmark
 // The teacher's whole move answering the learner's opening in board cell state.range(0):
 // one search per empty cell.
 void BM_TeacherReplyToOpening(benchmark::State& state) {
-    NullStream out;
-    Learner learner(out, [] { return FixedSecond; });
+    Learner learner([] { return FixedSecond; });
     Board opening{};
     opening[static_cast<std::size_t>(state.range(0))] = MarkLearner;
     for (auto _ : state) {

@@ -21,6 +21,9 @@ public:
     void write(std::int64_t number);
     // A newline, then a flush.
     void lineEnd();
+    void flush() { out_.flush(); }
+    // Whether everything written so far could be written.
+    bool good() const { return static_cast<bool>(out_); }
 
 private:
     std::ostream& out_;

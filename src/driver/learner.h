@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <ostream>
+#include <utility>
 
-#include "driver/console.h"
 #include "driver/random.h"
+#include "driver/run_observer.h"
 #include "game/board.h"
 #include "learning/cell_table.h"
 #include "subjects/subject_pool.h"
@@ -18,9 +18,13 @@ using Clock = std::function<std::time_t()>;
 
 // The one state object of a run: the subject pool and the cell tables, the schedule's
 // counters and flags, the live board and the teacher's scratch boards. Building it
-// generates the subject pool, which writes the start-up messages to `out`.
+// generates the subject pool. The run reports what happens to `observer`, which may be
+// null: a run that nobody watches.
+//
+// The counters and flags change only in the training cycle and the game start, which state
+// the rules that hold between them (see training.cpp).
 struct Learner {
-    Learner(std::ostream& out, Clock wallClock);
+    explicit Learner(Clock wallClock, RunObserver* watcher = nullptr);
     Learner(const Learner&) = delete;
     Learner& operator=(const Learner&) = delete;
 
@@ -46,16 +50,26 @@ struct Learner {
     Board bestBoard = EmptyBoard;   // the teacher's best candidate so far
     Board trialBoard = EmptyBoard;  // the teacher's candidate under test
 
-    Console console;
+    RunObserver* observer;  // not owned; null when nobody watches
     // Every draw of the run: generation, exploratory moves and training-game starts.
     Random random;
     Clock clock;
 };
 
+// Tells the learner's observer, if anyone watches the run, of an event:
+// notify(learner, &RunObserver::boardDrawn, learner.board).
+template <typename... Parameters, typename... Arguments>
+void notify(const Learner& learner, void (RunObserver::*event)(Parameters...),
+            Arguments&&... arguments) {
+    if (learner.observer != nullptr) {
+        (learner.observer->*event)(std::forward<Arguments>(arguments)...);
+    }
+}
+
 // Fills the learner's empty pool and gives every subject its record in each cell table:
-// the base subjects, then "Generating new subjects", the seeding of the generator from the
-// clock, the random composites with a progress dot before every thousandth attempt, and
-// "Done!" with the pool size on the next line.
+// the base subjects, then the report that generation has begun, the seeding of the
+// generator from the clock, the random composites with a progress report before every
+// thousandth attempt, and the report of the pool's size.
 void generateSubjects(Learner& learner);
 
 }  // namespace ttt

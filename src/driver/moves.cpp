@@ -2,14 +2,12 @@
 
 #include <cassert>
 
-#include "driver/board_view.h"
 #include "driver/learner.h"
 #include "game/judge.h"
 #include "game/minimax.h"
 #include "learning/cell_table.h"
 #include "learning/exploratory_move.h"
 #include "learning/greedy_move.h"
-#include "learning/learn.h"
 #include "subjects/encoding.h"
 
 namespace ttt {
@@ -28,43 +26,28 @@ void placeLearnerMark(Learner& learner, int tableIndex) {
 
 }  // namespace
 
-void encodeBoard(Learner& learner) {
-    encodeBoard(learner.board, learner.pool);
-}
-
 void exploratoryMove(Learner& learner) {
-    encodeBoard(learner);
+    encodeBoard(learner.board, learner.pool);
     placeLearnerMark(learner, transposeCell(pickExploratoryCell(learner.board, learner.random)));
 }
 
 void greedyMove(Learner& learner) {
-    encodeBoard(learner);
+    encodeBoard(learner.board, learner.pool);
     placeLearnerMark(learner,
                      chooseGreedyCell(learner.board, learner.cellTables, learner.pool.values()));
 }
 
 void teacherMove(Learner& learner) {
     assert(judge(learner.board) == ResultOpen);
-    float best = -ScoreUnbeaten;
-    learner.bestBoard = learner.board;
-    for (int k = 0; k < CellCount; ++k) {
-        if (learner.board[k] != MarkEmpty) {
-            continue;
-        }
-        learner.trialBoard = learner.board;
-        learner.trialBoard[k] = MarkTeacher;
-        const float value = minValue(learner.trialBoard);
-        if (value > best) {
-            learner.bestBoard = learner.trialBoard;
-            best = value;
-        }
-    }
+    teacherReply(learner.board, learner.trialBoard, learner.bestBoard);
     learner.board = learner.bestBoard;
     drawBoard(learner);
 }
 
-void learn(Learner& learner, std::int32_t reward) {
-    learn(learner.cellTables, reward);
+void drawBoard(const Learner& learner) {
+    if (learner.showMoves || learner.greedyMode || learner.testMode) {
+        notify(learner, &RunObserver::boardDrawn, learner.board);
+    }
 }
 
 }  // namespace ttt

@@ -1,34 +1,30 @@
 #pragma once
 
-#include <cstdint>
-
 namespace ttt {
 
 struct Learner;
 
-// The moves of a game and the learning from it, as the training cycle makes them on the
-// learner's live board. Each calls its kernel and then places the mark and draws.
-
-// Encodes the live board into the learner's pool (see the encoding kernel).
-void encodeBoard(Learner& learner);
+// The moves of a game as the training cycle makes them on the learner's live board. Each
+// asks its kernel for the cell, places the mark and draws the board.
 
 // The learner's training move: encodes the board it faces, takes a random empty cell with
-// draws from the learner's generator, traces that cell's table and draws the board under
-// the display condition. The board must have an empty cell.
+// draws from the learner's generator, traces that cell's table and draws the board. The
+// board must have an empty cell.
 void exploratoryMove(Learner& learner);
 
 // The learner's test move: encodes the board it faces, takes the empty cell whose table
-// scores best, traces that cell's table and draws the board under the display condition.
-// The board must have an empty cell.
+// scores best, traces that cell's table and draws the board. The board must have an empty
+// cell.
 void greedyMove(Learner& learner);
 
-// The teacher's reply: each empty cell in board-index order is tried in trialBoard and
-// scored by minValue; bestBoard keeps the first of the highest score, and becomes the
-// live board, which is redrawn under the display condition. The live board must be open,
-// with the teacher to move.
+// The teacher's reply, found with the learner's scratch boards (see teacherReply), becomes
+// the live board, which is then drawn. The live board must be open, with the teacher to
+// move.
 void teacherMove(Learner& learner);
 
-// Folds a decided game's reward into the learner's tables (see the learning kernel).
-void learn(Learner& learner, std::int32_t reward);
+// Reports the live board as drawn if the display condition holds: showMoves, greedyMode or
+// testMode is set. Every move calls it, so whoever watches sees each board that the
+// program shows, and nothing else does.
+void drawBoard(const Learner& learner);
 
 }  // namespace ttt

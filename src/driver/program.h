@@ -3,23 +3,21 @@
 #include <istream>
 #include <ostream>
 
+#include "driver/console_view.h"
 #include "driver/learner.h"
-#include "driver/training.h"
 
 namespace ttt {
 
 // The test blocks of a whole run.
 inline constexpr std::int32_t RunTestBlocks = 10;
 
-// A whole run as the program makes it, on `out`: builds the learner, trains until the run
-// is finished, destroys the learner, writes the closing prompt at column 1, row 12 and
-// waits for one character (or the end of `in`). `afterCycle`, if given, sees the learner
-// after every cycle. Returns whether all of the output could be written.
-bool playRun(std::istream& in, std::ostream& out, Clock wallClock,
-             const CycleObserver& afterCycle = {});
+// A whole run as the program makes it, watched by `view`: builds the learner, trains until
+// the run is finished, destroys the learner, shows the closing prompt and waits for one
+// character (or the end of `in`). Returns whether all of the output could be written.
+bool playRun(std::istream& in, ConsoleView& view, Clock wallClock);
 
-// The whole program: the run, then the exit status: success, or failure with a message
-// on `errors` when the output could not be written.
+// The whole program: the run on the console of `out`, then the exit status: success, or
+// failure with a message on `errors` when the output could not be written.
 int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, Clock wallClock);
 
 }  // namespace ttt

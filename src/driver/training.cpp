@@ -1,27 +1,48 @@
 #include "driver/training.h"
 
 #include <cassert>
-#include <string_view>
 
-#include "driver/board_view.h"
 #include "driver/learner.h"
 #include "driver/moves.h"
 #include "game/judge.h"
 #include "learning/cell_table.h"
+#include "learning/learn.h"
 
 namespace ttt {
 
 namespace {
 
-constexpr int CycleRow = 8;
-constexpr int BlockScoreRow = 9;
-constexpr int TotalScoreRow = 10;
-constexpr int ScoreColumn = 32;
+// The rules of the schedule. Only the functions of this file change the learner's counters
+// and flags, and each of them leaves these holding, as checkSchedule asserts:
+// - greedyMode is set only while testMode is. The games of a block are greedy and the
+//   block's close clears both flags; testMode is set without greedyMode from the cycle
+//   that begins a block until the block's first game starts.
+// - greedyMode changes only at a game start, so a game is greedy or exploratory as a whole.
+// - testGameNo is the game of the running block, 1 to TestBlockGames (0 before its first
+//   game); the game start that raises it to TestBlockGames + 1 closes the block, and it
+//   keeps that value until the next block begins.
+// - blockLosses counts the lost greedy games of the running block, at most one per game.
+// - Every closed block adds TestBlockGames to totalTestGames, and its losses to
+//   totalLosses.
+// - finished is set only when testBlocksDone reaches testBlockLimit.
+// - The counters only grow, except testGameNo and blockLosses, which go back to 0 when a
+//   block begins.
+void checkSchedule([[maybe_unused]] const Learner& learner) {
+    assert(!learner.greedyMode || learner.testMode);
+    assert(learner.testGameNo >= 0 && learner.testGameNo <= TestBlockGames + 1);
+    assert(learner.blockLosses >= 0 && learner.blockLosses <= learner.testGameNo);
+    assert(learner.totalTestGames == TestBlockGames * learner.testBlocksDone);
+    assert(learner.totalLosses >= 0 && learner.totalLosses <= learner.totalTestGames);
+    assert(!learner.finished || learner.testBlocksDone >= learner.testBlockLimit);
+}
 
-// The figures are written over blanks as wide as the widest value: two digits of teacher
-// wins, and "100 %" with room to spare.
-constexpr std::string_view BlockLossesBlank = "  ";
-constexpr std::string_view PercentBlank = "       ";
+// The block's games begin at the next game start; a game still running now is finished as
+// it began, with exploratory moves.
+void beginTestBlock(Learner& learner) {
+    learner.testMode = true;
+    learner.testGameNo = 0;
+    learner.blockLosses = 0;
+}
 
 // Ends a decided game and learns from it. Only a teacher win is a loss; the learner
 // cannot win, since the teacher never loses, but should it ever complete a line the game
@@ -32,7 +53,7 @@ void endGame(Learner& learner, GameResult result, bool greedyGame) {
         ++learner.blockLosses;
     }
     learner.gameOver = true;
-    learn(learner, lost ? RewardLoss : RewardDraw);
+    learn(learner.cellTables, lost ? RewardLoss : RewardDraw);
 }
 
 void teacherOpens(Learner& learner) {
@@ -49,38 +70,25 @@ void closeTestBlock(Learner& learner) {
     ++learner.testBlocksDone;
     if (learner.testBlocksDone >= learner.testBlockLimit) {
         learner.finished = true;
-        learner.console.lineEnd();
+        notify(learner, &RunObserver::runFinished);
     }
-}
-
-void writeOverBlank(Console& console, int row, std::string_view blank) {
-    console.moveTo(ScoreColumn, row);
-    console.write(blank);
-    console.moveTo(ScoreColumn, row);
 }
 
 }  // namespace
 
 void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves) {
     learner.showMoves = showMoves;
-    learner.console.moveTo(1, CycleRow);
-    learner.console.write("Cycle : ");
-    learner.console.write(learner.cycle);
+    notify(learner, &RunObserver::cycleBegun, learner.cycle);
     learner.testBlockLimit = testBlockLimit;
 
     ++learner.cycle;
     if (learner.cycle % TestInterval == 0) {
-        // The block's games begin at the next game start; a game still running now is
-        // finished as it began, with exploratory moves.
-        learner.testMode = true;
-        learner.testGameNo = 0;
-        learner.blockLosses = 0;
+        beginTestBlock(learner);
     }
     if (learner.gameOver) {
         startGame(learner);
     }
 
-    // greedyMode changes only at a game start, so the whole game is greedy or not.
     const bool greedyGame = learner.greedyMode;
     if (greedyGame) {
         greedyMove(learner);
@@ -97,15 +105,13 @@ void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves) {
     if (result != ResultOpen) {
         endGame(learner, result, greedyGame);
     }
+    assert(learner.greedyMode == greedyGame);
+    checkSchedule(learner);
 }
 
-void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit,
-                        const CycleObserver& afterCycle) {
+void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit) {
     while (!learner.finished) {
         trainCycle(learner, testBlockLimit, false);
-        if (afterCycle) {
-            afterCycle(learner);
-        }
     }
 }
 
@@ -128,24 +134,17 @@ void startGame(Learner& learner) {
     } else if (learner.random.draw() % 2 == 1) {
         teacherOpens(learner);
     }
+    checkSchedule(learner);
 }
 
-void reportScores(Learner& learner) {
-    Console& console = learner.console;
-    const std::int32_t percent = percentNotLost(learner.totalLosses, learner.totalTestGames);
-
-    console.moveTo(1, BlockScoreRow);
-    console.write("Absolute scores 10 games: 0 -- ");
-    writeOverBlank(console, BlockScoreRow, BlockLossesBlank);
-    console.write(learner.blockLosses);
-
-    console.moveTo(1, TotalScoreRow);
-    console.write("Score in ");
-    console.write(learner.totalTestGames);
-    console.write(" games: ");
-    writeOverBlank(console, TotalScoreRow, PercentBlank);
-    console.write(percent);
-    console.write(" %");
+void reportScores(const Learner& learner) {
+    notify(
+        learner, &RunObserver::blockClosed,
+        BlockReport{.blockLosses = learner.blockLosses,
+                    .totalLosses = learner.totalLosses,
+                    .totalGames = learner.totalTestGames,
+                    .percentNotLost = percentNotLost(learner.totalLosses, learner.totalTestGames),
+                    .cycles = learner.cycle});
 }
 
 std::int32_t percentNotLost(std::int32_t losses, std::int32_t games) {

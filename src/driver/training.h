@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace ttt {
 
@@ -18,28 +17,24 @@ inline constexpr int TeacherOpeningCell = 4;
 inline constexpr std::int32_t RewardDraw = 1;
 inline constexpr std::int32_t RewardLoss = -1;
 
-// One training cycle: shows the counter at row 8 and advances it, begins a test block at
-// every multiple of TestInterval, starts a game if the last one has ended, makes one
-// learner move and, while the game is open, one teacher reply, and learns from the game
-// once it is decided. Stores both arguments in the learner.
+// One training cycle: reports its counter and advances it, begins a test block at every
+// multiple of TestInterval, starts a game if the last one has ended, makes one learner move
+// and, while the game is open, one teacher reply, and learns from the game once it is
+// decided. Stores both arguments in the learner.
 void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves);
 
-// Called after a training cycle with the learner as the cycle left it.
-using CycleObserver = std::function<void(const Learner&)>;
-
 // Trains as the program entry does: trainCycle with this limit and showMoves false while
-// the run is not finished. `afterCycle`, if given, sees the learner after every cycle.
-void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit,
-                        const CycleObserver& afterCycle = {});
+// the run is not finished.
+void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit);
 
 // Starts a game: clears the traces and the board, keeps the test block's books (closing
 // the block after its last game, and ending the run after the last block), and lets the
 // teacher open in the centre when it is its turn to.
 void startGame(Learner& learner);
 
-// Writes the closed block's teacher wins at row 9 and the running share of test games not
-// lost at row 10, both at column 32 over blanks, so a shorter value leaves no old digit.
-void reportScores(Learner& learner);
+// Reports the closed block: its teacher wins, the running totals and the share of test
+// games not lost.
+void reportScores(const Learner& learner);
 
 // The share of test games not lost, in whole percent: 100 - floor(100 * losses / games).
 // The lost share is rounded down, so the share not lost is rounded up: 1 loss in 30 games

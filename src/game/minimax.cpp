@@ -137,4 +137,21 @@ float maxValue(const Board& board) {
     return searchValue<MarkTeacher>(board);
 }
 
+void teacherReply(const Board& board, Board& trialBoard, Board& bestBoard) {
+    float best = -ScoreUnbeaten;
+    bestBoard = board;
+    for (int k = 0; k < CellCount; ++k) {
+        if (board[k] != MarkEmpty) {
+            continue;
+        }
+        trialBoard = board;
+        trialBoard[k] = MarkTeacher;
+        const float value = minValue(trialBoard);
+        if (value > best) {
+            bestBoard = trialBoard;
+            best = value;
+        }
+    }
+}
+
 }  // namespace ttt

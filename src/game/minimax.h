@@ -15,11 +15,18 @@ inline constexpr float ScoreUnbeaten = 1e10f;
 
 // The score of a position with the learner to move, by a complete minimax search of the
 // rest of the game: no depth limit, no pruning, no memory of earlier searches. A finished
-// position scores by its result. The teacher's move (in the driver) calls this on each
-// candidate position.
+// position scores by its result.
 float minValue(const Board& board);
 
 // The same with the teacher to move.
 float maxValue(const Board& board);
+
+// The teacher's reply to `board`, an open position with the teacher to move: each empty
+// cell in board-index order is tried in `trialBoard` and scored by minValue, and
+// `bestBoard` keeps the first candidate of the highest score: the position after the
+// reply. Only a strictly higher score replaces the best, so the teacher takes the lowest
+// board index among its best moves, and may prefer a forced win at a lower index to an
+// immediate win at a higher one.
+void teacherReply(const Board& board, Board& trialBoard, Board& bestBoard);
 
 }  // namespace ttt

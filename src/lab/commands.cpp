@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "driver/board_view.h"
+#include "driver/console_view.h"
 #include "driver/program.h"
 #include "lab/interrupt.h"
 #include "lab/output_file.h"
@@ -44,6 +44,24 @@ struct StudyFile {
     StudyFile(const StudyFile&) = delete;
     StudyFile& operator=(const StudyFile&) = delete;
     OutputFile file;
+};
+
+// The program's screen with a pause after every board drawn, which first reaches the
+// console, so that a person can follow the games.
+class PacedView final : public ConsoleView {
+public:
+    PacedView(std::ostream& out, std::chrono::milliseconds pause)
+        : ConsoleView(out), pause_(pause) {}
+    void boardDrawn(const Board& board) override {
+        ConsoleView::boardDrawn(board);
+        if (pause_.count() > 0) {
+            flush();
+            std::this_thread::sleep_for(pause_);
+        }
+    }
+
+private:
+    std::chrono::milliseconds pause_;
 };
 
 std::unique_ptr<StudyFile> openIfAsked(const std::optional<std::string>& path) {
@@ -130,19 +148,9 @@ int study(const StudyOptions& options, std::time_t now, std::ostream& out, std::
 
 int replay(const ReplayOptions& options, std::istream& in, std::ostream& out,
            std::ostream& errors) {
-    CycleObserver pace;
-    if (options.paceMs > 0) {
-        const std::chrono::milliseconds pause(options.paceMs);
-        pace = [&out, pause](const Learner& learner) {
-            if (displayCondition(learner)) {
-                out.flush();
-                std::this_thread::sleep_for(pause);
-            }
-        };
-    }
+    PacedView view(out, std::chrono::milliseconds(options.paceMs));
     const std::uint32_t second = options.second;
-    if (!playRun(
-            in, out, [second] { return static_cast<std::time_t>(second); }, pace)) {
+    if (!playRun(in, view, [second] { return static_cast<std::time_t>(second); })) {
         return cannotWriteOutput(errors);
     }
     return EXIT_SUCCESS;

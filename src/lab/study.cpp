@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <mutex>
 #include <optional>
-#include <ostream>
-#include <streambuf>
 #include <thread>
 
 #include "driver/learner.h"
@@ -17,11 +15,17 @@ namespace ttt::lab {
 
 namespace {
 
-// Takes every character and keeps none: the console of a run that nobody watches.
-class Nowhere : public std::streambuf {
-protected:
-    int_type overflow(int_type character) override { return traits_type::not_eof(character); }
-    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
+// Keeps what a run reports of its pool and its blocks.
+class Recorder final : public RunObserver {
+public:
+    explicit Recorder(RunRecord& record) : record_(record) {}
+    void poolGenerated(std::size_t subjects) override {
+        record_.subjects = static_cast<std::uint32_t>(subjects);
+    }
+    void blockClosed(const BlockReport& report) override { record_.blocks.push_back(report); }
+
+private:
+    RunRecord& record_;
 };
 
 // Runs that may stand finished, waiting for their turn, per thread: the window keeps the
@@ -31,24 +35,11 @@ constexpr std::uint32_t WindowPerJob = 4;
 }  // namespace
 
 RunRecord recordRun(std::uint32_t second, std::int32_t blocks) {
-    Nowhere nowhere;
-    std::ostream out(&nowhere);
-    Learner learner(out, [second] { return static_cast<std::time_t>(second); });
-    RunRecord record{.second = second,
-                     .subjects = static_cast<std::uint32_t>(learner.pool.size()),
-                     .blocks = {}};
+    RunRecord record{.second = second, .subjects = 0, .blocks = {}};
     record.blocks.reserve(static_cast<std::size_t>(blocks));
-    trainUntilFinished(learner, blocks, [&record](const Learner& after) {
-        if (static_cast<std::size_t>(after.testBlocksDone) > record.blocks.size()) {
-            record.blocks.push_back(BlockReport{
-                .blockLosses = after.blockLosses,
-                .totalLosses = after.totalLosses,
-                .totalGames = after.totalTestGames,
-                .percentNotLost = percentNotLost(after.totalLosses, after.totalTestGames),
-                .cycles = after.cycle,
-            });
-        }
-    });
+    Recorder recorder(record);
+    Learner learner([second] { return static_cast<std::time_t>(second); }, &recorder);
+    trainUntilFinished(learner, blocks);
     return record;
 }
 

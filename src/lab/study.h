@@ -5,18 +5,9 @@
 #include <functional>
 #include <vector>
 
-namespace ttt::lab {
+#include "driver/run_observer.h"
 
-// The score report of one closed test block, as the program prints it, and the training
-// cycles begun when the block closed (the counter shown in that cycle, plus one).
-struct BlockReport {
-    std::int32_t blockLosses = 0;
-    std::int32_t totalLosses = 0;
-    std::int32_t totalGames = 0;
-    std::int32_t percentNotLost = 0;
-    std::int32_t cycles = 0;
-    bool operator==(const BlockReport&) const = default;
-};
+namespace ttt::lab {
 
 // What one run showed: the pool size it printed at start-up, and every block's report.
 struct RunRecord {
@@ -26,7 +17,7 @@ struct RunRecord {
 };
 
 // The run that tictactoe-learner makes when started in `second`, with a test-block limit
-// of `blocks` and its console written to nowhere.
+// of `blocks`, watched by nobody but the recorder of its reports.
 RunRecord recordRun(std::uint32_t second, std::int32_t blocks);
 
 struct StudyPlan {

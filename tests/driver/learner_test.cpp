@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "driver/console_view.h"
 #include "subjects/generation.h"
 #include "support/fixtures.h"
 
@@ -18,7 +19,8 @@ using support::FixedSecond;
 class BuiltLearner : public ::testing::Test {
 protected:
     std::ostringstream out;
-    Learner learner{out, fixedClock()};
+    ConsoleView view{out};
+    Learner learner{fixedClock(), &view};
 };
 
 TEST_F(BuiltLearner, StartsWithItsCountersFlagsAndAnEmptyBoard) {
@@ -60,10 +62,8 @@ TEST_F(BuiltLearner, DrawsFromItsGeneratorSeededByTheClock) {
 }
 
 TEST(GenerationSeed, DifferentSecondsGiveDifferentPools) {
-    std::ostringstream first;
-    std::ostringstream second;
-    const Learner a(first, fixedClock(FixedSecond));
-    const Learner b(second, fixedClock(FixedSecond + 1));
+    const Learner a(fixedClock(FixedSecond));
+    const Learner b(fixedClock(FixedSecond + 1));
     const auto subjectsOf = [](const Learner& learner) {
         const auto subjects = learner.pool.subjects();
         return std::vector<Subject>(subjects.begin(), subjects.end());

@@ -99,6 +99,23 @@ TEST(LearnerMoves, DrawTheBoardOnlyUnderTheDisplayCondition) {
     }
 }
 
+TEST(DrawBoard, ShowsTheBoardOnlyUnderTheDisplayCondition) {
+    struct Case {
+        bool showMoves, greedyMode, testMode;
+    };
+    const Case cases[] = {
+        {false, false, false}, {true, false, false}, {false, true, false}, {false, false, true}};
+    for (const Case& c : cases) {
+        QuietLearner quiet;
+        quiet.learner.showMoves = c.showMoves;
+        quiet.learner.greedyMode = c.greedyMode;
+        quiet.learner.testMode = c.testMode;
+        drawBoard(quiet.learner);
+        const bool shown = c.showMoves || c.greedyMode || c.testMode;
+        EXPECT_EQ(quiet.out.str().empty(), !shown) << c.showMoves << c.greedyMode << c.testMode;
+    }
+}
+
 TEST(Teacher, RepliesWithTheLowestIndexOfTheBestScore) {
     struct Case {
         const char* what;

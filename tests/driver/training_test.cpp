@@ -93,6 +93,7 @@ TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
         learner.board = c.board;
         learner.testMode = c.testMode;
         learner.greedyMode = c.greedyMode;
+        learner.testGameNo = c.testMode ? 1 : 0;
         trainCycle(learner, 10, false);
 
         EXPECT_TRUE(learner.gameOver) << c.what;

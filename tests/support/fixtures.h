@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/console_view.h"
 #include "driver/learner.h"
 #include "game/board.h"
 #include "game/draw_source.h"
@@ -114,12 +115,13 @@ private:
     std::size_t used_ = 0;
 };
 
-// A learner built with the fixed start second, its start-up text cleared from `out` so a
-// test sees only what it makes the learner write.
+// A learner built with the fixed start second and watched by the program's screen on
+// `out`, its start-up text cleared so a test sees only what it makes the learner show.
 struct QuietLearner {
     QuietLearner() { out.str(""); }
     std::ostringstream out;
-    Learner learner{out, fixedClock()};
+    ConsoleView view{out};
+    Learner learner{fixedClock(), &view};
 };
 
 // A fresh folder under the system's temporary folder, removed with everything in it when

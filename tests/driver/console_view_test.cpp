@@ -1,8 +1,9 @@
-#include "driver/board_view.h"
+#include "driver/console_view.h"
 
 #include <gtest/gtest.h>
 
-#include "driver/learner.h"
+#include <sstream>
+
 #include "support/fixtures.h"
 #include "support/screen.h"
 
@@ -10,7 +11,6 @@ namespace ttt {
 namespace {
 
 using support::boardFromRows;
-using support::QuietLearner;
 using support::Screen;
 
 // The nine board places as the screen shows them, top row first.
@@ -18,7 +18,7 @@ std::string shownBoard(const Screen& screen) {
     return screen.text(4, 4, 3) + "/" + screen.text(4, 5, 3) + "/" + screen.text(4, 6, 3);
 }
 
-TEST(DrawBoard, PutsEachCellAtItsColumnAndRow) {
+TEST(ConsoleViewBoard, PutsEachCellAtItsColumnAndRow) {
     struct Case {
         const char* what;
         Board board;
@@ -42,12 +42,11 @@ TEST(DrawBoard, PutsEachCellAtItsColumnAndRow) {
         {"the line 0, 3, 6 is a screen row", alongTheFirstRow, "CCC/.../..."},
     };
     for (const Case& c : cases) {
-        QuietLearner quiet;
-        quiet.learner.board = c.board;
-        quiet.learner.testMode = true;
-        drawBoard(quiet.learner);
+        std::ostringstream out;
+        ConsoleView view(out);
+        view.boardDrawn(c.board);
         Screen screen;
-        screen.play(quiet.out.str());
+        screen.play(out.str());
         EXPECT_EQ(shownBoard(screen), c.shown) << c.what;
         EXPECT_EQ(screen.cursorColumn(), 7) << "the cursor stays behind cell 8";
         EXPECT_EQ(screen.cursorRow(), 6);
@@ -55,34 +54,16 @@ TEST(DrawBoard, PutsEachCellAtItsColumnAndRow) {
     }
 }
 
-TEST(DrawBoard, WritesOnlyUnderTheDisplayCondition) {
-    struct Case {
-        bool showMoves, greedyMode, testMode;
-    };
-    const Case cases[] = {
-        {false, false, false}, {true, false, false}, {false, true, false}, {false, false, true}};
-    for (const Case& c : cases) {
-        QuietLearner quiet;
-        quiet.learner.showMoves = c.showMoves;
-        quiet.learner.greedyMode = c.greedyMode;
-        quiet.learner.testMode = c.testMode;
-        drawBoard(quiet.learner);
-        const bool shown = c.showMoves || c.greedyMode || c.testMode;
-        EXPECT_EQ(quiet.out.str().empty(), !shown) << c.showMoves << c.greedyMode << c.testMode;
-    }
-}
-
-TEST(DrawBoard, LeavesEverythingElseOnTheScreenAsItWas) {
-    QuietLearner quiet;
-    quiet.learner.board = boardFromRows("CA.", ".C.", "..A");
-    quiet.learner.greedyMode = true;
-    drawBoard(quiet.learner);
+TEST(ConsoleViewBoard, LeavesEverythingElseOnTheScreenAsItWas) {
+    std::ostringstream out;
+    ConsoleView view(out);
+    view.boardDrawn(boardFromRows("CA.", ".C.", "..A"));
 
     Screen screen;
     for (int row = 1; row <= 7; ++row) {
         screen.put(1, row, "##########");
     }
-    screen.play(quiet.out.str());
+    screen.play(out.str());
     EXPECT_EQ(screen.row(3), "##########");
     EXPECT_EQ(screen.row(4), "###CA.####");
     EXPECT_EQ(screen.row(5), "###.C.####");
