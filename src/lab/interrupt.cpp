@@ -1,40 +1,63 @@
 #include "lab/interrupt.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
+#include <cassert>
+#include <stdexcept>
 
 namespace ttt::lab {
 
 namespace {
 
-// Shared with the signal handler, so only lock-free atomics.
-std::atomic<bool> stopFlag{false};
-std::atomic<int> interrupts{0};
-std::array<std::atomic<const char*>, 2> abortFiles{};
+constexpr std::array<int, 3> Signals = {SIGINT, SIGTERM, SIGHUP};
 
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
-              std::atomic<const char*>::is_always_lock_free);
+// Shared with the signal handler, so only lock-free atomics. Two files at a time are all
+// that a study writes; the rest is room to spare.
+std::atomic<std::atomic<bool>*> stopTarget{nullptr};
+std::atomic<int> interrupts{0};
+std::array<std::atomic<const char*>, 4> abortFiles{};
+
+static_assert(std::atomic<int>::is_always_lock_free &&
+              std::atomic<const char*>::is_always_lock_free &&
+              std::atomic<std::atomic<bool>*>::is_always_lock_free);
+
+sigset_t theSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : Signals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
 
 [[noreturn]] void endBy(int signal) {
     for (auto& file : abortFiles) {
-        if (const char* path = file.load(); path != nullptr && path[0] != '\0') {
+        if (const char* path = file.load(); path != nullptr) {
             ::unlink(path);
         }
     }
-    // Leave the terminal on a fresh line, then die by the signal itself, so that the
-    // caller sees how the program ended.
+    // Leave the terminal on a fresh line. Then die by the signal itself: it is blocked
+    // while its handler runs, so it is raised and then let through.
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, "\n", 1);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(signal, &byDefault, nullptr);
+    ::raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::_exit(128 + signal);
 }
 
 extern "C" void onSignal(int signal) {
     if (signal == SIGINT && interrupts.fetch_add(1) == 0) {
-        stopFlag.store(true);
+        if (std::atomic<bool>* stop = stopTarget.load(); stop != nullptr) {
+            stop->store(true);
+        }
         return;
     }
     endBy(signal);
@@ -42,44 +65,61 @@ extern "C" void onSignal(int signal) {
 
 }  // namespace
 
-void handleInterrupts() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal that the lab was started ignoring stays ignored, as under nohup or in
-        // the background of a script.
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-            continue;
+Interrupts::Interrupts(std::atomic<bool>& stop) {
+    [[maybe_unused]] std::atomic<bool>* const before = stopTarget.exchange(&stop);
+    assert(before == nullptr && "one Interrupts at a time");
+    interrupts.store(0);
+    struct sigaction handler {};
+    handler.sa_handler = onSignal;
+    handler.sa_mask = theSignals();
+    handler.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < Signals.size(); ++i) {
+        ::sigaction(Signals[i], nullptr, &found_[i]);
+        // A signal that the program was started ignoring stays ignored, as under nohup or
+        // in the background of a script.
+        if (found_[i].sa_handler != SIG_IGN) {
+            installed_[i] = ::sigaction(Signals[i], &handler, nullptr) == 0;
         }
-        std::signal(signal, onSignal);
     }
 }
 
-const std::atomic<bool>& stopRequested() {
-    return stopFlag;
+Interrupts::~Interrupts() {
+    for (std::size_t i = 0; i < Signals.size(); ++i) {
+        if (installed_[i]) {
+            ::sigaction(Signals[i], &found_[i], nullptr);
+        }
+    }
+    stopTarget.store(nullptr);
 }
 
-void requestStop() {
-    stopFlag.store(true);
-}
-
-bool interrupted() {
+bool Interrupts::interrupted() const {
     return interrupts.load() > 0;
 }
 
-void removeOnAbort(const char* path) {
+void Interrupts::removeOnAbort(const char* path) {
     for (auto& file : abortFiles) {
         const char* empty = nullptr;
         if (file.compare_exchange_strong(empty, path)) {
             return;
         }
     }
+    throw std::length_error("no room to remove another temporary file on a signal");
 }
 
-void forgetOnAbort(const char* path) {
+void Interrupts::forget(const char* path) {
     for (auto& file : abortFiles) {
         const char* expected = path;
         file.compare_exchange_strong(expected, nullptr);
     }
+}
+
+Interrupts::Held::Held() {
+    const sigset_t set = theSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, &before_);
+}
+
+Interrupts::Held::~Held() {
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace ttt::lab

@@ -1,26 +1,49 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
 
 namespace ttt::lab {
 
-// The study's answer to signals. The first Ctrl-C (SIGINT) asks the study to stop: no
-// further run begins, and the runs in flight are finished and reported. A second Ctrl-C,
-// or SIGTERM or SIGHUP at any time, ends the program at once, by that signal, after
-// removing the temporary files named to removeOnAbort. Signals that the program was
-// started ignoring stay ignored.
-void handleInterrupts();
+// While an Interrupts lives, SIGINT, SIGTERM and SIGHUP are the study's. The first Ctrl-C
+// (SIGINT) sets `stop`: no further run begins, and the runs in flight are finished and
+// reported. A second Ctrl-C, or SIGTERM or SIGHUP at any time, ends the program at once:
+// the temporary files named to removeOnAbort are removed, and the program dies by that
+// signal, so that whoever started it sees how it ended. Signals that the program was
+// started ignoring stay ignored. At its end the dispositions it found are put back. One
+// may live at a time.
+class Interrupts {
+public:
+    explicit Interrupts(std::atomic<bool>& stop);
+    ~Interrupts();
+    Interrupts(const Interrupts&) = delete;
+    Interrupts& operator=(const Interrupts&) = delete;
 
-// Set by the first Ctrl-C, or by requestStop.
-const std::atomic<bool>& stopRequested();
-void requestStop();
+    // Whether a Ctrl-C has come.
+    bool interrupted() const;
 
-// Whether a Ctrl-C has come.
-bool interrupted();
+    // A file to remove when a signal ends the program at once; `path` must stay valid until
+    // it is forgotten. Throws std::length_error when no room is left, so that a file is
+    // never left out silently.
+    void removeOnAbort(const char* path);
+    void forget(const char* path);
 
-// A file to remove when a signal ends the program at once; `path` must stay valid until
-// forgetOnAbort. At most two such files at a time.
-void removeOnAbort(const char* path);
-void forgetOnAbort(const char* path);
+    // While a Held lives, the three signals wait, so that a file created meanwhile can be
+    // named to removeOnAbort before any of them ends the program.
+    class Held {
+    public:
+        Held();
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        sigset_t before_;
+    };
+
+private:
+    struct sigaction found_[3];
+    bool installed_[3] = {false, false, false};
+};
 
 }  // namespace ttt::lab

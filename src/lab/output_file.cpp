@@ -8,17 +8,35 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 namespace ttt::lab {
 
 namespace {
 
-// New files get the usual permissions: read and write for all, less the user's umask.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Creates a new file "<folder>/.<name>.tmp-XXXXXX" with six random characters of its own,
+// and returns its descriptor, or -1 with errno set. O_EXCL makes sure that the file is new;
+// its mode goes through the file-creation mask like that of any new file.
+int createTemporary(const std::filesystem::path& target, std::string& temporary) {
+    constexpr std::string_view Characters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".tmp-";
+        for (int i = 0; i < 6; ++i) {
+            name += Characters[entropy() % Characters.size()];
+        }
+        temporary = (target.parent_path() / name).string();
+        const int descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -44,22 +62,12 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     std::error_code ignored;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path_, ignored);
     target_ = resolved.empty() ? path_ : resolved.string();
-    const std::filesystem::path target(target_);
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".tmp-XXXXXX";
-    const std::string pattern = (target.parent_path() / hidden).string();
-    if (pattern.size() >= temporary_.size()) {
-        fail(ENAMETOOLONG);
-    }
-    std::memcpy(temporary_.data(), pattern.c_str(), pattern.size() + 1);
-    descriptor_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    descriptor_ = createTemporary(target_, temporary_);
     if (descriptor_ < 0) {
         const int error = errno;
-        temporary_[0] = '\0';
+        temporary_.clear();
         fail(error);
     }
-    ::fchmod(descriptor_, newFileMode());
 }
 
 OutputFile::~OutputFile() {
@@ -98,12 +106,12 @@ void OutputFile::commit() {
     }
     const int closed = ::close(descriptor_);
     descriptor_ = -1;
-    if (closed != 0 || ::rename(temporary_.data(), target_.c_str()) != 0) {
+    if (closed != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         discard();
         fail(error);
     }
-    temporary_[0] = '\0';
+    temporary_.clear();
 }
 
 void OutputFile::discard() {
@@ -111,9 +119,9 @@ void OutputFile::discard() {
         ::close(descriptor_);
         descriptor_ = -1;
     }
-    if (temporary_[0] != '\0') {
-        ::unlink(temporary_.data());
-        temporary_[0] = '\0';
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
     }
 }
 

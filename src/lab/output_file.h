@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,15 +36,15 @@ public:
 
     // The temporary file's name as a C string, or an empty string; it stays valid while
     // the object lives, for a signal handler that removes the file on the way out.
-    const char* temporaryPath() const { return temporary_.data(); }
+    const char* temporaryPath() const { return temporary_.c_str(); }
 
 private:
     [[noreturn]] void fail(int error) const;
     void discard();
 
     std::string path_;
-    std::string target_;  // path_ with a link followed: what the rename replaces
-    std::array<char, 4096> temporary_{};
+    std::string target_;     // path_ with a link followed: what the rename replaces
+    std::string temporary_;  // none once renamed or removed
     int descriptor_ = -1;
     bool inPlace_ = false;
 };

@@ -1,8 +1,8 @@
 #include "lab/progress.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cinttypes>
+#include <string>
 
 #include "lab/format.h"
 
@@ -10,63 +10,41 @@ namespace ttt::lab {
 
 namespace {
 
-constexpr int BarWidth = 30;
+constexpr std::size_t MostBarWidth = 30;
+constexpr double RedrawInterval = 0.1;
 
-std::string duration(double seconds) {
-    const auto whole = static_cast<long long>(seconds + 0.5);
-    return whole >= 3600 ? format("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60)
-                         : format("%lld:%02lld", whole / 60, whole % 60);
-}
-
-// Writes all of `text` to standard error, as far as it goes.
-void toStandardError(const std::string& text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data() + at, text.size() - at);
-        if (written <= 0) {
-            return;
-        }
-        at += static_cast<std::size_t>(written);
-    }
+// "40 of 100 runs [############..................] 0:04 elapsed, 0:06 left": the bar takes
+// what the line width leaves, up to its own width, and the line keeps the last column free
+// so that a terminal never wraps it.
+std::string progressLine(std::uint32_t done, std::uint32_t total, double elapsedSeconds) {
+    const std::string left = done == 0 ? "--:--" : duration(elapsedSeconds * (total - done) / done);
+    const std::string counts = format("%" PRIu32 " of %" PRIu32 " runs [", done, total);
+    const std::string times = "] " + duration(elapsedSeconds) + " elapsed, " + left + " left";
+    const std::size_t room = LineWidth - 1 - std::min(LineWidth - 1, counts.size() + times.size());
+    const std::size_t width = std::min(MostBarWidth, room);
+    const auto filled =
+        static_cast<std::size_t>(total == 0 ? 0 : std::uint64_t{done} * width / total);
+    return counts + std::string(filled, '#') + std::string(width - filled, '.') + times;
 }
 
 }  // namespace
 
-std::string progressLine(std::uint32_t done, std::uint32_t total, double elapsedSeconds) {
-    const int filled = total == 0 ? 0 : static_cast<int>(std::uint64_t{done} * BarWidth / total);
-    const std::string bar = std::string(filled, '#') + std::string(BarWidth - filled, '.');
-    const std::string left = done == 0 ? "--:--" : duration(elapsedSeconds * (total - done) / done);
-    return format("%" PRIu32 " of %" PRIu32 " runs [%s] %s elapsed, %s left", done, total,
-                  bar.c_str(), duration(elapsedSeconds).c_str(), left.c_str());
-}
-
-Progress::Progress(std::uint32_t total) : total_(total), shown_(::isatty(STDERR_FILENO) == 1) {}
-
-Progress::~Progress() {
-    clear();
-}
-
-void Progress::update(std::uint32_t done) {
-    if (!shown_) {
+void Progress::update(std::uint32_t done, double elapsedSeconds) {
+    if (terminal_ == nullptr) {
         return;
     }
-    const Clock::time_point now = Clock::now();
-    if (drawn_ && now - lastDrawn_ < std::chrono::milliseconds(100) && done < total_) {
+    if (drawn_ && elapsedSeconds - lastDrawn_ < RedrawInterval && done < total_) {
         return;
     }
-    lastDrawn_ = now;
+    lastDrawn_ = elapsedSeconds;
     drawn_ = true;
-    const double elapsed = std::chrono::duration<double>(now - start_).count();
     // To the line's start, the line, and away with whatever a longer line left behind.
-    std::string line = "\r";
-    line += progressLine(done, total_, elapsed);
-    line += "\x1b[K";
-    toStandardError(line);
+    *terminal_ << "\r" << progressLine(done, total_, elapsedSeconds) << "\x1b[K" << std::flush;
 }
 
 void Progress::clear() {
     if (drawn_) {
-        toStandardError("\r\x1b[K");
+        *terminal_ << "\r\x1b[K" << std::flush;
         drawn_ = false;
     }
 }

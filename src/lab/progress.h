@@ -1,35 +1,30 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <string>
+#include <ostream>
 
 namespace ttt::lab {
 
 // The study's progress as one line on a terminal, redrawn in place: runs done of all, a
-// bar, the time elapsed and an estimate of the time left.
-std::string progressLine(std::uint32_t done, std::uint32_t total, double elapsedSeconds);
-
-// Draws the progress line on standard error while it is a terminal, at most ten times a
-// second, and clears it at the end. Draws nothing when standard error is not a terminal.
+// bar, the time elapsed and an estimate of the time left. It is drawn on `terminal`, at
+// most ten times a second, and cleared at the end; with no terminal nothing is drawn.
 class Progress {
 public:
-    explicit Progress(std::uint32_t total);
-    ~Progress();
+    Progress(std::uint32_t total, std::ostream* terminal) : total_(total), terminal_(terminal) {}
+    ~Progress() { clear(); }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    void update(std::uint32_t done);
+    // `done` runs of all after `elapsedSeconds`, which only grow.
+    void update(std::uint32_t done, double elapsedSeconds);
     // Removes the line; the terminal's cursor stands at the start of an empty line.
     void clear();
 
 private:
-    using Clock = std::chrono::steady_clock;
     std::uint32_t total_;
-    bool shown_;
+    std::ostream* terminal_;
     bool drawn_ = false;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point lastDrawn_{};
+    double lastDrawn_ = 0.0;  // elapsed seconds when the line was drawn last
 };
 
 }  // namespace ttt::lab

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cinttypes>
-#include <cstdio>
-#include <ctime>
 
 #include "lab/format.h"
 
@@ -12,32 +10,13 @@ namespace ttt::lab {
 
 namespace {
 
-std::string secondWithTime(std::uint32_t second) {
-    return std::to_string(second) + " (" + utcTime(second) + " UTC)";
-}
-
-// What was run, in one line: "321 runs of 10 test blocks, start seconds 1767225600 to
-// 1767225920 (2026-01-01 00:00:00 to 00:05:20 UTC)". The last time keeps its date only
-// where it differs from the first's.
-std::string whatWasRun(std::uint32_t runs, std::int32_t blocks, std::uint32_t first) {
-    const std::string text = countOf(runs, "run") + " of " +
-                             countOf(static_cast<std::uint32_t>(blocks), "test block") + ", ";
-    if (runs == 1) {
-        return text + "start second " + secondWithTime(first);
-    }
-    const std::uint32_t last = first + (runs - 1);
-    const std::string from = utcTime(first);
-    std::string to = utcTime(last);
-    if (to.substr(0, 10) == from.substr(0, 10)) {
-        to = to.substr(11);
-    }
-    return text + "start seconds " + std::to_string(first) + " to " + std::to_string(last) + " (" +
-           from + " to " + to + " UTC)";
-}
-
 // The final percentages in bins of ten, the last bin 100 alone.
 constexpr int HistogramBins = 11;
 constexpr int BarWidth = 40;
+
+std::string secondWithTime(std::uint32_t second) {
+    return std::to_string(second) + " (" + utcTime(second) + " UTC)";
+}
 
 std::string histogram(const StudyStatistics& statistics) {
     std::array<std::uint64_t, HistogramBins> bins{};
@@ -75,44 +54,61 @@ std::string blockTable(const StudyStatistics& statistics) {
 }
 
 std::string runMark(const char* what, const RunMark& mark) {
-    return format("%s %s, %d %% not lost: tictactoe-lab replay %" PRIu32 "\n", what,
-                  secondWithTime(mark.second).c_str(), mark.percent, mark.second);
+    return wrapPhrases(
+        {format("%s %s, %d %% not lost:", what, secondWithTime(mark.second).c_str(), mark.percent),
+         format("tictactoe-lab replay %" PRIu32, mark.second)});
 }
 
 }  // namespace
 
-std::string countOf(std::uint64_t count, const std::string& noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+RunsStudied runsOf(const StudyOutcome& outcome) {
+    return RunsStudied{.runs = outcome.completed,
+                       .blocks = outcome.plan.blocks,
+                       .first = outcome.plan.first,
+                       .last = outcome.plan.first + (std::max(outcome.completed, 1u) - 1),
+                       .ranges = 1};
 }
 
-std::string utcTime(std::uint32_t second) {
-    const std::time_t time = second;
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    std::array<char, 32> text{};
-    const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &parts);
-    return {text.data(), length};
-}
-
-std::string summaryText(const StudyStatistics& statistics, const StudyOutcome& outcome) {
-    std::string text;
-    if (outcome.interrupted) {
-        text += format("Interrupted after %" PRIu32 " of %" PRIu32 " runs.\n", outcome.completed,
-                       outcome.plan.runs);
+RunsDescription describeRuns(const RunsStudied& runs) {
+    RunsDescription description{
+        .runs = countOf(runs.runs, "run") + " of " +
+                countOf(static_cast<std::uint64_t>(runs.blocks), "test block"),
+        .seconds = {},
+        .times = {}};
+    const std::string from = utcTime(runs.first);
+    if (runs.runs == 1) {
+        description.seconds = "start second " + std::to_string(runs.first);
+        description.times = "(" + from + " UTC)";
+        return description;
     }
-    if (outcome.completed == 0) {
+    std::string to = utcTime(runs.last);
+    if (to.substr(0, 10) == from.substr(0, 10)) {
+        to = to.substr(11);
+    }
+    description.seconds =
+        "start seconds " + std::to_string(runs.first) + " to " + std::to_string(runs.last);
+    if (runs.ranges > 1) {
+        description.seconds += " in " + std::to_string(runs.ranges) + " ranges";
+    }
+    description.times = "(" + from + " to " + to + " UTC)";
+    return description;
+}
+
+std::string summaryText(const StudyStatistics& statistics, const RunsStudied& runs,
+                        std::string_view lead, std::string_view closing) {
+    std::string text;
+    if (runs.runs == 0) {
         text += "No run was completed.\n";
     } else {
-        text += whatWasRun(outcome.completed, outcome.plan.blocks, outcome.plan.first) + "\n\n";
+        const RunsDescription description = describeRuns(runs);
+        text += wrapPhrases({lead, description.runs + ",", description.seconds, description.times});
+        text += "\n";
         text += blockTable(statistics) + "\n" + histogram(statistics) + "\n";
         text += runMark("Worst run:", *statistics.worst());
         text += runMark("Best run: ", *statistics.best());
         text += "\n";
     }
-    const double rate = outcome.seconds > 0.0 ? outcome.completed / outcome.seconds : 0.0;
-    text += format("%.2f s on %s, %.1f runs per second\n", outcome.seconds,
-                   countOf(outcome.plan.jobs, "thread").c_str(), rate);
-    return text;
+    return text + std::string(closing);
 }
 
 std::string csvHeader() {

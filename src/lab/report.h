@@ -2,31 +2,44 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "lab/statistics.h"
 #include "lab/study.h"
 
 namespace ttt::lab {
 
-// How a study went: what was asked, how many runs were completed, and how long it took.
-struct StudyOutcome {
-    StudyPlan plan;
-    std::uint32_t completed = 0;  // the plan's first runs
-    bool interrupted = false;
-    double seconds = 0.0;  // wall time
+// The runs that a summary or a picture is about: how many, of how many test blocks each,
+// and their start seconds, from first to last in `ranges` stretches of consecutive seconds.
+struct RunsStudied {
+    std::uint64_t runs = 0;
+    std::int32_t blocks = 0;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::uint64_t ranges = 1;
 };
 
-// "1 run", "2 runs": a count and its noun.
-std::string countOf(std::uint64_t count, const std::string& noun);
+// The runs of a study's outcome: its plan's first completed runs.
+RunsStudied runsOf(const StudyOutcome& outcome);
 
-// A start second as a UTC date and time: "2026-01-01 00:00:00".
-std::string utcTime(std::uint32_t second);
+// What was run, in the words of both the summary and the picture: the runs ("321 runs of
+// 10 test blocks"), their start seconds ("start seconds 1767225600 to 1767225920", with
+// "in 3 ranges" after them when they have gaps) and their times ("(2026-01-01 00:00:00 to
+// 00:05:20 UTC)", where the last time keeps its date only if it differs from the first's).
+struct RunsDescription {
+    std::string runs;
+    std::string seconds;
+    std::string times;
+};
+RunsDescription describeRuns(const RunsStudied& runs);
 
-// The summary that a person reads in a terminal: what was run, a row per block with the
-// spread of the running percentage not lost, the block's mean losses and the share of
-// runs that lost none, a histogram of the final percentage, the worst and the best run,
-// and the time taken. An interrupted study says so first.
-std::string summaryText(const StudyStatistics& statistics, const StudyOutcome& outcome);
+// The summary that a person reads in a terminal: `lead` and what was run, then a row per
+// block with the spread of the running percentage not lost, the block's mean losses and
+// the share of runs that lost none, a histogram of the final percentage, the worst and the
+// best run, and `closing`, its last line. Without runs it says so, and closes. Every line
+// fits the lab's line width.
+std::string summaryText(const StudyStatistics& statistics, const RunsStudied& runs,
+                        std::string_view lead, std::string_view closing);
 
 // The CSV header line, and one line per block of a run.
 std::string csvHeader();

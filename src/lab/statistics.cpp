@@ -19,8 +19,7 @@ int valueAtRank(const PercentCounts& counts, std::uint64_t rank) {
     return static_cast<int>(counts.size()) - 1;
 }
 
-}  // namespace
-
+// The q-quantile of n counted values, q = numerator / denominator. n must be positive.
 int quantile(const PercentCounts& counts, std::uint64_t n, std::uint64_t numerator,
              std::uint64_t denominator) {
     assert(n > 0);
@@ -37,6 +36,8 @@ Spread spreadOf(const PercentCounts& counts, std::uint64_t n) {
                   .p90 = quantile(counts, n, 9, 10),
                   .max = quantile(counts, n, 1, 1)};
 }
+
+}  // namespace
 
 StudyStatistics::StudyStatistics(std::int32_t blocks) : perBlock_(blocks) {}
 

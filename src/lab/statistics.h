@@ -13,12 +13,9 @@ namespace ttt::lab {
 // number of runs are kept as a count per value.
 using PercentCounts = std::array<std::uint64_t, 101>;
 
-// The q-quantile of n counted values by nearest rank, q = numerator / denominator: the
-// ceil(q x n)-th smallest value, at least the first. n must be positive.
-int quantile(const PercentCounts& counts, std::uint64_t n, std::uint64_t numerator,
-             std::uint64_t denominator);
-
-// The spread of the running percentage across the runs after one block.
+// The spread of the running percentage across the runs after one block: each quantile by
+// nearest rank, the q-quantile of n values being the ceil(q x n)-th smallest, at least the
+// first.
 struct Spread {
     int min = 0;
     int p10 = 0;
@@ -28,8 +25,6 @@ struct Spread {
     int p90 = 0;
     int max = 0;
 };
-
-Spread spreadOf(const PercentCounts& counts, std::uint64_t n);
 
 // A run named by its start second and its final percentage.
 struct RunMark {

@@ -1,6 +1,6 @@
 #include "lab/study.h"
 
-#include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -32,8 +32,8 @@ private:
 // memory of a study bounded however long it is.
 constexpr std::uint32_t WindowPerJob = 4;
 
-}  // namespace
-
+// The run that tictactoe-learner makes when started in `second`, with a test-block limit
+// of `blocks`, watched by nobody but the recorder of its reports.
 RunRecord recordRun(std::uint32_t second, std::int32_t blocks) {
     RunRecord record{.second = second, .subjects = 0, .blocks = {}};
     record.blocks.reserve(static_cast<std::size_t>(blocks));
@@ -43,10 +43,13 @@ RunRecord recordRun(std::uint32_t second, std::int32_t blocks) {
     return record;
 }
 
+}  // namespace
+
 std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
                        const std::function<void(const RunRecord&)>& consume,
                        const std::function<void(std::uint32_t done)>& progress) {
-    const unsigned jobs = std::max(1u, std::min<unsigned>(plan.jobs, plan.runs));
+    assert(plan.runs >= 1 && plan.jobs >= 1 && plan.jobs <= plan.runs);
+    const unsigned jobs = plan.jobs;
     const std::uint32_t window = WindowPerJob * jobs;
     std::vector<std::optional<RunRecord>> finished(window);  // slot: run index % window
     std::mutex mutex;

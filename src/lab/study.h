@@ -16,15 +16,13 @@ struct RunRecord {
     std::vector<BlockReport> blocks;
 };
 
-// The run that tictactoe-learner makes when started in `second`, with a test-block limit
-// of `blocks`, watched by nobody but the recorder of its reports.
-RunRecord recordRun(std::uint32_t second, std::int32_t blocks);
-
+// The runs of a study: one for each start second from `first` on, each the run that
+// tictactoe-learner makes when started in that second, with a test-block limit of `blocks`.
 struct StudyPlan {
     std::uint32_t first = 0;  // the start second of the first run
-    std::uint32_t runs = 0;   // runs for first, first + 1, ...; the last fits 32 bits
-    std::int32_t blocks = 0;
-    unsigned jobs = 1;  // threads making runs at once
+    std::uint32_t runs = 1;   // the last start second, first + runs - 1, fits 32 bits
+    std::int32_t blocks = 1;
+    unsigned jobs = 1;  // threads making runs at once, 1 to runs
 };
 
 // Makes the plan's runs on `jobs` threads, each thread with learners of its own, and
@@ -37,5 +35,13 @@ struct StudyPlan {
 std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
                        const std::function<void(const RunRecord&)>& consume,
                        const std::function<void(std::uint32_t done)>& progress);
+
+// How a study went: what was planned, how many runs were completed, and how long it took.
+struct StudyOutcome {
+    StudyPlan plan;
+    std::uint32_t completed = 0;  // the plan's first runs
+    bool interrupted = false;
+    double seconds = 0.0;  // wall time
+};
 
 }  // namespace ttt::lab

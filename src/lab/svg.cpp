@@ -28,6 +28,33 @@ constexpr const char* BarColour = "#4f9a5b";
 constexpr const char* GridColour = "#d9d9d9";
 constexpr const char* TextColour = "#222222";
 
+// Text for SVG: &, <, >, " and ' as entities.
+std::string escapeXml(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
 std::string number(double value) {
     return format("%.1f", value);
 }
@@ -173,56 +200,28 @@ void legend(Picture& picture) {
 
 }  // namespace
 
-std::string escapeXml(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&apos;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
-std::string learningCurveSvg(const StudyStatistics& statistics, const StudyOutcome& outcome) {
+std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudied& runs,
+                             bool interrupted) {
     const std::int32_t blocks = statistics.blocks();
     const double maxGames = statistics.runs() > 0 ? statistics.games(blocks - 1) : 10.0 * blocks;
     Picture picture(maxGames > 0 ? maxGames : 1.0, blocks);
 
     const std::string title = "Learning curve of tictactoe-learner";
-    std::string runs = "no run completed";
-    std::string seconds;
-    if (outcome.completed > 0) {
-        const std::uint32_t last = outcome.plan.first + (outcome.completed - 1);
-        runs = countOf(outcome.completed, "run") + " of " +
-               countOf(static_cast<std::uint32_t>(outcome.plan.blocks), "test block") + " each";
-        seconds = "start seconds " + std::to_string(outcome.plan.first) + " to " +
-                  std::to_string(last) + " (" + utcTime(outcome.plan.first) + " to " +
-                  utcTime(last) + " UTC)";
+    RunsDescription description{.runs = "no run completed", .seconds = {}, .times = {}};
+    if (runs.runs > 0) {
+        description = describeRuns(runs);
     }
-    if (outcome.interrupted) {
-        runs += ", interrupted";
+    if (interrupted) {
+        description.runs += ", interrupted";
     }
-    const std::string subtitle = seconds.empty() ? runs : runs + ", " + seconds;
+    const std::string seconds =
+        runs.runs > 0 ? description.seconds + " " + description.times : std::string();
+    const std::string subtitle =
+        seconds.empty() ? description.runs : description.runs + ", " + seconds;
     picture.rect(0, 0, Width, Height, "#ffffff");
     picture.text(Width / 2, 24, title,
                  " font-size=\"18\" font-weight=\"bold\" text-anchor=\"middle\"");
-    picture.text(Width / 2, 44, runs, " font-size=\"13\" text-anchor=\"middle\"");
+    picture.text(Width / 2, 44, description.runs, " font-size=\"13\" text-anchor=\"middle\"");
     picture.text(Width / 2, 61, seconds, " font-size=\"12\" text-anchor=\"middle\"");
     axes(picture, maxGames);
 

@@ -96,12 +96,6 @@ float cellScore(const CellTable& table, std::span<const std::uint8_t> values) {
     return extremes.high + extremes.low;
 }
 
-float cellScorePlain(const CellTable& table, std::span<const std::uint8_t> values) {
-    assert(values.size() >= table.size);
-    const Extremes extremes = scanPlain(table, values.data(), 0, Extremes{});
-    return extremes.high + extremes.low;
-}
-
 int chooseGreedyCell(const Board& board, const CellTables& tables,
                      std::span<const std::uint8_t> values) {
     int chosen = -1;

@@ -14,10 +14,6 @@ namespace ttt {
 // On processors with vector instructions it scans many records at a time.
 float cellScore(const CellTable& table, std::span<const std::uint8_t> values);
 
-// The same score, one record after the other: the reference for the vector scan, and the
-// scan where there is none.
-float cellScorePlain(const CellTable& table, std::span<const std::uint8_t> values);
-
 // The table index of the greedy move's cell: the empty cell of `board` whose table scores
 // best on `values`. Candidates are scanned in table-index order and only a strictly
 // higher score replaces the best, so equal scores keep the earlier cell. The board must

@@ -56,10 +56,8 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
         {"study --csv c.csv --first -1", "'--first' must be from 0 to 4294967295, not '-1'",
          "study --help"},
         {"study --csv c.csv --first 4294967295 --runs 2",
-         "the last start second, 4294967296 (--first 4294967295 and 2 runs), lies beyond "
-         "4294967295",
-         "study --help"},
-        {"replay", "the start second to replay is missing", "tictactoe-lab replay --help"},
+         "from --first 4294967295, 2 runs end past 4294967295", "study --help"},
+        {"replay", "missing SECOND", "tictactoe-lab replay --help"},
         {"replay 12 --pace fast", "'--pace' must be a whole number, not 'fast'", "replay --help"},
         {"replay 12 --pace 10001", "'--pace' must be from 0 to 10000, not '10001'",
          "replay --help"},
@@ -164,9 +162,10 @@ TEST(LabProcess, AStudyWritesItsSummaryAndWholeFiles) {
         folder.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "") << "no progress when standard error is no terminal";
-    EXPECT_EQ(firstLine(run.out),
-              "6 runs of 2 test blocks, start seconds 1767225600 to 1767225605 "
-              "(2026-01-01 00:00:00 to 00:00:05 UTC)");
+    EXPECT_TRUE(
+        run.out.starts_with("6 runs of 2 test blocks, start seconds 1767225600 to 1767225605\n"
+                            "(2026-01-01 00:00:00 to 00:00:05 UTC)\n"))
+        << run.out;
     EXPECT_NE(run.out.find("s on 3 threads, "), std::string::npos);
     const std::string csv = readFile(folder.path() / "c.csv");
     EXPECT_EQ(firstLine(csv),

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
-#include "lab/report.h"
 #include "support/lab_fixtures.h"
 
 namespace ttt::lab {
@@ -13,12 +11,15 @@ namespace {
 
 using support::handMadeRun;
 
-PercentCounts countsOf(const std::vector<int>& percents) {
-    PercentCounts counts{};
-    for (const int percent : percents) {
-        ++counts[percent];
+// Statistics of one-block runs whose final percentages are `percents`.
+StudyStatistics ofPercents(const std::vector<int>& percents) {
+    StudyStatistics statistics(1);
+    for (std::size_t run = 0; run < percents.size(); ++run) {
+        RunRecord record = handMadeRun(static_cast<std::uint32_t>(run), {0});
+        record.blocks[0].percentNotLost = percents[run];
+        statistics.add(record);
     }
-    return counts;
+    return statistics;
 }
 
 // Nearest rank: the q-quantile of n values is the ceil(q n)-th smallest, at least the
@@ -26,7 +27,7 @@ PercentCounts countsOf(const std::vector<int>& percents) {
 TEST(Quantiles, TakeTheNearestRank) {
     struct Case {
         std::vector<int> values;
-        Spread spread;  // min, 10th, 25th, median, 75th, 90th, max
+        std::vector<int> spread;  // min, 10th, 25th, median, 75th, 90th, max
     };
     const Case cases[] = {
         // n = 1: every rank is the first.
@@ -41,11 +42,9 @@ TEST(Quantiles, TakeTheNearestRank) {
         {{60, 60, 60, 100}, {60, 60, 60, 60, 60, 100, 100}},
     };
     for (const Case& c : cases) {
-        const Spread s = spreadOf(countsOf(c.values), c.values.size());
+        const Spread s = ofPercents(c.values).spread(0);
         const std::vector<int> got = {s.min, s.p10, s.p25, s.median, s.p75, s.p90, s.max};
-        const std::vector<int> want = {c.spread.min, c.spread.p10, c.spread.p25, c.spread.median,
-                                       c.spread.p75, c.spread.p90, c.spread.max};
-        EXPECT_EQ(got, want) << "n = " << c.values.size();
+        EXPECT_EQ(got, c.spread) << "n = " << c.values.size();
     }
 }
 
@@ -77,44 +76,6 @@ TEST(StudyStatistics, FoldsBlocksAndMarksTheWorstAndBestRun) {
     EXPECT_EQ(statistics.worst()->percent, 70);
     EXPECT_EQ(statistics.best()->second, 1003u);
     EXPECT_EQ(statistics.best()->percent, 100);
-
-    const StudyOutcome outcome{.plan = {.first = 1000, .runs = 5, .blocks = 2, .jobs = 3},
-                               .completed = 5,
-                               .interrupted = false,
-                               .seconds = 2.0};
-    const std::string summary = summaryText(statistics, outcome);
-    EXPECT_NE(summary.find("Worst run: 1000 (1970-01-01 00:16:40 UTC), 70 % not lost: "
-                           "tictactoe-lab replay 1000\n"),
-              std::string::npos)
-        << summary;
-    EXPECT_NE(summary.find("Best run:  1003 (1970-01-01 00:16:43 UTC), 100 % not lost: "
-                           "tictactoe-lab replay 1003\n"),
-              std::string::npos)
-        << summary;
-    EXPECT_EQ(summary.find("Interrupted"), std::string::npos);
-    EXPECT_NE(summary.find("2.00 s on 3 threads, 2.5 runs per second"), std::string::npos);
-}
-
-TEST(StudyStatistics, AnInterruptedSummarySaysSoAndCountsTheCompletedRuns) {
-    StudyStatistics statistics(1);
-    statistics.add(handMadeRun(7, {1}));
-    const StudyOutcome outcome{.plan = {.first = 7, .runs = 50, .blocks = 1, .jobs = 1},
-                               .completed = 1,
-                               .interrupted = true,
-                               .seconds = 0.5};
-    const std::string summary = summaryText(statistics, outcome);
-    EXPECT_EQ(summary.substr(0, summary.find('\n')), "Interrupted after 1 of 50 runs.");
-    EXPECT_NE(summary.find("\n1 run of 1 test block, start second 7 (1970-01-01 00:00:07 UTC)\n"),
-              std::string::npos)
-        << summary;
-
-    const StudyOutcome none{.plan = {.first = 7, .runs = 50, .blocks = 1, .jobs = 2},
-                            .completed = 0,
-                            .interrupted = true,
-                            .seconds = 0.1};
-    EXPECT_EQ(summaryText(StudyStatistics(1), none),
-              "Interrupted after 0 of 50 runs.\nNo run was completed.\n"
-              "0.10 s on 2 threads, 0.0 runs per second\n");
 }
 
 }  // namespace

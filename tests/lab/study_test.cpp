@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lab/report.h"
@@ -47,6 +50,23 @@ RunRecord recount(std::uint32_t second) {
         }
     }
     return record;
+}
+
+// The records of a study's runs as they are handed on.
+std::vector<RunRecord> recordsOf(const StudyPlan& plan) {
+    std::atomic<bool> stop{false};
+    std::vector<RunRecord> records;
+    runStudy(
+        plan, stop, [&](const RunRecord& record) { records.push_back(record); },
+        [](std::uint32_t) {});
+    return records;
+}
+
+RunRecord recordRun(std::uint32_t second, std::int32_t blocks) {
+    const std::vector<RunRecord> records =
+        recordsOf({.first = second, .runs = 1, .blocks = blocks, .jobs = 1});
+    EXPECT_EQ(records.size(), 1u);
+    return records.at(0);
 }
 
 TEST(Study, ARunRecordsWhatTheProgramShowsForItsSecond) {

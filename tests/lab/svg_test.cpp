@@ -112,8 +112,7 @@ std::size_t pointsOf(std::string_view svg, std::string_view opening) {
     return occurrences(points, ",");
 }
 
-TEST(Svg, EscapesTheFiveSpecialCharacters) {
-    EXPECT_EQ(escapeXml("<a & 'b' \"c\">"), "&lt;a &amp; &apos;b&apos; &quot;c&quot;&gt;");
+TEST(Svg, TheWellFormednessCheckFindsWhatIsWrong) {
     EXPECT_EQ(xmlProblem("<a><b x=\"1\"/>&amp;</a>"), "");
     EXPECT_NE(xmlProblem("<a><b></a></b>"), "");
     EXPECT_NE(xmlProblem("<a>&</a>"), "");
@@ -124,11 +123,8 @@ TEST(Svg, IsWellFormedAndHoldsEverySeries) {
     statistics.add(handMadeRun(1767225600, {4, 2, 0}));
     statistics.add(handMadeRun(1767225601, {0, 1, 0}));
     statistics.add(handMadeRun(1767225602, {7, 5, 3}));
-    const StudyOutcome outcome{.plan = {.first = 1767225600, .runs = 3, .blocks = 3, .jobs = 2},
-                               .completed = 3,
-                               .interrupted = false,
-                               .seconds = 0.2};
-    const std::string svg = learningCurveSvg(statistics, outcome);
+    const RunsStudied runs{.runs = 3, .blocks = 3, .first = 1767225600, .last = 1767225602};
+    const std::string svg = learningCurveSvg(statistics, runs, false);
     EXPECT_EQ(xmlProblem(svg), "");
     EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"500\""),
               std::string::npos);
@@ -136,8 +132,10 @@ TEST(Svg, IsWellFormedAndHoldsEverySeries) {
     EXPECT_EQ(pointsOf(svg, "<polygon class=\"band-25-75\""), 6u);
     EXPECT_EQ(pointsOf(svg, "<polygon class=\"band-10-90\""), 6u);
     EXPECT_EQ(occurrences(svg, "<rect class=\"loss-free\""), 3u);
-    EXPECT_NE(svg.find("3 runs of 3 test blocks each"), std::string::npos);
-    EXPECT_NE(svg.find("start seconds 1767225600 to 1767225602"), std::string::npos);
+    EXPECT_NE(svg.find(">3 runs of 3 test blocks<"), std::string::npos);
+    EXPECT_NE(svg.find(">start seconds 1767225600 to 1767225602 (2026-01-01 00:00:00 to 00:00:02 "
+                       "UTC)<"),
+              std::string::npos);
     for (const char* label :
          {"test games played", "% of test games not lost", "median of the runs",
           "25 to 75 % of the runs", "10 to 90 % of the runs", "runs whose block lost no game"}) {
@@ -147,12 +145,60 @@ TEST(Svg, IsWellFormedAndHoldsEverySeries) {
     EXPECT_NE(svg.find(",184.8"), std::string::npos);
 }
 
+TEST(Svg, ASingleRunNamesItsSecondOnce) {
+    StudyStatistics statistics(1);
+    statistics.add(handMadeRun(7, {2}));
+    const std::string svg =
+        learningCurveSvg(statistics, {.runs = 1, .blocks = 1, .first = 7, .last = 7}, false);
+    EXPECT_NE(svg.find(">start second 7 (1970-01-01 00:00:07 UTC)<"), std::string::npos) << svg;
+}
+
+// The heights of the bars of runs that lost no game, in picture units: 72 for all runs.
+std::vector<std::string> barHeights(const std::string& svg) {
+    std::vector<std::string> heights;
+    for (auto at = svg.find("<rect class=\"loss-free\""); at != std::string::npos;
+         at = svg.find("<rect class=\"loss-free\"", at + 1)) {
+        const std::size_t from = svg.find("height=\"", at) + 8;
+        heights.push_back(svg.substr(from, svg.find('"', from) - from));
+    }
+    return heights;
+}
+
+// The label of the last tick of the games axis, and where it stands.
+std::string lastTickLabel(const std::string& svg) {
+    const std::string anchor = "text-anchor=\"middle\">";
+    std::string last;
+    for (auto at = svg.find("<text x="); at != std::string::npos;
+         at = svg.find("<text x=", at + 1)) {
+        const std::size_t end = svg.find("</text>", at);
+        const std::string element = svg.substr(at, end - at);
+        const std::size_t label = element.find(anchor);
+        if (element.find("y=\"336.0\"") != std::string::npos && label != std::string::npos) {
+            last = element.substr(9, element.find('"', 9) - 9) + " " +
+                   element.substr(label + anchor.size());
+        }
+    }
+    return last;
+}
+
+TEST(Svg, BarsStandAsHighAsTheShareAndTheAxisEndsAtTheLastBlock) {
+    // Twenty runs of three blocks: one run loses no game of block 1, all lose none of
+    // block 3.
+    StudyStatistics statistics(3);
+    for (std::uint32_t run = 0; run < 20; ++run) {
+        statistics.add(handMadeRun(run, {run == 0 ? 0 : 2, run < 10 ? 0 : 1, 0}));
+    }
+    const std::string svg =
+        learningCurveSvg(statistics, {.runs = 20, .blocks = 3, .first = 0, .last = 19}, false);
+    EXPECT_EQ(barHeights(svg), (std::vector<std::string>{"3.6", "36.0", "72.0"}))
+        << "5 %, 50 % and 100 % of the bars' room";
+    // The axis runs half a block beyond the last block: 30 games stand at
+    // 72 + 698 x 30 / 35.
+    EXPECT_EQ(lastTickLabel(svg), "670.3 30");
+}
+
 TEST(Svg, AStudyWithoutRunsIsStillAPicture) {
-    const StudyOutcome outcome{.plan = {.first = 9, .runs = 5, .blocks = 4, .jobs = 1},
-                               .completed = 0,
-                               .interrupted = true,
-                               .seconds = 0.0};
-    const std::string svg = learningCurveSvg(StudyStatistics(4), outcome);
+    const std::string svg = learningCurveSvg(StudyStatistics(4), RunsStudied{}, true);
     EXPECT_EQ(xmlProblem(svg), "");
     EXPECT_NE(svg.find("no run completed, interrupted"), std::string::npos);
     EXPECT_EQ(svg.find("class=\"median\""), std::string::npos);

@@ -127,8 +127,21 @@ TEST(GreedyChoice, TheDecidingRecordCountsAtEveryPositionOfEveryTableSize) {
     }
 }
 
+// A candidate's score as the rule states it: the highest plus the lowest mean that the
+// records give, one record after the other.
+float plainScore(const CellTable& table, const std::vector<std::uint8_t>& values) {
+    float high = -2.0f;
+    float low = 2.0f;
+    for (std::size_t j = 0; j < table.size; ++j) {
+        const float mean = values[j] != 0 ? table.meanTrue[j] : table.meanFalse[j];
+        high = mean > high ? mean : high;
+        low = mean < low ? mean : low;
+    }
+    return high + low;
+}
+
 // Tables of many sizes with means as learning leaves them (sums over counts, many equal),
-// scored by the scan the processor runs and by the plain one.
+// scored by the scan the processor runs and by the plain rule.
 TEST(GreedyChoice, TheVectorScanScoresAsThePlainScanDoes) {
     std::mt19937 engine(11);
     CellTables tables = smallTables(0);
@@ -142,7 +155,7 @@ TEST(GreedyChoice, TheVectorScanScoresAsThePlainScanDoes) {
             table.meanFalse[j] = (games - 2.5f) / (games + 1.0f);
             values[j] = engine() % 2;
         }
-        ASSERT_EQ(cellScore(table, values), cellScorePlain(table, values)) << "round " << round;
+        ASSERT_EQ(cellScore(table, values), plainScore(table, values)) << "round " << round;
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "lab/lab.h"
 #include "lab/study.h"
 
 namespace ttt::support {
@@ -23,6 +28,42 @@ inline lab::RunRecord handMadeRun(std::uint32_t second,
                                  .cycles = 120 * static_cast<std::int32_t>(b + 1) + 30});
     }
     return record;
+}
+
+// What the lab gave for one command line run in this process.
+struct LabRun {
+    int status = -1;
+    std::string out;
+    std::string errors;
+    std::string terminal;  // what went to standard error as a terminal
+};
+
+// How the lab's surroundings are set for a test: the input, whether standard error is a
+// terminal, the clock and the machine's threads.
+struct LabSetting {
+    std::string input;
+    bool terminal = false;
+    std::time_t now = 1767225600;
+    unsigned hardwareThreads = 4;
+};
+
+inline LabRun runLabWith(std::vector<std::string_view> args, const LabSetting& setting = {}) {
+    std::istringstream in(setting.input);
+    std::ostringstream out;
+    std::ostringstream errors;
+    std::ostringstream terminal;
+    const lab::Environment environment{.in = in,
+                                       .out = out,
+                                       .errors = errors,
+                                       .terminal = setting.terminal ? &terminal : nullptr,
+                                       .now = setting.now,
+                                       .hardwareThreads = setting.hardwareThreads};
+    LabRun run;
+    run.status = lab::runLab(args, environment);
+    run.out = out.str();
+    run.errors = errors.str();
+    run.terminal = terminal.str();
+    return run;
 }
 
 }  // namespace ttt::support

@@ -1,0 +1,85 @@
+#include "lab/lab.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "lab/format.h"
+
+namespace ttt::lab {
+
+namespace {
+
+constexpr std::array<const Command*, 2> Commands = {&StudyCommand, &ReplayCommand};
+
+const Command* findCommand(std::string_view name) {
+    const auto found = std::find_if(Commands.begin(), Commands.end(),
+                                    [&](const Command* command) { return command->name == name; });
+    return found == Commands.end() ? nullptr : *found;
+}
+
+std::string generalHelp() {
+    std::string text =
+        "Usage: tictactoe-lab COMMAND [OPTIONS]\n"
+        "       tictactoe-lab --help [COMMAND]\n"
+        "\n" +
+        wrap(
+            "Shows how tictactoe-learner learns. A run of the program is a pure function of "
+            "the second it starts in, and every run the lab makes is the run the program "
+            "makes when started in that second.") +
+        "\nCommands:\n";
+    for (const Command* command : Commands) {
+        text += format("  %-9s  %s\n", std::string(command->name).c_str(),
+                       std::string(command->summary).c_str());
+    }
+    text +=
+        "\n"
+        "Options:\n"
+        "  -h, --help  show this help, or with a command the help of that command\n"
+        "\n"
+        "Run 'tictactoe-lab COMMAND --help' for the options of a command.\n"
+        "Examples:\n"
+        "  tictactoe-lab study --runs 1000 --first 1767225600 --svg curve.svg\n"
+        "  tictactoe-lab replay 1767225600 --pace 150\n";
+    return text;
+}
+
+bool isHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+}  // namespace
+
+int runLab(std::span<const std::string_view> args, const Environment& environment) {
+    try {
+        if (args.empty()) {
+            throw UsageError("", "no command given");
+        }
+        const std::string_view first = args.front();
+        if (isHelp(first)) {
+            if (args.size() == 1) {
+                return showHelp(environment, generalHelp());
+            }
+            const Command* command = findCommand(args[1]);
+            if (command == nullptr) {
+                throw UsageError("", "unknown command " + quoted(args[1]));
+            }
+            if (args.size() > 2) {
+                throw UsageError("", "unexpected argument " + quoted(args[2]));
+            }
+            constexpr std::string_view AskForHelp[] = {"--help"};
+            return command->run(std::span<const std::string_view>(AskForHelp), environment);
+        }
+        if (const Command* command = findCommand(first)) {
+            return command->run(args.subspan(1), environment);
+        }
+        if (first.starts_with("-")) {
+            throw UsageError("", "unknown option " + quoted(first) + " (a command comes first)");
+        }
+        throw UsageError("", "unknown command " + quoted(first));
+    } catch (const UsageError& error) {
+        return reportUsageError(environment.errors, error);
+    }
+}
+
+}  // namespace ttt::lab

@@ -1,0 +1,80 @@
+#include <chrono>
+#include <thread>
+
+#include "driver/console_view.h"
+#include "driver/program.h"
+#include "lab/command.h"
+
+namespace ttt::lab {
+
+namespace {
+
+struct ReplayOptions {
+    std::uint32_t second = 0;
+    std::uint32_t paceMs = 0;
+};
+
+const CommandLine<ReplayOptions> Line{
+    "replay",
+    {
+        {.name = "SECOND",
+         .valueName = {},
+         .field = fieldOf<&ReplayOptions::second>(),
+         .help = "the start second, in seconds since 1970-01-01 00:00:00 UTC, {range}",
+         .range = {0, LastSecond}},
+        {.name = "--pace",
+         .valueName = "MS",
+         .field = fieldOf<&ReplayOptions::paceMs>(),
+         .help = "after every board drawn, show it and wait MS milliseconds, {range} "
+                 "(default {default}), so that the test games can be watched; the bytes "
+                 "stay the same",
+         .range = {0, 10'000}},
+    }};
+
+const CommandHelp Help{
+    .description =
+        "Writes exactly what tictactoe-learner writes when it starts in SECOND, "
+        "closing prompt included, and then waits for a character as the program "
+        "does.",
+    .notes = {},
+    .examples = {"tictactoe-lab replay 1767225600 --pace 150"},
+};
+
+// The program's screen with a pause after every board drawn, which first reaches the
+// console, so that a person can follow the games.
+class PacedView final : public ConsoleView {
+public:
+    PacedView(std::ostream& out, std::chrono::milliseconds pause)
+        : ConsoleView(out), pause_(pause) {}
+    void boardDrawn(const Board& board) override {
+        ConsoleView::boardDrawn(board);
+        if (pause_.count() > 0) {
+            flush();
+            std::this_thread::sleep_for(pause_);
+        }
+    }
+
+private:
+    std::chrono::milliseconds pause_;
+};
+
+int replay(std::span<const std::string_view> args, const Environment& environment) {
+    return parseAndRun(Line, Help, args, environment, [&](const ReplayOptions& options) {
+        PacedView view(environment.out, std::chrono::milliseconds(options.paceMs));
+        const std::uint32_t second = options.second;
+        if (!playRun(environment.in, view, [second] { return static_cast<std::time_t>(second); })) {
+            return reportCannotWrite(environment.errors);
+        }
+        return 0;
+    });
+}
+
+}  // namespace
+
+const Command ReplayCommand{
+    .name = "replay",
+    .summary = "write one run again, at a pace a person can watch",
+    .run = replay,
+};
+
+}  // namespace ttt::lab

@@ -1,0 +1,133 @@
+#include "lab/lab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/lab_fixtures.h"
+
+namespace ttt::lab {
+namespace {
+
+using support::LabRun;
+using support::runLabWith;
+
+support::LabSetting atSecond(std::time_t now) {
+    support::LabSetting setting;
+    setting.now = now;
+    return setting;
+}
+
+support::LabSetting onATerminal() {
+    support::LabSetting setting;
+    setting.terminal = true;
+    return setting;
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+TEST(Lab, HelpComesForTheLabOrForTheCommandNamed) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string usage;  // the first line of the help
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: tictactoe-lab COMMAND [OPTIONS]"},
+        {{"-h"}, "Usage: tictactoe-lab COMMAND [OPTIONS]"},
+        {{"--help", "study"},
+         "Usage: tictactoe-lab study [--runs N] [--first SECOND] [--blocks B]"},
+        {{"study", "--help", "extra"},
+         "Usage: tictactoe-lab study [--runs N] [--first SECOND] [--blocks B]"},
+        {{"-h", "replay"}, "Usage: tictactoe-lab replay SECOND [--pace MS]"},
+        {{"replay", "--pace", "x", "-h"}, "Usage: tictactoe-lab replay SECOND [--pace MS]"},
+    };
+    for (const Case& c : cases) {
+        const LabRun run = runLabWith(c.args);
+        EXPECT_EQ(run.status, 0) << c.args.front();
+        EXPECT_EQ(run.errors, "");
+        EXPECT_TRUE(firstLine(run.out).starts_with(c.usage)) << run.out;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
+}
+
+TEST(Lab, RefusesALineItCannotRunWithAHintToTheRightHelp) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string message;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {{}, "tictactoe-lab: no command given", "tictactoe-lab"},
+        {{"studdy"}, "tictactoe-lab: unknown command 'studdy'", "tictactoe-lab"},
+        {{"--runs", "5"},
+         "tictactoe-lab: unknown option '--runs' (a command comes first)",
+         "tictactoe-lab"},
+        {{"--help", "bogus"}, "tictactoe-lab: unknown command 'bogus'", "tictactoe-lab"},
+        {{"--help", "study", "extra"},
+         "tictactoe-lab: unexpected argument 'extra'",
+         "tictactoe-lab"},
+        {{"replay", "5", "-x"},
+         "tictactoe-lab replay: unknown option '-x'",
+         "tictactoe-lab replay"},
+        {{"replay", "5", "6"},
+         "tictactoe-lab replay: unexpected argument '6'",
+         "tictactoe-lab replay"},
+        {{"replay"}, "tictactoe-lab replay: missing SECOND", "tictactoe-lab replay"},
+        {{"study", "5"}, "tictactoe-lab study: unexpected argument '5'", "tictactoe-lab study"},
+        {{"study", "--first", "4294967295", "--runs", "2"},
+         "tictactoe-lab study: from --first 4294967295, 2 runs end past 4294967295",
+         "tictactoe-lab study"},
+        {{"study", "--runs", "1000"},
+         "tictactoe-lab study: from the clock's 4294967000, 1000 runs end past 4294967295",
+         "tictactoe-lab study"},
+        {{"study", "\x1b]0;x\x07"},
+         "tictactoe-lab study: unexpected argument '\\e]0;x\\x07'",
+         "tictactoe-lab study"},
+    };
+    for (const Case& c : cases) {
+        const LabRun run = runLabWith(c.args, atSecond(4294967000));
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.errors, c.message + "\nTry '" + c.hint + " --help' for more information.\n");
+        EXPECT_LE(firstLine(run.errors).size(), 80u) << c.message;
+    }
+    const LabRun outside = runLabWith({"study"}, atSecond(-1));
+    EXPECT_EQ(firstLine(outside.errors),
+              "tictactoe-lab study: the clock lies outside the start seconds; give --first");
+}
+
+TEST(Lab, AStudyUsesNoMoreThreadsThanRunsAndStartsAtTheClock) {
+    const LabRun run = runLabWith({"study", "--runs", "2", "--blocks", "1", "--jobs", "8"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(firstLine(run.out), "2 runs of 1 test block, start seconds 1767225600 to 1767225601");
+    EXPECT_NE(run.out.find(" s on 2 threads, "), std::string::npos) << run.out;
+    const LabRun byDefault = runLabWith({"study", "--runs", "1", "--blocks", "1"});
+    EXPECT_NE(byDefault.out.find(" s on 1 thread, "), std::string::npos) << byDefault.out;
+}
+
+TEST(Lab, TheProgressLineIsDrawnOnlyOnATerminalAndClearedBeforeTheSummary) {
+    const std::vector<std::string_view> args = {"study",    "--runs", "3",      "--first", "0",
+                                                "--blocks", "1",      "--jobs", "1"};
+    const LabRun quiet = runLabWith(args);
+    EXPECT_EQ(quiet.errors, "");
+    EXPECT_EQ(quiet.terminal, "");
+
+    const LabRun shown = runLabWith(args, onATerminal());
+    EXPECT_EQ(shown.out, quiet.out.substr(0, quiet.out.rfind('\n', quiet.out.size() - 2) + 1) +
+                             shown.out.substr(shown.out.rfind('\n', shown.out.size() - 2) + 1))
+        << "the summary is the same but for its timing";
+    EXPECT_TRUE(shown.terminal.starts_with("\r0 of 3 runs [......")) << shown.terminal;
+    EXPECT_NE(shown.terminal.find("\r3 of 3 runs [##############################] "),
+              std::string::npos)
+        << shown.terminal;
+    EXPECT_TRUE(shown.terminal.ends_with("\x1b[K\r\x1b[K")) << "cleared at the end";
+}
+
+}  // namespace
+}  // namespace ttt::lab
