@@ -6,8 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include "support/child.h"
 #include "support/fixtures.h"
 #include "support/process.h"
+#include "support/screen.h"
 
 namespace ttt {
 namespace {
@@ -174,6 +176,62 @@ TEST(LabProcess, AStudyWritesItsSummaryAndWholeFiles) {
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 6 * 2);
     EXPECT_NE(readFile(folder.path() / "out.svg").find("</svg>\n"), std::string::npos);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"c.csv", "out.svg"}));
+}
+
+TEST(LabProcess, ANewFileGetsWhatTheMaskGivesAndAFifoIsWrittenInPlace) {
+    const TempDir folder;
+    const ShellRun run = runShell(
+        "umask 022; $LAB study --runs 2 --first 1 --blocks 1 --csv open.csv > /dev/null\n"
+        "umask 077; $LAB study --runs 2 --first 1 --blocks 1 --svg private.svg > /dev/null\n"
+        "stat -c '%n %a' open.csv private.svg > $OUT\n"
+        "mkfifo pipe.csv; cat pipe.csv > got.csv & reader=$!\n"
+        "$LAB study --runs 2 --first 1 --blocks 1 --csv pipe.csv > /dev/null 2> $ERR\n"
+        "wait $reader; test -p pipe.csv && echo 'still a fifo' >> $OUT",
+        folder.path());
+    EXPECT_EQ(run.out, "open.csv 644\nprivate.svg 600\nstill a fifo\n");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(readFile(folder.path() / "got.csv"), readFile(folder.path() / "open.csv"));
+}
+
+// The progress line belongs to standard error, and only while that is a terminal.
+TEST(LabProcess, ProgressShowsOnlyWhenStandardErrorIsATerminal) {
+    const TempDir folder;
+    const std::string study = "$LAB study --runs 3 --first 0 --blocks 1 --jobs 1";
+    const ShellRun run = runShell("script -qec '" + study +
+                                      " 2> err.txt' out.log > /dev/null\n"
+                                      "script -qec '" +
+                                      study + " > out.txt' err.log > /dev/null",
+                                  folder.path());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(readFile(folder.path() / "err.txt"), "") << "standard output is the terminal";
+    EXPECT_NE(readFile(folder.path() / "out.log").find("3 runs of 1 test block"),
+              std::string::npos);
+    EXPECT_NE(readFile(folder.path() / "err.log").find("\r3 of 3 runs [####"), std::string::npos)
+        << readFile(folder.path() / "err.log");
+    EXPECT_TRUE(readFile(folder.path() / "out.txt").starts_with("3 runs of 1 test block"));
+}
+
+// Each board drawn reaches the reader before the pause that follows it: the output comes in
+// pieces that end with a whole board, not in the blocks of a stream's buffer.
+TEST(LabProcess, ReplayPausesAfterEachBoardHasReachedTheReader) {
+    const TempDir folder;
+    support::Child replay({TTT_LAB_PATH, "replay", "1767225600", "--pace", "30"}, folder.path());
+    std::string seen;
+    int boardPieces = 0;
+    while (boardPieces < 12) {
+        const std::string piece = replay.readSome(std::chrono::seconds(20));
+        ASSERT_FALSE(piece.empty()) << "the output stopped after " << seen.size() << " bytes";
+        seen += piece;
+        if (seen.find("\x1b[4;4H") == std::string::npos) {
+            continue;  // the start-up lines and the cycles before the first block
+        }
+        ++boardPieces;
+        const std::vector<support::Write> writes = support::splitWrites(seen);
+        const support::Write& last = writes.back();
+        EXPECT_TRUE(last.column == 6 && last.row == 6 && last.text.size() == 1)
+            << "piece " << boardPieces << " ends at column " << last.column << ", row " << last.row
+            << " with '" << last.text << "'";
+    }
 }
 
 TEST(LabProcess, ReplayWritesTheProgramsBytesPacedOrNot) {

@@ -117,6 +117,24 @@ TEST(Study, TheCsvIsTheSameOnOneThreadAndOnFour) {
     EXPECT_NE(one.find("\n1767225608,"), std::string::npos);
 }
 
+// A consumer that is slow (a file into a pipe whose reader waits) fills the window of
+// finished runs, and the threads wait for it: every run still arrives, once and in order.
+TEST(Study, ASlowConsumerStillGetsEveryRunInOrder) {
+    const StudyPlan plan{.first = 1767225600, .runs = 30, .blocks = 1, .jobs = 3};
+    std::atomic<bool> stop{false};
+    std::vector<std::uint32_t> seconds;
+    runStudy(
+        plan, stop,
+        [&](const RunRecord& record) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(record.second % 3 == 0 ? 20 : 0));
+            seconds.push_back(record.second);
+        },
+        [](std::uint32_t) {});
+    std::vector<std::uint32_t> expected(30);
+    std::iota(expected.begin(), expected.end(), plan.first);
+    EXPECT_EQ(seconds, expected);
+}
+
 // A run may begin only while fewer than four runs per thread stand finished before their
 // turn, so a stop after two records leaves at most 2 + 4 x jobs runs begun: fewer than 20.
 TEST(Study, AStopLetsTheRunsInFlightFinishAndHandsOnAPrefix) {
