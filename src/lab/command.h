@@ -22,13 +22,14 @@ inline constexpr int ExitCannotWrite = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;
 
-// What the lab's commands work with: the standard streams, standard error again while it
-// is a terminal (for a progress line) or null, the current second and the machine's
-// hardware threads.
+// What the lab's commands work with: the standard streams, the file descriptor behind
+// `out` (or -1), standard error again while it is a terminal (for a progress line) or null,
+// the current second and the machine's hardware threads.
 struct Environment {
     std::istream& in;
     std::ostream& out;
     std::ostream& errors;
+    int outDescriptor = -1;
     std::ostream* terminal = nullptr;
     std::time_t now = 0;
     unsigned hardwareThreads = 1;

@@ -39,18 +39,9 @@ sigset_t theSignals() {
             ::unlink(path);
         }
     }
-    // Leave the terminal on a fresh line. Then die by the signal itself: it is blocked
-    // while its handler runs, so it is raised and then let through.
+    // Leave the terminal on a fresh line.
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, "\n", 1);
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    ::sigaction(signal, &byDefault, nullptr);
-    ::raise(signal);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::_exit(128 + signal);
+    endBySignal(signal);
 }
 
 extern "C" void onSignal(int signal) {
@@ -64,6 +55,19 @@ extern "C" void onSignal(int signal) {
 }
 
 }  // namespace
+
+void endBySignal(int signal) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(signal, &byDefault, nullptr);
+    // Inside its own handler the signal is blocked: raised, it waits until it is let through.
+    ::raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::_exit(128 + signal);
+}
 
 Interrupts::Interrupts(std::atomic<bool>& stop) {
     [[maybe_unused]] std::atomic<bool>* const before = stopTarget.exchange(&stop);

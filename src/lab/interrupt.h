@@ -46,4 +46,9 @@ private:
     bool installed_[3] = {false, false, false};
 };
 
+// Ends the program by `signal`, as whoever started it expects of a program that a signal
+// stopped: the default disposition, the signal raised and let through. Safe in a signal
+// handler.
+[[noreturn]] void endBySignal(int signal);
+
 }  // namespace ttt::lab

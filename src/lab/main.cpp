@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "lab/interrupt.h"
 #include "lab/lab.h"
 
 int main(int argc, char** argv) {
@@ -19,9 +20,17 @@ int main(int argc, char** argv) {
         .in = std::cin,
         .out = std::cout,
         .errors = std::cerr,
+        .outDescriptor = STDOUT_FILENO,
         .terminal = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr,
         .now = std::time(nullptr),
         .hardwareThreads = std::thread::hardware_concurrency(),
     };
-    return ttt::lab::runLab(args, environment);
+    const int status = ttt::lab::runLab(args, environment);
+    if (status == ttt::lab::ExitInterrupted) {
+        // A study stopped by Ctrl-C has reported what it made; now it ends by the signal, so
+        // that a shell stops the script it was part of, as the user meant.
+        std::cout.flush();
+        ttt::lab::endBySignal(SIGINT);
+    }
+    return status;
 }

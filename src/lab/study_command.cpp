@@ -72,9 +72,11 @@ const CommandHelp Help{
         "of test games not lost spreads across the runs, the distribution of the "
         "final percentage, and the worst and the best run.",
     .notes =
-        "A value may also follow its option as --runs=500. The results do not depend on "
-        "J. Ctrl-C stops the study after the runs in flight and reports the runs "
-        "completed; a second Ctrl-C ends it at once.",
+        "A value may also follow its option as --runs=500. The results do not depend on J. A "
+        "FILE of - is standard output, and the summary then goes to standard error. A file "
+        "appears whole when the study ends, and keeps the mode of a file it replaces. Ctrl-C "
+        "stops the study after the runs in flight and reports the runs completed; a second "
+        "Ctrl-C ends it at once.",
     .examples = {"tictactoe-lab study --runs 1000 --first 1767225600 --svg curve.svg",
                  "tictactoe-lab study --runs 200 --blocks 50 --csv runs.csv"},
 };
@@ -104,49 +106,137 @@ StudyPlan planStudy(const StudyOptions& options, std::time_t now, unsigned hardw
                      .jobs = std::min<unsigned>(jobs, options.runs)};
 }
 
-// An output file of the study, its temporary name kept for a signal that ends the program
-// at once.
-struct StudyFile {
-    StudyFile(const std::string& path, Interrupts& signals) : file(path), interrupts(signals) {
-        interrupts.removeOnAbort(file.temporaryPath());
+// Standard output, which a study's file went to, could not be written.
+struct StandardOutputFailed {};
+
+// One of the study's files: standard output, through the stream the study writes to, or an
+// output file, whose temporary name a signal that ends the program removes.
+class StudyFile {
+public:
+    StudyFile(const OutputTarget& target, std::ostream& out, Interrupts& interrupts)
+        : target_(target), out_(out), interrupts_(interrupts) {
+        if (target.kind() == OutputTarget::Kind::StandardOutput) {
+            return;
+        }
+        if (target.kind() == OutputTarget::Kind::InPlace) {
+            // The opening may wait, for a pipe's reader: the signals stay free meanwhile.
+            file_.emplace(target);
+            return;
+        }
+        // No signal may end the program between the temporary file's creation and the
+        // moment its handler knows of it.
+        const Interrupts::Held held;
+        file_.emplace(target);
+        interrupts_.removeOnAbort(file_->temporaryPath());
     }
-    ~StudyFile() { interrupts.forget(file.temporaryPath()); }
+    ~StudyFile() {
+        if (file_) {
+            interrupts_.forget(file_->temporaryPath());
+        }
+    }
     StudyFile(const StudyFile&) = delete;
     StudyFile& operator=(const StudyFile&) = delete;
-    OutputFile file;
-    Interrupts& interrupts;
+
+    // Throws FileError, or StandardOutputFailed.
+    void write(std::string_view text) {
+        if (file_) {
+            file_->write(text);
+        } else if (!(out_ << text)) {
+            throw StandardOutputFailed{};
+        }
+    }
+    void commit() {
+        if (file_) {
+            file_->commit();
+        } else if (!out_.flush()) {
+            throw StandardOutputFailed{};
+        }
+    }
+
+    // How a message names what was written: 'c.csv', or standard output.
+    std::string name() const {
+        return file_ ? quoted(target_.path()) : std::string("standard output");
+    }
+
+private:
+    OutputTarget target_;
+    std::ostream& out_;
+    Interrupts& interrupts_;
+    std::optional<OutputFile> file_;
 };
 
-int cannotWriteFile(const Environment& environment, const FileError& error) {
-    return reportUsageError(environment.errors, UsageError("study", error.what()));
+int cannotWriteFile(const Environment& environment, const std::string& problem) {
+    return reportUsageError(environment.errors, UsageError("study", problem));
+}
+
+// The targets of the study's files, resolved and checked before any work: two names for one
+// file, or a file that is standard output already, are refused, and so is standard output
+// for both. Throws UsageError.
+void checkTargets(const std::optional<OutputTarget>& csv, const std::optional<OutputTarget>& svg,
+                  int outDescriptor) {
+    using Kind = OutputTarget::Kind;
+    if (csv && svg && csv->sameFileAs(*svg)) {
+        throw UsageError("study", csv->kind() == Kind::StandardOutput
+                                      ? "only one of --csv and --svg may be '-'"
+                                      : "--csv " + quoted(csv->path()) + " and --svg " +
+                                            quoted(svg->path()) + " are the same file");
+    }
+    for (const auto& [option, target] : {std::pair{"--csv", &csv}, std::pair{"--svg", &svg}}) {
+        if (*target && outDescriptor >= 0 && (*target)->isOpenAs(outDescriptor)) {
+            throw UsageError("study", std::string(option) + " " + quoted((*target)->path()) +
+                                          " is standard output; give '" + option +
+                                          " -' to write there");
+        }
+    }
 }
 
 int runPlannedStudy(const StudyOptions& options, const StudyPlan& plan,
                     const Environment& environment) {
-    if (options.csvPath && options.svgPath && *options.csvPath == *options.svgPath) {
-        return reportUsageError(environment.errors,
-                                UsageError("study", "'--csv' and '--svg' name the same file " +
-                                                        quoted(*options.csvPath)));
+    std::optional<OutputTarget> csvTarget;
+    std::optional<OutputTarget> svgTarget;
+    try {
+        if (options.csvPath) {
+            csvTarget = OutputTarget::resolve(*options.csvPath);
+        }
+        if (options.svgPath) {
+            svgTarget = OutputTarget::resolve(*options.svgPath);
+        }
+        checkTargets(csvTarget, svgTarget, environment.outDescriptor);
+    } catch (const FileError& error) {
+        return cannotWriteFile(environment, error.what());
+    } catch (const UsageError& error) {
+        return reportUsageError(environment.errors, error);
     }
+    const bool filesToOutput =
+        (csvTarget && csvTarget->kind() == OutputTarget::Kind::StandardOutput) ||
+        (svgTarget && svgTarget->kind() == OutputTarget::Kind::StandardOutput);
+    // With a file on standard output, the summary goes to standard error.
+    std::ostream& summaryOut = filesToOutput ? environment.errors : environment.out;
+
+    // The handlers come first, so that no temporary file exists before the handler that
+    // removes it; opening a file in place may wait (a pipe without a reader).
     std::atomic<bool> stop{false};
     Interrupts interrupts(stop);
     std::unique_ptr<StudyFile> csv;
     std::unique_ptr<StudyFile> svg;
+    std::optional<std::string> fileFault;
     try {
-        if (options.csvPath) {
-            csv = std::make_unique<StudyFile>(*options.csvPath, interrupts);
-            csv->file.write(csvHeader());
+        if (csvTarget) {
+            csv = std::make_unique<StudyFile>(*csvTarget, environment.out, interrupts);
+            csv->write(csvHeader());
         }
-        if (options.svgPath) {
-            svg = std::make_unique<StudyFile>(*options.svgPath, interrupts);
+        if (svgTarget) {
+            svg = std::make_unique<StudyFile>(*svgTarget, environment.out, interrupts);
         }
     } catch (const FileError& error) {
-        return cannotWriteFile(environment, error);
+        return cannotWriteFile(environment, error.what());
+    } catch (const StandardOutputFailed&) {
+        return reportCannotWrite(environment.errors);
     }
 
     StudyStatistics statistics(plan.blocks);
     Progress progress(plan.runs, environment.terminal);
-    std::optional<FileError> fileFault;
+    bool outputFailed = false;
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -155,13 +245,17 @@ int runPlannedStudy(const StudyOptions& options, const StudyPlan& plan,
         plan, stop,
         [&](const RunRecord& record) {
             statistics.add(record);
-            if (csv && !fileFault) {
-                try {
-                    csv->file.write(csvRows(record));
-                } catch (const FileError& error) {
-                    fileFault = error;
-                    stop = true;
-                }
+            if (!csv || fileFault || outputFailed) {
+                return;
+            }
+            try {
+                csv->write(csvRows(record));
+            } catch (const FileError& error) {
+                fileFault = error.what();
+                stop = true;
+            } catch (const StandardOutputFailed&) {
+                outputFailed = true;
+                stop = true;
             }
         },
         [&](std::uint32_t done) { progress.update(done, elapsed()); });
@@ -172,22 +266,34 @@ int runPlannedStudy(const StudyOptions& options, const StudyPlan& plan,
         .seconds = elapsed(),
     };
     progress.clear();
+    if (outputFailed) {
+        return reportCannotWrite(environment.errors);
+    }
+    if (fileFault) {
+        return cannotWriteFile(environment, *fileFault);
+    }
 
+    // The files are complete before the summary; a file that fails after another one was
+    // written leaves that one, and the summary tells of both.
+    std::string written;
     try {
-        if (fileFault) {
-            throw *fileFault;
-        }
         if (svg) {
-            svg->file.write(learningCurveSvg(statistics, runsOf(outcome), outcome.interrupted));
+            svg->write(learningCurveSvg(statistics, runsOf(outcome), outcome.interrupted));
         }
         if (csv) {
-            csv->file.commit();
+            csv->commit();
+            written = csv->name();
         }
         if (svg) {
-            svg->file.commit();
+            svg->commit();
         }
+    } catch (const StandardOutputFailed&) {
+        return reportCannotWrite(environment.errors);
     } catch (const FileError& error) {
-        return cannotWriteFile(environment, error);
+        if (written.empty()) {
+            return cannotWriteFile(environment, error.what());
+        }
+        fileFault = "wrote " + written + ", but " + error.what();
     }
 
     const double rate = outcome.seconds > 0.0 ? outcome.completed / outcome.seconds : 0.0;
@@ -199,9 +305,12 @@ int runPlannedStudy(const StudyOptions& options, const StudyPlan& plan,
             format("Interrupted after %" PRIu32 " of %" PRIu32 " runs.\n", completed, plan.runs);
     }
     summary += summaryText(statistics, runsOf(outcome), "", closing);
-    environment.out << summary << std::flush;
-    if (!environment.out) {
+    summaryOut << summary << std::flush;
+    if (!summaryOut) {
         return reportCannotWrite(environment.errors);
+    }
+    if (fileFault) {
+        return cannotWriteFile(environment, *fileFault);
     }
     return outcome.interrupted ? ExitInterrupted : 0;
 }

@@ -92,12 +92,6 @@ TEST(LabProcess, HelpGoesToStandardOutputWithSuccess) {
     }
 }
 
-// A folder that the lab may not write into: made read-only, and the lab run as an ordinary
-// user when the tests run as root, to whom every folder is open.
-std::string asOrdinaryUser() {
-    return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-}
-
 TEST(LabProcess, FilesThatCannotBeWrittenFailWithTwoAndLeaveNothingBehind) {
     struct Case {
         const char* what;
@@ -112,8 +106,9 @@ TEST(LabProcess, FilesThatCannotBeWrittenFailWithTwoAndLeaveNothingBehind) {
         {"a full disk", "", "--runs 4 --csv /dev/full",
          "cannot write '/dev/full': No space left on device"},
         // The limit of 1 KB strikes while the rows of the study are written.
-        {"a file beyond the size limit, as on a full disk", "echo old > c.csv; ulimit -f 1",
-         "--runs 40 --csv c.csv", "cannot write 'c.csv': File too large"},
+        {"a file beyond the size limit, as on a full disk",
+         "echo old > c.csv; chmod 666 c.csv; ulimit -f 1", "--runs 40 --csv c.csv",
+         "cannot write 'c.csv': File too large"},
         {"no permission", "mkdir locked; echo old > locked/c.csv; chmod 555 locked",
          "--runs 4 --svg s.svg --csv locked/c.csv",
          "cannot write 'locked/c.csv': Permission denied"},
@@ -121,7 +116,7 @@ TEST(LabProcess, FilesThatCannotBeWrittenFailWithTwoAndLeaveNothingBehind) {
     for (const Case& c : cases) {
         const TempDir folder;
         fs::permissions(folder.path(), fs::perms::all, fs::perm_options::add);
-        const std::string line = std::string(c.setUp) + "\n" + asOrdinaryUser() +
+        const std::string line = std::string(c.setUp) + "\n" + support::asOrdinaryUser() +
                                  "$LAB study --first 1 --blocks 2 " + c.lab + " > $OUT 2> $ERR";
         const ShellRun run = runShell(line, folder.path());
         ASSERT_TRUE(run.exited) << c.what;

@@ -18,6 +18,10 @@ struct ShellRun {
 // files that its redirections may write in $OUT and $ERR, whose contents come back.
 ShellRun runShell(const std::string& commandLine, const std::filesystem::path& folder);
 
+// What runs a command as an ordinary user (nobody) when the tests run as root, to whom
+// every file is open: a prefix for a command line, empty for anyone else.
+std::string asOrdinaryUser();
+
 // The contents of a file, or an empty string if there is none.
 std::string readFile(const std::filesystem::path& path);
 
