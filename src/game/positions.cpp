@@ -1,0 +1,95 @@
+#include "game/positions.h"
+
+#include <cassert>
+#include <set>
+
+#include "game/judge.h"
+#include "game/minimax.h"
+
+namespace ttt {
+
+namespace {
+
+int marksOf(const Board& board, Mark mark) {
+    int count = 0;
+    for (const std::uint8_t cell : board) {
+        count += cell == mark;
+    }
+    return count;
+}
+
+void walk(const Board& board, std::set<Board>& seen, std::vector<Board>& met) {
+    if (!seen.insert(board).second) {
+        return;
+    }
+    met.push_back(board);
+    for (int cell = 0; cell < CellCount; ++cell) {
+        if (board[cell] != MarkEmpty) {
+            continue;
+        }
+        Board moved = board;
+        moved[cell] = MarkLearner;
+        if (judge(moved) != ResultOpen) {
+            continue;
+        }
+        Board trial;
+        Board reply;
+        teacherReply(moved, trial, reply);
+        if (judge(reply) == ResultOpen) {
+            walk(reply, seen, met);
+        }
+    }
+}
+
+}  // namespace
+
+bool learnerFaces(const Board& board) {
+    const int teacher = marksOf(board, MarkTeacher);
+    const int learner = marksOf(board, MarkLearner);
+    return judge(board) == ResultOpen && (teacher == learner || teacher == learner + 1);
+}
+
+std::vector<Board> positionsLearnerFaces() {
+    // Every cell holds one of the marks.
+    constexpr int Boards = [] {
+        int boards = 1;
+        for (int cell = 0; cell < CellCount; ++cell) {
+            boards *= MarkCount;
+        }
+        return boards;
+    }();
+    std::vector<Board> faced;
+    for (int number = 0; number < Boards; ++number) {
+        Board board;
+        for (int cell = 0, rest = number; cell < CellCount; ++cell, rest /= MarkCount) {
+            board[cell] = static_cast<std::uint8_t>(rest % MarkCount);
+        }
+        if (learnerFaces(board)) {
+            faced.push_back(board);
+        }
+    }
+    return faced;
+}
+
+Outcome outcomeOfMove(const Board& board, int cell) {
+    assert(board[cell] == MarkEmpty);
+    Board moved = board;
+    moved[cell] = MarkLearner;
+    // The teacher is to move after the learner, and scores from its own side.
+    const float score = maxValue(moved);
+    if (score > ScoreDraw) {
+        return OutcomeLoss;
+    }
+    return score < ScoreDraw ? OutcomeWin : OutcomeDraw;
+}
+
+std::vector<Board> positionsMetAgainstTeacher(std::span<const Board> openings) {
+    std::set<Board> seen;
+    std::vector<Board> met;
+    for (const Board& opening : openings) {
+        walk(opening, seen, met);
+    }
+    return met;
+}
+
+}  // namespace ttt

@@ -1,0 +1,138 @@
+#include "game/positions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "game/judge.h"
+#include "support/fixtures.h"
+
+namespace ttt {
+namespace {
+
+using support::boardFromRows;
+using support::countMarks;
+using support::forEachChild;
+using support::holdsLine;
+using support::otherPlayer;
+
+TEST(Positions, TheLearnerFacesEveryOpenPositionOnItsTurnAndNoOther) {
+    const std::vector<Board> faced = positionsLearnerFaces();
+    EXPECT_EQ(faced.size(), 4520u);
+    EXPECT_TRUE(std::is_sorted(faced.begin(), faced.end(), [](const Board& a, const Board& b) {
+        return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
+    })) << "in the order of their boards as numbers, board index 0 the lowest digit";
+    for (const Board& board : faced) {
+        const int teacher = countMarks(board, MarkTeacher);
+        const int learner = countMarks(board, MarkLearner);
+        ASSERT_FALSE(holdsLine(board, MarkTeacher) || holdsLine(board, MarkLearner));
+        ASSERT_LT(teacher + learner, 9);
+        ASSERT_TRUE(teacher == learner || teacher == learner + 1);
+    }
+    struct Case {
+        Board board;
+        bool faced;
+    };
+    const Case cases[] = {
+        {EmptyBoard, true},
+        {boardFromRows("...", ".C.", "..."), true},
+        {boardFromRows("...", ".A.", "..."), false},
+        {boardFromRows("CC.", "...", "..."), false},
+        {boardFromRows("CCC", "AA.", "..."), false},
+        {boardFromRows("CAC", "CAA", "ACC"), false},
+        {boardFromRows("CAC", "CAA", "AC."), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(learnerFaces(c.board), c.faced);
+    }
+}
+
+// Minimax as the rules state it, from the teacher's side, with a memo.
+float plainValue(const Board& board, Mark mover, std::map<std::pair<Board, Mark>, float>& memo) {
+    if (holdsLine(board, MarkTeacher)) {
+        return 10.0f;
+    }
+    if (holdsLine(board, MarkLearner)) {
+        return -10.0f;
+    }
+    if (countMarks(board, MarkEmpty) == 0) {
+        return 0.0f;
+    }
+    if (const auto known = memo.find({board, mover}); known != memo.end()) {
+        return known->second;
+    }
+    float best = mover == MarkTeacher ? -1e10f : 1e10f;
+    forEachChild(board, mover, [&](const Board& child, int) {
+        const float value = plainValue(child, otherPlayer(mover), memo);
+        best = mover == MarkTeacher ? std::max(best, value) : std::min(best, value);
+    });
+    return memo[{board, mover}] = best;
+}
+
+TEST(Positions, EveryMoveOfEveryFacedPositionHasTheOutcomeOfPlainMinimax) {
+    std::map<std::pair<Board, Mark>, float> memo;
+    for (const Board& board : positionsLearnerFaces()) {
+        forEachChild(board, MarkLearner, [&](const Board& child, int cell) {
+            const float value = plainValue(child, MarkTeacher, memo);
+            const Outcome expected = value > 0 ? OutcomeLoss : value < 0 ? OutcomeWin : OutcomeDraw;
+            ASSERT_EQ(outcomeOfMove(board, cell), expected);
+        });
+    }
+    EXPECT_EQ(outcomeOfMove(boardFromRows("...", ".C.", "..."), 1), OutcomeLoss)
+        << "the centre opening answered on an edge loses";
+    EXPECT_EQ(outcomeOfMove(boardFromRows("...", ".C.", "..."), 0), OutcomeDraw)
+        << "and in a corner draws";
+    EXPECT_EQ(outcomeOfMove(boardFromRows("AA.", "CC.", "C.."), 6), OutcomeWin);
+}
+
+// The teacher's reply by plain minimax: the lowest board index of the best score.
+Board plainReply(const Board& board, std::map<std::pair<Board, Mark>, float>& memo) {
+    Board best = board;
+    float bestValue = -1e10f;
+    forEachChild(board, MarkTeacher, [&](const Board& child, int) {
+        const float value = plainValue(child, MarkLearner, memo);
+        if (value > bestValue) {
+            bestValue = value;
+            best = child;
+        }
+    });
+    return best;
+}
+
+void countMet(const Board& board, std::set<Board>& met,
+              std::map<std::pair<Board, Mark>, float>& memo) {
+    if (!met.insert(board).second) {
+        return;
+    }
+    forEachChild(board, MarkLearner, [&](const Board& moved, int) {
+        if (holdsLine(moved, MarkLearner) || countMarks(moved, MarkEmpty) == 0) {
+            return;
+        }
+        const Board reply = plainReply(moved, memo);
+        if (!holdsLine(reply, MarkTeacher) && countMarks(reply, MarkEmpty) > 0) {
+            countMet(reply, met, memo);
+        }
+    });
+}
+
+TEST(Positions, ThePositionsMetAgainstTheTeacherAreThoseOfAPlainTeacher) {
+    const Board centre = boardFromRows("...", ".C.", "...");
+    std::set<Board> expected;
+    std::map<std::pair<Board, Mark>, float> memo;
+    countMet(centre, expected, memo);
+    countMet(EmptyBoard, expected, memo);
+
+    const std::vector<Board> openings = {centre, EmptyBoard};
+    const std::vector<Board> met = positionsMetAgainstTeacher(openings);
+    EXPECT_EQ(std::set<Board>(met.begin(), met.end()), expected);
+    EXPECT_EQ(met.size(), expected.size()) << "each once";
+    EXPECT_EQ(met.front(), centre);
+    for (const Board& board : met) {
+        ASSERT_TRUE(learnerFaces(board));
+    }
+}
+
+}  // namespace
+}  // namespace ttt
