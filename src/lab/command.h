@@ -22,13 +22,15 @@ inline constexpr int ExitCannotWrite = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;
 
-// What the lab's commands work with: the standard streams, the file descriptor behind
-// `out` (or -1), standard error again while it is a terminal (for a progress line) or null,
-// the current second and the machine's hardware threads.
+// What the lab's commands work with: the standard streams, whether the input is a
+// terminal, the file descriptor behind `out` (or -1), standard error again while it is a
+// terminal (for a progress line) or null, the current second and the machine's hardware
+// threads.
 struct Environment {
     std::istream& in;
     std::ostream& out;
     std::ostream& errors;
+    bool inputIsTerminal = false;
     int outDescriptor = -1;
     std::ostream* terminal = nullptr;
     std::time_t now = 0;
@@ -46,6 +48,8 @@ struct Command {
 // The lab's commands, each in a file of its own.
 extern const Command StudyCommand;
 extern const Command ReplayCommand;
+extern const Command ExplainCommand;
+extern const Command PlayCommand;
 
 // A usage error on `errors`: its message, and on the next line the hint to the help.
 // Returns ExitUsage.

@@ -25,6 +25,15 @@ std::string duration(double seconds) {
                          : format("%lld:%02lld", whole / 60, whole % 60);
 }
 
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view Blanks = " \t\r\n";
+    const std::size_t start = text.find_first_not_of(Blanks);
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(start, text.find_last_not_of(Blanks) - start + 1);
+}
+
 std::string wrap(std::string_view text, std::size_t width, std::size_t indent) {
     std::string lines;
     std::size_t lineLength = 0;  // of the line being filled, indent included

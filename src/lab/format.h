@@ -34,6 +34,9 @@ std::string duration(double seconds);
 // stay on one line stay as they are; a word longer than a line stands on a line of its own.
 std::string wrap(std::string_view text, std::size_t width = LineWidth, std::size_t indent = 0);
 
+// `text` without the blanks, tabs and line ends around it.
+std::string_view trimmed(std::string_view text);
+
 // Phrases joined by blanks, on lines of at most `width` columns that break only between
 // phrases, as a reader would break them: "start seconds 7 to 9" never loses its "9". A
 // phrase longer than a line is broken at its blanks, and an empty one is left out. Each

@@ -10,7 +10,8 @@ namespace ttt::lab {
 
 namespace {
 
-constexpr std::array<const Command*, 2> Commands = {&StudyCommand, &ReplayCommand};
+constexpr std::array<const Command*, 4> Commands = {&StudyCommand, &ReplayCommand, &ExplainCommand,
+                                                    &PlayCommand};
 
 const Command* findCommand(std::string_view name) {
     const auto found = std::find_if(Commands.begin(), Commands.end(),
@@ -22,6 +23,7 @@ std::string generalHelp() {
     std::string text =
         "Usage: tictactoe-lab COMMAND [OPTIONS]\n"
         "       tictactoe-lab --help [COMMAND]\n"
+        "       tictactoe-lab --version\n"
         "\n" +
         wrap(
             "Shows how tictactoe-learner learns. A run of the program is a pure function of "
@@ -29,18 +31,21 @@ std::string generalHelp() {
             "makes when started in that second.") +
         "\nCommands:\n";
     for (const Command* command : Commands) {
-        text += format("  %-9s  %s\n", std::string(command->name).c_str(),
+        text += format("  %-12s %s\n", std::string(command->name).c_str(),
                        std::string(command->summary).c_str());
     }
     text +=
         "\n"
         "Options:\n"
-        "  -h, --help  show this help, or with a command the help of that command\n"
+        "  -h, --help     show this help, or with a command the help of that command\n"
+        "  --version      show the name and the version of the project\n"
         "\n"
         "Run 'tictactoe-lab COMMAND --help' for the options of a command.\n"
         "Examples:\n"
         "  tictactoe-lab study --runs 1000 --first 1767225600 --svg curve.svg\n"
-        "  tictactoe-lab replay 1767225600 --pace 150\n";
+        "  tictactoe-lab replay 1767225600 --pace 150\n"
+        "  tictactoe-lab explain 1767225660\n"
+        "  tictactoe-lab play 1767225619\n";
     return text;
 }
 
@@ -69,6 +74,12 @@ int runLab(std::span<const std::string_view> args, const Environment& environmen
             }
             constexpr std::string_view AskForHelp[] = {"--help"};
             return command->run(std::span<const std::string_view>(AskForHelp), environment);
+        }
+        if (first == "--version") {
+            if (args.size() > 1) {
+                throw UsageError("", "unexpected argument " + quoted(args[1]));
+            }
+            return showHelp(environment, "tictactoe-lab (" TTT_PROJECT_NAME ") " TTT_VERSION "\n");
         }
         if (const Command* command = findCommand(first)) {
             return command->run(args.subspan(1), environment);

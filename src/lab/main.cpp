@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         .in = std::cin,
         .out = std::cout,
         .errors = std::cerr,
+        .inputIsTerminal = ::isatty(STDIN_FILENO) == 1,
         .outDescriptor = STDOUT_FILENO,
         .terminal = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr,
         .now = std::time(nullptr),

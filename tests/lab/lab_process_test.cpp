@@ -65,6 +65,33 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
          "replay --help"},
         {"replay 4294967296", "'SECOND' must be from 0 to 4294967295, not '4294967296'",
          "replay --help"},
+        {"explain", "missing SECOND", "explain --help"},
+        {"explain now", "'SECOND' must be a whole number, not 'now'", "explain --help"},
+        {"explain 7 --blocks 0", "'--blocks' must be from 1 to 1000, not '0'", "explain --help"},
+        {"explain 7 --board .../.C./... --top 101", "'--top' must be from 1 to 100, not '101'",
+         "explain --help"},
+        {"explain 7 --board .../.C./... --depth 0", "'--depth' must be from 1 to 20, not '0'",
+         "explain --help"},
+        {"explain 7 --depth 5", "--top and --depth go with --board", "explain --help"},
+        {"explain 7 --board .../.C./.. ",
+         "'--board' must be three rows of . C A split by /, not '.../.C./..'", "explain --help"},
+        {"explain 7 --board x../.../...",
+         "'--board' must be three rows of . C A split by /, not 'x../.../...'", "explain --help"},
+        {"explain 7 --board CCC/AA./...", "--board 'CCC/AA./...' holds three in a row",
+         "explain --help"},
+        {"explain 7 --board CAC/CAA/ACC", "--board 'CAC/CAA/ACC' has no empty cell",
+         "explain --help"},
+        {"explain 7 --board .A./.../...",
+         "--board '.A./.../...' is not the learner's turn: 0 C and 1 A", "explain --help"},
+        {"explain 7 --board C.C/.../...",
+         "--board 'C.C/.../...' is not the learner's turn: 2 C and 0 A", "explain --help"},
+        {"explain 7 --blocks 2 --blocks 3", "option '--blocks' is given twice", "explain --help"},
+        {"explain 7 --boards x", "unknown option '--boards'", "explain --help"},
+        {"play", "missing SECOND", "play --help"},
+        {"play 7 8", "unexpected argument '8'", "play --help"},
+        {"play 7 --blocks 1001", "'--blocks' must be from 1 to 1000, not '1001'", "play --help"},
+        {"play 7 --board .../.../...", "unknown option '--board'", "play --help"},
+        {"--version 2", "unexpected argument '2'", "tictactoe-lab --help"},
     };
     for (const Case& c : cases) {
         const TempDir folder;
@@ -83,7 +110,8 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
 
 TEST(LabProcess, HelpGoesToStandardOutputWithSuccess) {
     const TempDir folder;
-    for (const char* topic : {"--help", "study --help", "replay -h"}) {
+    for (const char* topic :
+         {"--help", "study --help", "replay -h", "explain --help", "--help play"}) {
         const ShellRun run =
             runShell(std::string("$LAB ") + topic + " > $OUT 2> $ERR", folder.path());
         EXPECT_EQ(run.status, 0) << topic;
@@ -144,7 +172,11 @@ TEST(LabProcess, OutputThatCannotBeWrittenFailsWithOne) {
     const TempDir folder;
     for (const char* line :
          {"$LAB study --runs 2 --first 1 --blocks 1 > /dev/full 2> $ERR",
-          "$LAB replay 1 < /dev/null > /dev/full 2> $ERR", "$LAB --help >&- 2> $ERR"}) {
+          "$LAB replay 1 < /dev/null > /dev/full 2> $ERR", "$LAB --help >&- 2> $ERR",
+          "$LAB --version > /dev/full 2> $ERR", "$LAB explain 1 --blocks 1 > /dev/full 2> $ERR",
+          "$LAB explain 1 --blocks 1 --board .../.../... >&- 2> $ERR",
+          "printf 'b2\\na1\\n' | $LAB play 1 --blocks 1 > /dev/full 2> $ERR",
+          "$LAB play 1 --blocks 1 < /dev/null >&- 2> $ERR"}) {
         const ShellRun run = runShell(line, folder.path());
         EXPECT_EQ(run.status, 1) << line;
         EXPECT_EQ(run.errors, "tictactoe-lab: cannot write to standard output\n") << line;

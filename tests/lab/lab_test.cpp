@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/lab_fixtures.h"
 
 namespace ttt::lab {
@@ -100,6 +102,56 @@ TEST(Lab, RefusesALineItCannotRunWithAHintToTheRightHelp) {
     const LabRun outside = runLabWith({"study"}, atSecond(-1));
     EXPECT_EQ(firstLine(outside.errors),
               "tictactoe-lab study: the clock lies outside the start seconds; give --first");
+}
+
+TEST(Lab, TheVersionNamesTheProject) {
+    const LabRun run = runLabWith({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("tictactoe-lab (tictactoe-learner) ")) << run.out;
+}
+
+// Every line of `text` fits the terminal.
+void expectLinesFit(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
+TEST(Lab, ExplainShowsWhichLearnerItsGamesNowAndItsPolicy) {
+    const LabRun run = runLabWith({"explain", "1767225600"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(
+        run.out.starts_with("The learner of start second 1767225600 (2026-01-01 00:00:00 UTC)\n"
+                            "after 10 test blocks: "))
+        << run.out;
+    EXPECT_NE(run.out.find(" subjects, and "), std::string::npos);
+    EXPECT_NE(run.out.find(" % of its 100 test games not lost.\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\n  .../.C./..., the learner to move:\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\n  Moves: b2 "), std::string::npos) << "the teacher's opening";
+    EXPECT_NE(run.out.find("\n  .../.../..., the learner to move:\n"), std::string::npos);
+    const std::size_t policy = run.out.find("Its policy.");
+    ASSERT_NE(policy, std::string::npos);
+    std::string said = run.out.substr(policy, 400);
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    EXPECT_NE(said.find("can meet 223 positions."), std::string::npos) << said;
+    expectLinesFit(run.out);
+}
+
+TEST(Lab, ExplainOfABoardShowsTheRecordsBehindEveryEmptyCell) {
+    const LabRun run =
+        runLabWith({"explain", "7", "--blocks", "2", "--board", "C../.A./...", "--top", "2"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.out.find("The position C../.A./..., the learner to move:"), std::string::npos);
+    for (const char* cell : {"b1", "c1", "a2", "c2", "a3", "b3", "c3", "a1", "b2"}) {
+        const bool empty = std::string_view(cell) != "a1" && std::string_view(cell) != "b2";
+        EXPECT_EQ(run.out.find("\n" + std::string(cell) + ": score ") != std::string::npos, empty)
+            << cell;
+    }
+    EXPECT_EQ(support::occurrences(run.out, "  highest  #"), 7u) << "one highest list a cell";
+    EXPECT_EQ(support::occurrences(run.out, " of the 4520 positions it can face ("), 7u * 4)
+        << "two highest and two lowest records a cell";
+    expectLinesFit(run.out);
 }
 
 TEST(Lab, AStudyUsesNoMoreThreadsThanRunsAndStartsAtTheClock) {

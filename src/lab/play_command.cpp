@@ -1,0 +1,186 @@
+#include <optional>
+#include <string>
+
+#include "driver/program.h"
+#include "game/judge.h"
+#include "lab/command.h"
+#include "lab/explanation.h"
+#include "lab/format.h"
+#include "lab/learner_text.h"
+#include "lab/notation.h"
+
+namespace ttt::lab {
+
+namespace {
+
+struct PlayOptions {
+    std::uint32_t second = 0;
+    std::uint32_t blocks = RunTestBlocks;
+};
+
+const CommandLine<PlayOptions> Line{
+    "play",
+    {
+        {.name = "SECOND",
+         .valueName = {},
+         .field = fieldOf<&PlayOptions::second>(),
+         .help = "the start second of the learner's run, {range}",
+         .range = {0, LastSecond}},
+        {.name = "--blocks",
+         .valueName = "B",
+         .field = fieldOf<&PlayOptions::blocks>(),
+         .help = "the test blocks it trains for, {range} (default {default}, the program's own)",
+         .range = {1, 1'000}},
+    }};
+
+const CommandHelp Help{
+    .description =
+        "Trains the learner of SECOND as tictactoe-learner does when started in that second, "
+        "for B test blocks, and lets you play the teacher's side, C, against it (A). Games "
+        "alternate who opens, as in a test block: you open games 1, 3, 5 and so on, in any "
+        "cell, and the learner the others. The learner plays its greedy move and learns "
+        "nothing more.",
+    .notes =
+        "Give each move on a line of its own, as a cell name, a1 to c3 (a, b, c from the "
+        "left, 1, 2, 3 from the top), or as a digit 1 to 9 counted row by row from the top "
+        "left. q or the end of the input ends the session. Moves may come from a pipe, one "
+        "a line.",
+    .examples = {"tictactoe-lab play 1767225619", "printf 'b2\\na1\\n' | tictactoe-lab play 7"},
+};
+
+struct Tally {
+    int won = 0;
+    int drawn = 0;
+    int lost = 0;
+    std::string text() const {
+        return format("won %d, drew %d and lost %d of %s", won, drawn, lost,
+                      countOf(static_cast<std::uint64_t>(won + drawn + lost), "game").c_str());
+    }
+};
+
+class Session {
+public:
+    Session(const Environment& environment, Learner& learner)
+        : environment_(environment), learner_(learner) {}
+
+    // Plays games until the person ends the session. Returns whether all of the output could
+    // be written.
+    bool play() {
+        std::ostream& out = environment_.out;
+        out << "\nYou play C against the learner's A.\n";
+        for (int game = 1; playGame(game); ++game) {
+        }
+        out << "\nYou " << tally_.text() << ".\n" << std::flush;
+        return static_cast<bool>(out);
+    }
+
+private:
+    // One game, the person opening the odd ones. Returns whether the session goes on.
+    bool playGame(int game) {
+        std::ostream& out = environment_.out;
+        bool personToMove = game % 2 == 1;
+        out << "\nGame " << game << ": " << (personToMove ? "you open." : "the learner opens.")
+            << "\n";
+        Board board = EmptyBoard;
+        while (judge(board) == ResultOpen) {
+            if (personToMove) {
+                out << "\n" << namedBoard(board, "  ");
+                const std::optional<int> move = personsMove(board);
+                if (!move) {
+                    return false;
+                }
+                board[transposeCell(*move)] = MarkTeacher;
+            } else {
+                learnersMove(board);
+            }
+            personToMove = !personToMove;
+        }
+        out << "\n" << namedBoard(board, "  ");
+        switch (judge(board)) {
+            case ResultTeacherWins:
+                ++tally_.won;
+                out << "You won.";
+                break;
+            case ResultLearnerWins:
+                ++tally_.lost;
+                out << "The learner won.";
+                break;
+            default:
+                ++tally_.drawn;
+                out << "A draw.";
+        }
+        out << " So far you " << tally_.text() << ".\n";
+        return static_cast<bool>(out);
+    }
+
+    // The person's move as a table index, asked for until it names an empty cell; none when
+    // the session ends (q, the end of the input, or output that cannot be written).
+    std::optional<int> personsMove(const Board& board) {
+        std::ostream& out = environment_.out;
+        for (;;) {
+            out << "Your move (a1 to c3, 1 to 9, or q to quit): " << std::flush;
+            std::string line;
+            if (!out || !std::getline(environment_.in, line)) {
+                out << "\n";
+                return std::nullopt;
+            }
+            // Typed moves stand on the terminal already; moves from a pipe are shown, so that
+            // the session reads as a whole.
+            if (!environment_.inputIsTerminal) {
+                out << line << "\n";
+            }
+            if (const std::optional<int> cell = parseCell(line)) {
+                if (board[transposeCell(*cell)] == MarkEmpty) {
+                    return cell;
+                }
+                out << cellName(*cell) << " is taken.\n";
+            } else if (trimmed(line) == "q" || trimmed(line) == "Q") {
+                return std::nullopt;
+            } else {
+                out << quoted(line) << " is not a cell: give a1 to c3, or 1 to 9.\n";
+            }
+        }
+    }
+
+    // The learner's greedy move, told with its score beside the next best cell's.
+    void learnersMove(Board& board) {
+        const Choice choice = choiceOn(board, learner_.pool, learner_.cellTables);
+        board[transposeCell(choice.taken)] = MarkLearner;
+        std::string told = "The learner takes " + cellName(choice.taken) + " (score " +
+                           scoreText(choice.takenCell().score);
+        const CellView* next = nullptr;
+        for (const CellView& cell : choice.cells) {
+            if (cell.tableIndex != choice.taken && (next == nullptr || cell.score > next->score)) {
+                next = &cell;
+            }
+        }
+        told += next == nullptr ? ", the only cell left)."
+                                : "; next best " + cellName(next->tableIndex) + ", " +
+                                      scoreText(next->score) + ").";
+        environment_.out << told << "\n";
+    }
+
+    const Environment& environment_;
+    Learner& learner_;
+    Tally tally_;
+};
+
+int play(std::span<const std::string_view> args, const Environment& environment) {
+    return parseAndRun(Line, Help, args, environment, [&](const PlayOptions& options) {
+        const auto blocks = static_cast<std::int32_t>(options.blocks);
+        const std::unique_ptr<Learner> learner = trainedLearner(options.second, blocks);
+        environment.out << learnerHeading(options.second, blocks, *learner);
+        Session session(environment, *learner);
+        return session.play() ? 0 : reportCannotWrite(environment.errors);
+    });
+}
+
+}  // namespace
+
+const Command PlayCommand{
+    .name = "play",
+    .summary = "play against a trained learner",
+    .run = play,
+};
+
+}  // namespace ttt::lab

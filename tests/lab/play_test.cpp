@@ -1,0 +1,158 @@
+// A session of play on piped input, against the learner of a fixed second.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/judge.h"
+#include "lab/explanation.h"
+#include "lab/notation.h"
+#include "learning/greedy_move.h"
+#include "subjects/encoding.h"
+#include "support/fixtures.h"
+#include "support/lab_fixtures.h"
+
+namespace ttt::lab {
+namespace {
+
+constexpr std::uint32_t Second = 1767225619;
+
+// What a scripted session should show: the learner's cells in turn and each game's result,
+// found by playing the script against the learner's own greedy choices here.
+struct Expected {
+    std::string input;
+    std::vector<std::string> learnerCells;
+    std::vector<std::string> results;
+    int won = 0, drawn = 0, lost = 0;
+    int notCells = 0, takenCells = 0;  // lines refused
+};
+
+// The person takes the first empty cell of `preference` at every move; before some moves
+// it types a line that is no cell, or a cell already taken, and the input ends during the
+// fourth game, after its first move.
+Expected playScript(Learner& learner, const std::string& preference) {
+    Expected expected;
+    for (int game = 1; game <= 4; ++game) {
+        Board board = EmptyBoard;
+        bool personToMove = game % 2 == 1;
+        int personMoves = 0;
+        while (judge(board) == ResultOpen) {
+            if (personToMove) {
+                if (game == 4 && personMoves == 1) {
+                    return expected;
+                }
+                int cell = 0;
+                for (const char c : preference) {
+                    cell = *parseCell(std::string(1, c));
+                    if (board[transposeCell(cell)] == MarkEmpty) {
+                        break;
+                    }
+                }
+                if (personMoves == 1) {
+                    expected.input += "not a cell\n";
+                    ++expected.notCells;
+                }
+                if (personMoves == 2) {
+                    for (int taken = 0; taken < CellCount; ++taken) {
+                        if (board[transposeCell(taken)] != MarkEmpty) {
+                            expected.input += "  " + cellName(taken) + "  \n";
+                            ++expected.takenCells;
+                            break;
+                        }
+                    }
+                }
+                // Digits and names in capitals alike.
+                std::string name = cellName(cell);
+                name[0] = static_cast<char>(name[0] - 'a' + 'A');
+                expected.input += personMoves % 2 == 0 ? std::to_string(cell + 1) : name;
+                expected.input += "\n";
+                board[transposeCell(cell)] = MarkTeacher;
+                ++personMoves;
+            } else {
+                encodeBoard(board, learner.pool);
+                const int cell = chooseGreedyCell(board, learner.cellTables, learner.pool.values());
+                board[transposeCell(cell)] = MarkLearner;
+                expected.learnerCells.push_back(cellName(cell));
+            }
+            personToMove = !personToMove;
+        }
+        switch (judge(board)) {
+            case ResultTeacherWins:
+                ++expected.won;
+                expected.results.push_back("You won.");
+                break;
+            case ResultLearnerWins:
+                ++expected.lost;
+                expected.results.push_back("The learner won.");
+                break;
+            default:
+                ++expected.drawn;
+                expected.results.push_back("A draw.");
+        }
+    }
+    return expected;
+}
+
+// The lines of `text` that begin with `start`, each cut to `length` characters.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start,
+                                       std::size_t length) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(start);
+        if (at != std::string::npos) {
+            found.push_back(line.substr(at, length));
+        }
+    }
+    return found;
+}
+
+TEST(Play, ASessionOnPipedInputPlaysTheLearnersGreedyMoves) {
+    const std::unique_ptr<Learner> learner = trainedLearner(Second, 10);
+    for (const std::string preference : {"513798246", "123456789", "987654321"}) {
+        const Expected expected = playScript(*learner, preference);
+        support::LabSetting setting;
+        setting.input = expected.input;
+        const support::LabRun run = support::runLabWith({"play", "1767225619"}, setting);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors, "");
+
+        std::vector<std::string> cells;
+        for (const std::string& line : linesStarting(run.out, "The learner takes ", 20)) {
+            cells.push_back(line.substr(18, 2));
+        }
+        EXPECT_EQ(cells, expected.learnerCells) << preference;
+        std::vector<std::string> inOrder;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            for (const char* result : {"You won.", "A draw.", "The learner won."}) {
+                if (line.starts_with(result)) {
+                    inOrder.push_back(result);
+                }
+            }
+        }
+        EXPECT_EQ(inOrder, expected.results) << preference;
+        EXPECT_EQ(linesStarting(run.out, "' is not a cell", 100).size(),
+                  static_cast<std::size_t>(expected.notCells));
+        EXPECT_EQ(linesStarting(run.out, " is taken.", 100).size(),
+                  static_cast<std::size_t>(expected.takenCells));
+        const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+        EXPECT_EQ(last, "You won " + std::to_string(expected.won) + ", drew " +
+                            std::to_string(expected.drawn) + " and lost " +
+                            std::to_string(expected.lost) + " of 3 games.\n")
+            << preference;
+    }
+}
+
+TEST(Play, QuitsOnQAndCountsOnlyTheGamesPlayedOut) {
+    support::LabSetting setting;
+    setting.input = "b2\n Q \nb1\n";
+    const support::LabRun run = support::runLabWith({"play", "7", "--blocks", "1"}, setting);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.ends_with("\nYou won 0, drew 0 and lost 0 of 0 games.\n")) << run.out;
+    EXPECT_EQ(linesStarting(run.out, "Your move", 100).size(), 2u) << "nothing read after q";
+}
+
+}  // namespace
+}  // namespace ttt::lab
