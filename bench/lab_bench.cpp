@@ -1,9 +1,17 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "driver/training.h"
 
 #include "fixtures.h"
 #include "lab/report.h"
+#include "lab/run_reader.h"
 #include "lab/statistics.h"
 #include "lab/study.h"
 
@@ -34,6 +42,56 @@ void BM_StudyOfFourRuns(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_StudyOfFourRuns)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A CSV file of made-up runs of ten blocks, as study writes them, in the system's temporary
+// folder; it goes with the object.
+class MadeUpCsv {
+public:
+    explicit MadeUpCsv(std::uint32_t runs) {
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("ttt-bench-" + std::to_string(::getpid()) + ".csv"))
+                    .string();
+        std::ofstream file(path_, std::ios::binary);
+        file << lab::csvHeader();
+        for (std::uint32_t run = 0; run < runs; ++run) {
+            lab::RunRecord record{.second = run, .subjects = 7000, .blocks = {}};
+            std::int32_t total = 0;
+            for (std::int32_t block = 1; block <= 10; ++block) {
+                const std::int32_t losses = static_cast<std::int32_t>((run + block) % 4);
+                total += losses;
+                record.blocks.push_back({.blockLosses = losses,
+                                         .totalLosses = total,
+                                         .totalGames = 10 * block,
+                                         .percentNotLost = percentNotLost(total, 10 * block),
+                                         .cycles = 120 * block + 20});
+            }
+            file << lab::csvRows(record);
+        }
+    }
+    ~MadeUpCsv() { std::filesystem::remove(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// What summarize does with every row: read it, check it against the rows before, and fold
+// its run into the statistics.
+void BM_SummarizeRows(benchmark::State& state) {
+    constexpr std::uint32_t Runs = 20'000;
+    const MadeUpCsv csv(Runs);
+    for (auto _ : state) {
+        lab::RunReader reader(csv.path());
+        lab::StudyStatistics statistics(10);
+        while (const auto run = reader.nextRun(10)) {
+            statistics.add(*run);
+        }
+        benchmark::DoNotOptimize(reader.rows());
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(10.0 * Runs, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SummarizeRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ttt::bench

@@ -16,6 +16,9 @@ namespace ttt::lab {
 // learner's generator takes in 32 bits.
 inline constexpr std::uint64_t LastSecond = 4294967295;
 
+// The most test blocks that a run of the lab may have.
+inline constexpr std::uint32_t MostBlocks = 1'000;
+
 // Exit statuses of the lab, besides success: output that cannot be written, a command
 // line or a file that cannot be used, and a study ended by Ctrl-C.
 inline constexpr int ExitCannotWrite = 1;
@@ -50,6 +53,7 @@ extern const Command StudyCommand;
 extern const Command ReplayCommand;
 extern const Command ExplainCommand;
 extern const Command PlayCommand;
+extern const Command SummarizeCommand;
 
 // A usage error on `errors`: its message, and on the next line the hint to the help.
 // Returns ExitUsage.

@@ -41,7 +41,7 @@ const CommandLine<ExplainOptions> Line{
          .valueName = "B",
          .field = fieldOf<&ExplainOptions::blocks>(),
          .help = "the test blocks it trains for, {range} (default {default}, the program's own)",
-         .range = {1, 1'000}},
+         .range = {1, MostBlocks}},
         {.name = "--board",
          .valueName = "POSITION",
          .field = fieldOf<&ExplainOptions::board>(),

@@ -10,8 +10,8 @@ namespace ttt::lab {
 
 namespace {
 
-constexpr std::array<const Command*, 4> Commands = {&StudyCommand, &ReplayCommand, &ExplainCommand,
-                                                    &PlayCommand};
+constexpr std::array<const Command*, 5> Commands = {
+    &StudyCommand, &SummarizeCommand, &ReplayCommand, &ExplainCommand, &PlayCommand};
 
 const Command* findCommand(std::string_view name) {
     const auto found = std::find_if(Commands.begin(), Commands.end(),
@@ -43,6 +43,7 @@ std::string generalHelp() {
         "Run 'tictactoe-lab COMMAND --help' for the options of a command.\n"
         "Examples:\n"
         "  tictactoe-lab study --runs 1000 --first 1767225600 --svg curve.svg\n"
+        "  tictactoe-lab summarize part-*.csv --svg curve.svg\n"
         "  tictactoe-lab replay 1767225600 --pace 150\n"
         "  tictactoe-lab explain 1767225660\n"
         "  tictactoe-lab play 1767225619\n";

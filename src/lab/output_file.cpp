@@ -174,6 +174,14 @@ bool OutputTarget::isOpenAs(int descriptor) const {
     return open.st_dev == status_.st_dev && open.st_ino == status_.st_ino;
 }
 
+bool OutputTarget::isFileAt(const std::string& path) const {
+    struct stat file {};
+    if (kind_ == Kind::StandardOutput || kind_ == Kind::NewFile || ::stat(path.c_str(), &file) != 0) {
+        return false;
+    }
+    return file.st_dev == status_.st_dev && file.st_ino == status_.st_ino;
+}
+
 OutputFile::OutputFile(const OutputTarget& target) : target_(target) {
     assert(target.kind() != OutputTarget::Kind::StandardOutput);
     if (target.kind() == OutputTarget::Kind::InPlace) {

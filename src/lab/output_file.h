@@ -40,8 +40,10 @@ public:
 
     // Whether two targets are one file, whatever their spelling, links or hard links.
     bool sameFileAs(const OutputTarget& other) const;
-    // Whether the target is the file (or pipe, or terminal) open as `descriptor`.
+    // Whether the target is the file (or pipe, or terminal) open as `descriptor`, or the
+    // file at `path`.
     bool isOpenAs(int descriptor) const;
+    bool isFileAt(const std::string& path) const;
 
 private:
     std::string path_;

@@ -30,7 +30,7 @@ const CommandLine<PlayOptions> Line{
          .valueName = "B",
          .field = fieldOf<&PlayOptions::blocks>(),
          .help = "the test blocks it trains for, {range} (default {default}, the program's own)",
-         .range = {1, 1'000}},
+         .range = {1, MostBlocks}},
     }};
 
 const CommandHelp Help{

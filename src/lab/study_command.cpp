@@ -6,6 +6,7 @@
 
 #include "driver/program.h"
 #include "lab/command.h"
+#include "lab/command_file.h"
 #include "lab/format.h"
 #include "lab/interrupt.h"
 #include "lab/output_file.h"
@@ -24,6 +25,7 @@ struct StudyOptions {
     std::optional<std::uint32_t> first;  // none: the current second
     std::uint32_t blocks = RunTestBlocks;
     std::optional<std::uint32_t> jobs;  // none: the hardware threads
+    std::optional<Shard> shard;
     std::optional<std::string> csvPath;
     std::optional<std::string> svgPath;
 };
@@ -47,13 +49,19 @@ CommandLine<StudyOptions> commandLine(unsigned hardwareThreads) {
                  .field = fieldOf<&StudyOptions::blocks>(),
                  .help = "test blocks per run, {range} (default {default}, the program's own); "
                          "more blocks train longer",
-                 .range = {1, 1'000}},
+                 .range = {1, MostBlocks}},
                 {.name = "--jobs",
                  .valueName = "J",
                  .field = fieldOf<&StudyOptions::jobs>(),
                  .help = "runs at once, {range} (default: the hardware threads, " +
                          std::to_string(hardwareThreads) + " here)",
                  .range = {1, 1'024}},
+                {.name = "--shard",
+                 .valueName = "K/N",
+                 .field = fieldOf<&StudyOptions::shard>(),
+                 .help = "make only the K-th of N contiguous parts of the runs, {range}, the "
+                         "first runs mod N parts one run longer; with --first",
+                 .range = {1, 10'000}},
                 {.name = "--csv",
                  .valueName = "FILE",
                  .field = fieldOf<&StudyOptions::csvPath>(),
@@ -82,7 +90,8 @@ const CommandHelp Help{
 };
 
 // The study that the options ask for: its first second from --first or the clock, its last
-// second within the clock's range, and no more threads than runs. Throws UsageError.
+// second within the clock's range, the part of a shard, and no more threads than runs.
+// Throws UsageError.
 StudyPlan planStudy(const StudyOptions& options, std::time_t now, unsigned hardwareThreads) {
     std::uint64_t first = 0;
     std::string from;
@@ -99,71 +108,29 @@ StudyPlan planStudy(const StudyOptions& options, std::time_t now, unsigned hardw
         throw UsageError("study", "from " + from + ", " + countOf(options.runs, "run") +
                                       " end past " + std::to_string(LastSecond));
     }
+    std::uint32_t runs = options.runs;
+    if (options.shard) {
+        const Shard& shard = *options.shard;
+        if (!options.first) {
+            throw UsageError("study", "--shard needs --first, as the clock differs between machines");
+        }
+        if (shard.count > runs) {
+            throw UsageError("study", format("--shard %u/%u asks for %u parts of only %s",
+                                             shard.index, shard.count, shard.count,
+                                             countOf(runs, "run").c_str()));
+        }
+        // The first runs mod N parts are one run longer than the others.
+        const std::uint32_t length = runs / shard.count;
+        const std::uint32_t longer = runs % shard.count;
+        first += std::uint64_t{shard.index} * length + std::min(shard.index, longer);
+        runs = length + (shard.index < longer ? 1 : 0);
+    }
     const unsigned jobs = options.jobs.value_or(std::max(1u, hardwareThreads));
     return StudyPlan{.first = static_cast<std::uint32_t>(first),
-                     .runs = options.runs,
+                     .runs = runs,
                      .blocks = static_cast<std::int32_t>(options.blocks),
-                     .jobs = std::min<unsigned>(jobs, options.runs)};
+                     .jobs = std::min<unsigned>(jobs, runs)};
 }
-
-// Standard output, which a study's file went to, could not be written.
-struct StandardOutputFailed {};
-
-// One of the study's files: standard output, through the stream the study writes to, or an
-// output file, whose temporary name a signal that ends the program removes.
-class StudyFile {
-public:
-    StudyFile(const OutputTarget& target, std::ostream& out, Interrupts& interrupts)
-        : target_(target), out_(out), interrupts_(interrupts) {
-        if (target.kind() == OutputTarget::Kind::StandardOutput) {
-            return;
-        }
-        if (target.kind() == OutputTarget::Kind::InPlace) {
-            // The opening may wait, for a pipe's reader: the signals stay free meanwhile.
-            file_.emplace(target);
-            return;
-        }
-        // No signal may end the program between the temporary file's creation and the
-        // moment its handler knows of it.
-        const Interrupts::Held held;
-        file_.emplace(target);
-        interrupts_.removeOnAbort(file_->temporaryPath());
-    }
-    ~StudyFile() {
-        if (file_) {
-            interrupts_.forget(file_->temporaryPath());
-        }
-    }
-    StudyFile(const StudyFile&) = delete;
-    StudyFile& operator=(const StudyFile&) = delete;
-
-    // Throws FileError, or StandardOutputFailed.
-    void write(std::string_view text) {
-        if (file_) {
-            file_->write(text);
-        } else if (!(out_ << text)) {
-            throw StandardOutputFailed{};
-        }
-    }
-    void commit() {
-        if (file_) {
-            file_->commit();
-        } else if (!out_.flush()) {
-            throw StandardOutputFailed{};
-        }
-    }
-
-    // How a message names what was written: 'c.csv', or standard output.
-    std::string name() const {
-        return file_ ? quoted(target_.path()) : std::string("standard output");
-    }
-
-private:
-    OutputTarget target_;
-    std::ostream& out_;
-    Interrupts& interrupts_;
-    std::optional<OutputFile> file_;
-};
 
 int cannotWriteFile(const Environment& environment, const std::string& problem) {
     return reportUsageError(environment.errors, UsageError("study", problem));
@@ -182,10 +149,8 @@ void checkTargets(const std::optional<OutputTarget>& csv, const std::optional<Ou
                                             quoted(svg->path()) + " are the same file");
     }
     for (const auto& [option, target] : {std::pair{"--csv", &csv}, std::pair{"--svg", &svg}}) {
-        if (*target && outDescriptor >= 0 && (*target)->isOpenAs(outDescriptor)) {
-            throw UsageError("study", std::string(option) + " " + quoted((*target)->path()) +
-                                          " is standard output; give '" + option +
-                                          " -' to write there");
+        if (*target) {
+            refuseStandardOutputAgain("study", option, **target, outDescriptor);
         }
     }
 }
@@ -217,16 +182,16 @@ int runPlannedStudy(const StudyOptions& options, const StudyPlan& plan,
     // removes it; opening a file in place may wait (a pipe without a reader).
     std::atomic<bool> stop{false};
     Interrupts interrupts(stop);
-    std::unique_ptr<StudyFile> csv;
-    std::unique_ptr<StudyFile> svg;
+    std::unique_ptr<CommandFile> csv;
+    std::unique_ptr<CommandFile> svg;
     std::optional<std::string> fileFault;
     try {
         if (csvTarget) {
-            csv = std::make_unique<StudyFile>(*csvTarget, environment.out, interrupts);
+            csv = std::make_unique<CommandFile>(*csvTarget, environment.out, &interrupts);
             csv->write(csvHeader());
         }
         if (svgTarget) {
-            svg = std::make_unique<StudyFile>(*svgTarget, environment.out, interrupts);
+            svg = std::make_unique<CommandFile>(*svgTarget, environment.out, &interrupts);
         }
     } catch (const FileError& error) {
         return cannotWriteFile(environment, error.what());
@@ -304,7 +269,9 @@ int runPlannedStudy(const StudyOptions& options, const StudyPlan& plan,
         summary =
             format("Interrupted after %" PRIu32 " of %" PRIu32 " runs.\n", completed, plan.runs);
     }
-    summary += summaryText(statistics, runsOf(outcome), "", closing);
+    const std::string lead =
+        options.shard ? format("Shard %u/%u:", options.shard->index, options.shard->count) : "";
+    summary += summaryText(statistics, runsOf(outcome), lead, closing);
     summaryOut << summary << std::flush;
     if (!summaryOut) {
         return reportCannotWrite(environment.errors);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,7 +74,8 @@ Ending Child::wait() {
     while (::read(output_, buffer.data(), buffer.size()) > 0) {
     }
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     ended_ = true;
     Ending ending;
@@ -81,6 +83,7 @@ Ending Child::wait() {
     ending.status = ending.exited ? WEXITSTATUS(status) : -1;
     ending.signaled = WIFSIGNALED(status);
     ending.signal = ending.signaled ? WTERMSIG(status) : 0;
+    ending.peakKilobytes = usage.ru_maxrss;
     return ending;
 }
 

@@ -15,6 +15,7 @@ struct Ending {
     int status = -1;
     bool signaled = false;
     int signal = 0;
+    long peakKilobytes = 0;  // the child's largest resident set
 };
 
 // A program that a test starts as a child process, in `folder`, with its standard input

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -118,6 +120,11 @@ bool untraced(const CellTable& table) {
         }
     }
     return true;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 TempDir::TempDir() {

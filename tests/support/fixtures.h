@@ -124,6 +124,9 @@ struct QuietLearner {
     Learner learner{fixedClock(), &view};
 };
 
+// The contents of a file, or an empty string if there is none.
+std::string readFile(const std::filesystem::path& path);
+
 // A fresh folder under the system's temporary folder, removed with everything in it when
 // the object goes.
 class TempDir {

@@ -13,11 +13,6 @@ std::string asOrdinaryUser() {
     return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 ShellRun runShell(const std::string& commandLine, const std::filesystem::path& folder) {
     const auto out = folder / ".out";
     const auto err = folder / ".err";

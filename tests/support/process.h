@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/fixtures.h"
+
 namespace ttt::support {
 
 // How a command line ended, and what it wrote to $OUT and $ERR.
@@ -22,7 +24,5 @@ ShellRun runShell(const std::string& commandLine, const std::filesystem::path& f
 // every file is open: a prefix for a command line, empty for anyone else.
 std::string asOrdinaryUser();
 
-// The contents of a file, or an empty string if there is none.
-std::string readFile(const std::filesystem::path& path);
 
 }  // namespace ttt::support

@@ -1,0 +1,88 @@
+// Studies past one machine, with the built lab as a process: shards run by GNU parallel, and
+// a summary of more rows than a study of one sitting makes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/child.h"
+#include "support/fixtures.h"
+#include "support/process.h"
+
+namespace ttt {
+namespace {
+
+using support::readFile;
+using support::runShell;
+using support::ShellRun;
+using support::TempDir;
+
+std::string withoutLastLine(const std::string& text) {
+    return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
+}
+
+TEST(LabShards, FourShardsByGnuParallelSummarizeToTheWholeStudy) {
+    if (std::system("command -v parallel > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "GNU parallel is not installed (Debian's package parallel)";
+    }
+    const TempDir folder;
+    const std::string study = "$LAB study --runs 30 --first 1767225600 --blocks 5 --jobs 2";
+    const ShellRun run = runShell(
+        "parallel --will-cite --halt now,fail=1 -j 4 " + study +
+            " --shard {}/4 --csv part-{}.csv ::: 0 1 2 3 > /dev/null 2> $ERR || exit 1\n"
+            "$LAB summarize part-*.csv --svg parts.svg > $OUT 2>> $ERR || exit 1\n" + study +
+            " --svg whole.svg > whole.txt 2>> $ERR",
+        folder.path());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(withoutLastLine(run.out), withoutLastLine(readFile(folder.path() / "whole.txt")));
+    EXPECT_TRUE(run.out.ends_with("\n150 rows read from 4 files\n")) << run.out;
+    EXPECT_EQ(readFile(folder.path() / "parts.svg"), readFile(folder.path() / "whole.svg"));
+}
+
+// A million runs of one block each, as study would write them but made up: the figures of
+// every run agree, and nothing of them is kept.
+void writeMillionRuns(const std::filesystem::path& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << "start_second,subjects,block,block_losses,total_losses,total_games,percent_not_lost,"
+            "cycles\n";
+    std::string rows;
+    for (std::uint32_t run = 0; run < 1'000'000; ++run) {
+        const std::uint32_t losses = run % 11;
+        rows += std::to_string(run);
+        rows += ",7000,1,";
+        rows += std::to_string(losses) + "," + std::to_string(losses) + ",10," +
+                std::to_string(100 - 10 * losses) + ",150\n";
+        if (rows.size() > (1 << 20)) {
+            file << rows;
+            rows.clear();
+        }
+    }
+    file << rows;
+}
+
+TEST(LabShards, AMillionRunsAreSummarizedInAFewMegabytes) {
+    const TempDir folder;
+    writeMillionRuns(folder.path() / "million.csv");
+    support::Child summarize({TTT_LAB_PATH, "summarize", "million.csv"}, folder.path());
+    std::string out;
+    for (std::string piece; !(piece = summarize.readSome(std::chrono::seconds(120))).empty();) {
+        out += piece;
+    }
+    const support::Ending ending = summarize.wait();
+    ASSERT_TRUE(ending.exited && ending.status == 0) << readFile(folder.path() / ".err");
+    EXPECT_TRUE(out.starts_with("1000000 runs of 1 test block, start seconds 0 to 999999\n"))
+        << out;
+    EXPECT_TRUE(out.ends_with("\n1000000 rows read from 1 file\n"));
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory hides the program's own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory hides the program's own";
+#endif
+#endif
+    EXPECT_LT(ending.peakKilobytes, 8 * 1024) << "the peak resident set, in KB";
+}
+
+}  // namespace
+}  // namespace ttt

@@ -1,0 +1,247 @@
+// summarize, and the shards of a study, in this process on files of a scratch folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "support/lab_fixtures.h"
+
+namespace ttt::lab {
+namespace {
+
+using support::LabRun;
+using support::readFile;
+using support::runLabWith;
+using support::TempDir;
+
+// Everything but the last line: the time and threads of a study, the rows read of a summary.
+std::string withoutLastLine(const std::string& text) {
+    return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
+}
+
+std::string path(const TempDir& folder, const std::string& name) {
+    return (folder.path() / name).string();
+}
+
+LabRun run(std::vector<std::string> words) {
+    return runLabWith(std::vector<std::string_view>(words.begin(), words.end()));
+}
+
+TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> study;
+    };
+    const Case cases[] = {
+        {"one run", {"--runs", "1", "--first", "7"}},
+        {"one block", {"--runs", "5", "--first", "1767225600", "--blocks", "1"}},
+        {"many blocks on one thread",
+         {"--runs", "4", "--first", "4294967290", "--blocks", "25", "--jobs", "1"}},
+        {"many runs on several threads", {"--runs", "30", "--first", "1000", "--jobs", "4"}},
+    };
+    for (const Case& c : cases) {
+        const TempDir folder;
+        std::vector<std::string> study = {"study", "--csv", path(folder, "s.csv"), "--svg",
+                                          path(folder, "s.svg")};
+        study.insert(study.end(), c.study.begin(), c.study.end());
+        const LabRun studied = run(study);
+        ASSERT_EQ(studied.status, 0) << c.what << studied.errors;
+        const LabRun summarized =
+            run({"summarize", path(folder, "s.csv"), "--svg", path(folder, "again.svg")});
+        ASSERT_EQ(summarized.status, 0) << c.what << summarized.errors;
+        EXPECT_EQ(withoutLastLine(summarized.out), withoutLastLine(studied.out)) << c.what;
+        EXPECT_EQ(readFile(folder.path() / "again.svg"), readFile(folder.path() / "s.svg"))
+            << c.what;
+        const std::string csv = readFile(folder.path() / "s.csv");
+        const auto rows = std::count(csv.begin(), csv.end(), '\n') - 1;
+        EXPECT_TRUE(summarized.out.ends_with("\n" + std::to_string(rows) + " row" +
+                                             (rows == 1 ? "" : "s") + " read from 1 file\n"))
+            << summarized.out;
+    }
+}
+
+TEST(Shards, CoverEveryRunOnceAndSummarizeToTheWholeStudy) {
+    const TempDir folder;
+    const std::vector<std::string> study = {"study", "--runs", "7", "--first", "1767225600",
+                                            "--blocks", "3"};
+    std::vector<std::string> whole = study;
+    whole.insert(whole.end(), {"--csv", path(folder, "whole.csv"), "--svg", path(folder, "whole.svg")});
+    const LabRun all = run(whole);
+    ASSERT_EQ(all.status, 0) << all.errors;
+    const std::string wholeCsv = readFile(folder.path() / "whole.csv");
+    const std::string header = wholeCsv.substr(0, wholeCsv.find('\n') + 1);
+    for (const std::uint32_t parts : {1u, 3u, 5u, 7u}) {
+        std::string rows;
+        std::vector<std::string> summarize = {"summarize"};
+        for (std::uint32_t k = parts; k-- > 0;) {  // the parts in any order
+            const std::string name = path(folder, "part-" + std::to_string(k) + ".csv");
+            std::vector<std::string> shard = study;
+            shard.insert(shard.end(), {"--shard", std::to_string(k) + "/" + std::to_string(parts),
+                                       "--csv", name});
+            const LabRun part = run(shard);
+            ASSERT_EQ(part.status, 0) << part.errors;
+            EXPECT_TRUE(part.out.starts_with("Shard " + std::to_string(k) + "/" +
+                                             std::to_string(parts) + ": "))
+                << part.out;
+            // 7 runs in N parts: the first 7 mod N parts one run longer.
+            const std::uint32_t runs = 7 / parts + (k < 7 % parts ? 1 : 0);
+            EXPECT_NE(part.out.find(" " + std::to_string(runs) + " run"), std::string::npos);
+            rows = readFile(name).substr(header.size()) + rows;
+            summarize.push_back(name);
+        }
+        EXPECT_EQ(header + rows, wholeCsv) << parts << " parts hold every run once, in order";
+        summarize.insert(summarize.end(), {"--svg", path(folder, "parts.svg")});
+        const LabRun summary = run(summarize);
+        ASSERT_EQ(summary.status, 0) << summary.errors;
+        EXPECT_EQ(withoutLastLine(summary.out), withoutLastLine(all.out)) << parts;
+        EXPECT_EQ(readFile(folder.path() / "parts.svg"), readFile(folder.path() / "whole.svg"));
+    }
+}
+
+TEST(Shards, AShardNeedsFirstAndNoMorePartsThanRuns) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"study", "--runs", "5", "--shard", "0/2"},
+         "--shard needs --first, as the clock differs between machines"},
+        {{"study", "--runs", "5", "--first", "1", "--shard", "0/6"},
+         "--shard 0/6 asks for 6 parts of only 5 runs"},
+        {{"study", "--runs", "5", "--first", "1", "--shard", "2/2"},
+         "'--shard' must have K from 0 to N-1, not '2/2'"},
+        {{"study", "--runs", "5", "--first", "1", "--shard", "0/10001"},
+         "'--shard' must have N from 1 to 10000, not '0/10001'"},
+    };
+    for (const Case& c : cases) {
+        const LabRun refused = runLabWith(c.args);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.errors.substr(0, refused.errors.find('\n')),
+                  "tictactoe-lab study: " + c.message);
+    }
+}
+
+// Rows of one-block runs: second, subjects, block, losses, total, games, percent, cycles.
+const std::string Header =
+    "start_second,subjects,block,block_losses,total_losses,total_games,percent_not_lost,"
+    "cycles\n";
+const std::string Run7 = "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,20,80,270\n";
+const std::string Run8 = "8,7000,1,0,0,10,100,160\n8,7000,2,0,0,20,100,280\n";
+
+TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // after "tictactoe-lab summarize: x.csv:"
+    };
+    const Case cases[] = {
+        {"an empty file", "", " the file is empty"},
+        {"a header only", Header, "1: the file holds no runs"},
+        {"another header", "start_second,subjects\n" + Run7,
+         "1: the header is not start_second,subjects,block,block_losses,total_losses,"
+         "total_games,percent_not_lost,cycles"},
+        {"a field too few", Header + "7,7000,1,3,3,10,70\n", "2: 7 fields where a row has 8"},
+        {"a field too many", Header + "7,7000,1,3,3,10,70,150,1\n",
+         "2: 9 fields where a row has 8"},
+        {"an empty line", Header + Run7 + "\n", "4: 1 field where a row has 8"},
+        {"not a whole number", Header + "7,7000,1,3,3,10,70,1.5\n",
+         "2: cycles is not a whole number: '1.5'"},
+        {"a sign", Header + "7,+7000,1,3,3,10,70,150\n",
+         "2: subjects is not a whole number: '+7000'"},
+        {"a subject count out of range", Header + "7,26,1,3,3,10,70,150\n",
+         "2: subjects 26 lies outside 27 to 8027"},
+        {"a second out of range", Header + "4294967296,7000,1,3,3,10,70,150\n",
+         "2: start_second 4294967296 lies outside 0 to 4294967295"},
+        {"eleven losses", Header + "7,7000,1,11,11,10,0,150\n",
+         "2: block_losses 11 lies outside 0 to 10"},
+        {"a block missing", Header + "7,7000,1,3,3,10,70,150\n7,7000,3,1,4,30,87,270\n",
+         "3: block 3 where block 2 was due"},
+        {"a run that begins late", Header + "7,7000,2,3,3,20,85,150\n",
+         "2: block 2 where block 1 was due"},
+        {"another B", Header + Run7 + "8,7000,1,0,0,10,100,160\n",
+         "4: the run ends after block 1, but the first run has 2 blocks"},
+        {"more blocks than the first run", Header + "7,7000,1,3,3,10,70,150\n" + Run8,
+         "4: block 2, but the first run has 1 block"},
+        {"seconds out of order", Header + Run8 + Run7, "4: start second 7 is out of order after 8"},
+        {"a second repeated", Header + Run7 + Run7, "4: start second 7 appears again"},
+        {"total losses that are no running sum", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,5,20,75,270\n",
+         "3: total_losses 5, but the block losses add up to 4"},
+        {"total games not 10 a block", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,30,87,270\n",
+         "3: total_games 30, but 2 blocks make 20 games"},
+        {"a percentage the program does not show", Header + "7,7000,1,3,3,10,71,150\n",
+         "2: percent_not_lost 71, but 3 losses in 10 games show 70"},
+        {"cycles that do not grow", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,20,80,150\n",
+         "3: cycles 150, no more than the block before's 150"},
+        {"another pool within a run", Header + "7,7000,1,3,3,10,70,150\n7,7001,2,1,4,20,80,270\n",
+         "3: subjects 7001, but the run began with 7000"},
+        {"a line far too long", Header + std::string(2000, '7') + "\n",
+         "2: a line longer than 1024 bytes"},
+    };
+    for (const Case& c : cases) {
+        const TempDir folder;
+        std::ofstream(folder.path() / "x.csv", std::ios::binary) << c.text;
+        const LabRun summary = run({"summarize", path(folder, "x.csv")});
+        EXPECT_EQ(summary.status, 2) << c.what;
+        EXPECT_EQ(summary.out, "") << c.what;
+        EXPECT_EQ(summary.errors, "tictactoe-lab summarize: " + path(folder, "x.csv") + ":" +
+                                      c.message +
+                                      "\nTry 'tictactoe-lab summarize --help' for more information.\n")
+            << c.what;
+    }
+}
+
+TEST(Summarize, TakesCrlfAndAFinalLineWithoutItsEndAndFilesInAnyOrder) {
+    const TempDir folder;
+    std::string crlf = Header + Run7;
+    for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) {
+        crlf.insert(at, "\r");
+    }
+    std::ofstream(folder.path() / "a.csv", std::ios::binary) << crlf;
+    std::ofstream(folder.path() / "b.csv", std::ios::binary)
+        << Header + Run8.substr(0, Run8.size() - 1) + "\n" + "10,7000,1,0,0,10,100,160\n" +
+               "10,7000,2,0,0,20,100,280";
+    const LabRun summary = run({"summarize", path(folder, "b.csv"), path(folder, "a.csv")});
+    EXPECT_EQ(summary.status, 0) << summary.errors;
+    EXPECT_TRUE(summary.out.starts_with(
+        "3 runs of 2 test blocks, start seconds 7 to 10 in 2 ranges\n(1970-01-01 00:00:07 to "
+        "00:00:10 UTC)\n"))
+        << summary.out;
+    EXPECT_TRUE(summary.out.ends_with("\n6 rows read from 2 files\n")) << summary.out;
+
+    const LabRun twice = run({"summarize", path(folder, "a.csv"), path(folder, "a.csv")});
+    EXPECT_EQ(twice.errors.substr(0, twice.errors.find('\n')),
+              "tictactoe-lab summarize: " + path(folder, "a.csv") + ":2: start second 7 is in " +
+                  path(folder, "a.csv") + ":2 too");
+}
+
+TEST(Summarize, RefusesFilesItCannotReadAndAPictureOverItsInput) {
+    const TempDir folder;
+    std::ofstream(folder.path() / "a.csv") << Header + Run7;
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"summarize"}, "missing FILE"},
+        {{"summarize", path(folder, "none.csv")},
+         "cannot read '" + path(folder, "none.csv") + "': No such file or directory"},
+        {{"summarize", folder.path().string()},
+         "cannot read '" + folder.path().string() + "': Is a directory"},
+        {{"summarize", "-", "-"}, "standard input, '-', may be read once"},
+        {{"summarize", path(folder, "a.csv"), "--svg", path(folder, "a.csv")},
+         "--svg '" + path(folder, "a.csv") + "' is a file to read, '" + path(folder, "a.csv") +
+             "'"},
+    };
+    for (const Case& c : cases) {
+        const LabRun refused = run(c.args);
+        EXPECT_EQ(refused.status, 2) << c.message;
+        EXPECT_EQ(refused.errors.substr(0, refused.errors.find('\n')),
+                  "tictactoe-lab summarize: " + c.message);
+    }
+    EXPECT_EQ(readFile(folder.path() / "a.csv"), Header + Run7);
+}
+
+}  // namespace
+}  // namespace ttt::lab
