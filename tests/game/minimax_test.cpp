@@ -25,30 +25,6 @@ TEST(Minimax, ScoresFinishedAndForcedPositions) {
     EXPECT_EQ(maxValue(boardFromRows("A..", "CC.", "A..")), ScoreTeacherWin);
 }
 
-// Minimax as the rules state it, judging every position, with a memo so that the whole
-// tree stays cheap to walk.
-float plainValue(const Board& board, Mark mover, std::map<std::pair<Board, Mark>, float>& memo) {
-    switch (judge(board)) {
-        case ResultTeacherWins:
-            return 10.0f;
-        case ResultLearnerWins:
-            return -10.0f;
-        case ResultDraw:
-            return 0.0f;
-        case ResultOpen:
-            break;
-    }
-    if (const auto known = memo.find({board, mover}); known != memo.end()) {
-        return known->second;
-    }
-    float best = mover == MarkTeacher ? -1e10f : 1e10f;
-    forEachChild(board, mover, [&](const Board& child, int) {
-        const float value = plainValue(child, otherPlayer(mover), memo);
-        best = mover == MarkTeacher ? std::max(best, value) : std::min(best, value);
-    });
-    return memo[{board, mover}] = best;
-}
-
 void collectPositions(const Board& board, Mark mover, std::set<Board>& positions) {
     if (!positions.insert(board).second || judge(board) != ResultOpen) {
         return;
@@ -62,10 +38,10 @@ TEST(Minimax, ScoresEveryReachablePositionAsPlainMinimaxDoes) {
     std::set<Board> positions;
     collectPositions(EmptyBoard, MarkTeacher, positions);
     collectPositions(EmptyBoard, MarkLearner, positions);
-    std::map<std::pair<Board, Mark>, float> memo;
+    support::PlainMinimax plain;
     for (const Board& board : positions) {
-        ASSERT_EQ(maxValue(board), plainValue(board, MarkTeacher, memo));
-        ASSERT_EQ(minValue(board), plainValue(board, MarkLearner, memo));
+        ASSERT_EQ(maxValue(board), plain.value(board, MarkTeacher));
+        ASSERT_EQ(minValue(board), plain.value(board, MarkLearner));
     }
 }
 

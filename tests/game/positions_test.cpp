@@ -49,33 +49,11 @@ TEST(Positions, TheLearnerFacesEveryOpenPositionOnItsTurnAndNoOther) {
     }
 }
 
-// Minimax as the rules state it, from the teacher's side, with a memo.
-float plainValue(const Board& board, Mark mover, std::map<std::pair<Board, Mark>, float>& memo) {
-    if (holdsLine(board, MarkTeacher)) {
-        return 10.0f;
-    }
-    if (holdsLine(board, MarkLearner)) {
-        return -10.0f;
-    }
-    if (countMarks(board, MarkEmpty) == 0) {
-        return 0.0f;
-    }
-    if (const auto known = memo.find({board, mover}); known != memo.end()) {
-        return known->second;
-    }
-    float best = mover == MarkTeacher ? -1e10f : 1e10f;
-    forEachChild(board, mover, [&](const Board& child, int) {
-        const float value = plainValue(child, otherPlayer(mover), memo);
-        best = mover == MarkTeacher ? std::max(best, value) : std::min(best, value);
-    });
-    return memo[{board, mover}] = best;
-}
-
 TEST(Positions, EveryMoveOfEveryFacedPositionHasTheOutcomeOfPlainMinimax) {
-    std::map<std::pair<Board, Mark>, float> memo;
+    support::PlainMinimax plain;
     for (const Board& board : positionsLearnerFaces()) {
         forEachChild(board, MarkLearner, [&](const Board& child, int cell) {
-            const float value = plainValue(child, MarkTeacher, memo);
+            const float value = plain.value(child, MarkTeacher);
             const Outcome expected = value > 0 ? OutcomeLoss : value < 0 ? OutcomeWin : OutcomeDraw;
             ASSERT_EQ(outcomeOfMove(board, cell), expected);
         });
@@ -88,11 +66,11 @@ TEST(Positions, EveryMoveOfEveryFacedPositionHasTheOutcomeOfPlainMinimax) {
 }
 
 // The teacher's reply by plain minimax: the lowest board index of the best score.
-Board plainReply(const Board& board, std::map<std::pair<Board, Mark>, float>& memo) {
+Board plainReply(const Board& board, support::PlainMinimax& plain) {
     Board best = board;
     float bestValue = -1e10f;
     forEachChild(board, MarkTeacher, [&](const Board& child, int) {
-        const float value = plainValue(child, MarkLearner, memo);
+        const float value = plain.value(child, MarkLearner);
         if (value > bestValue) {
             bestValue = value;
             best = child;
@@ -101,8 +79,7 @@ Board plainReply(const Board& board, std::map<std::pair<Board, Mark>, float>& me
     return best;
 }
 
-void countMet(const Board& board, std::set<Board>& met,
-              std::map<std::pair<Board, Mark>, float>& memo) {
+void countMet(const Board& board, std::set<Board>& met, support::PlainMinimax& plain) {
     if (!met.insert(board).second) {
         return;
     }
@@ -110,9 +87,9 @@ void countMet(const Board& board, std::set<Board>& met,
         if (holdsLine(moved, MarkLearner) || countMarks(moved, MarkEmpty) == 0) {
             return;
         }
-        const Board reply = plainReply(moved, memo);
+        const Board reply = plainReply(moved, plain);
         if (!holdsLine(reply, MarkTeacher) && countMarks(reply, MarkEmpty) > 0) {
-            countMet(reply, met, memo);
+            countMet(reply, met, plain);
         }
     });
 }
@@ -120,9 +97,9 @@ void countMet(const Board& board, std::set<Board>& met,
 TEST(Positions, ThePositionsMetAgainstTheTeacherAreThoseOfAPlainTeacher) {
     const Board centre = boardFromRows("...", ".C.", "...");
     std::set<Board> expected;
-    std::map<std::pair<Board, Mark>, float> memo;
-    countMet(centre, expected, memo);
-    countMet(EmptyBoard, expected, memo);
+    support::PlainMinimax plain;
+    countMet(centre, expected, plain);
+    countMet(EmptyBoard, expected, plain);
 
     const std::vector<Board> openings = {centre, EmptyBoard};
     const std::vector<Board> met = positionsMetAgainstTeacher(openings);

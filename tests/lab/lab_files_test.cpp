@@ -20,6 +20,7 @@ namespace ttt {
 namespace {
 
 using support::asOrdinaryUser;
+using support::firstLine;
 using support::readFile;
 using support::runShell;
 using support::ShellRun;
@@ -65,10 +66,6 @@ std::string listing(const fs::path& folder) {
         text += line + "\n";
     }
     return text;
-}
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
 }
 
 // A study of three one-block runs: its CSV has 4 lines.

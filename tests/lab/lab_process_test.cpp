@@ -14,6 +14,7 @@
 namespace ttt {
 namespace {
 
+using support::firstLine;
 using support::readFile;
 using support::runShell;
 using support::ShellRun;
@@ -29,10 +30,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
 }
 
 TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {

@@ -16,10 +16,7 @@ using support::readFile;
 using support::runShell;
 using support::ShellRun;
 using support::TempDir;
-
-std::string withoutLastLine(const std::string& text) {
-    return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
-}
+using support::withoutLastLine;
 
 TEST(LabShards, FourShardsByGnuParallelSummarizeToTheWholeStudy) {
     if (std::system("command -v parallel > /dev/null 2>&1") != 0) {
@@ -27,12 +24,12 @@ TEST(LabShards, FourShardsByGnuParallelSummarizeToTheWholeStudy) {
     }
     const TempDir folder;
     const std::string study = "$LAB study --runs 30 --first 1767225600 --blocks 5 --jobs 2";
-    const ShellRun run = runShell(
-        "parallel --will-cite --halt now,fail=1 -j 4 " + study +
-            " --shard {}/4 --csv part-{}.csv ::: 0 1 2 3 > /dev/null 2> $ERR || exit 1\n"
-            "$LAB summarize part-*.csv --svg parts.svg > $OUT 2>> $ERR || exit 1\n" + study +
-            " --svg whole.svg > whole.txt 2>> $ERR",
-        folder.path());
+    const ShellRun run =
+        runShell("parallel --will-cite --halt now,fail=1 -j 4 " + study +
+                     " --shard {}/4 --csv part-{}.csv ::: 0 1 2 3 > /dev/null 2> $ERR || exit 1\n"
+                     "$LAB summarize part-*.csv --svg parts.svg > $OUT 2>> $ERR || exit 1\n" +
+                     study + " --svg whole.svg > whole.txt 2>> $ERR",
+                 folder.path());
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(withoutLastLine(run.out), withoutLastLine(readFile(folder.path() / "whole.txt")));

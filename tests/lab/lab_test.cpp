@@ -12,6 +12,7 @@
 namespace ttt::lab {
 namespace {
 
+using support::firstLine;
 using support::LabRun;
 using support::runLabWith;
 
@@ -25,10 +26,6 @@ support::LabSetting onATerminal() {
     support::LabSetting setting;
     setting.terminal = true;
     return setting;
-}
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
 }
 
 TEST(Lab, HelpComesForTheLabOrForTheCommandNamed) {

@@ -15,11 +15,7 @@ using support::LabRun;
 using support::readFile;
 using support::runLabWith;
 using support::TempDir;
-
-// Everything but the last line: the time and threads of a study, the rows read of a summary.
-std::string withoutLastLine(const std::string& text) {
-    return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
-}
+using support::withoutLastLine;
 
 std::string path(const TempDir& folder, const std::string& name) {
     return (folder.path() / name).string();
@@ -64,10 +60,11 @@ TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
 
 TEST(Shards, CoverEveryRunOnceAndSummarizeToTheWholeStudy) {
     const TempDir folder;
-    const std::vector<std::string> study = {"study", "--runs", "7", "--first", "1767225600",
-                                            "--blocks", "3"};
+    const std::vector<std::string> study = {"study",      "--runs",   "7", "--first",
+                                            "1767225600", "--blocks", "3"};
     std::vector<std::string> whole = study;
-    whole.insert(whole.end(), {"--csv", path(folder, "whole.csv"), "--svg", path(folder, "whole.svg")});
+    whole.insert(whole.end(),
+                 {"--csv", path(folder, "whole.csv"), "--svg", path(folder, "whole.svg")});
     const LabRun all = run(whole);
     ASSERT_EQ(all.status, 0) << all.errors;
     const std::string wholeCsv = readFile(folder.path() / "whole.csv");
@@ -166,7 +163,8 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
          "4: block 2, but the first run has 1 block"},
         {"seconds out of order", Header + Run8 + Run7, "4: start second 7 is out of order after 8"},
         {"a second repeated", Header + Run7 + Run7, "4: start second 7 appears again"},
-        {"total losses that are no running sum", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,5,20,75,270\n",
+        {"total losses that are no running sum",
+         Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,5,20,75,270\n",
          "3: total_losses 5, but the block losses add up to 4"},
         {"total games not 10 a block", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,30,87,270\n",
          "3: total_games 30, but 2 blocks make 20 games"},
@@ -185,9 +183,9 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
         const LabRun summary = run({"summarize", path(folder, "x.csv")});
         EXPECT_EQ(summary.status, 2) << c.what;
         EXPECT_EQ(summary.out, "") << c.what;
-        EXPECT_EQ(summary.errors, "tictactoe-lab summarize: " + path(folder, "x.csv") + ":" +
-                                      c.message +
-                                      "\nTry 'tictactoe-lab summarize --help' for more information.\n")
+        EXPECT_EQ(summary.errors,
+                  "tictactoe-lab summarize: " + path(folder, "x.csv") + ":" + c.message +
+                      "\nTry 'tictactoe-lab summarize --help' for more information.\n")
             << c.what;
     }
 }

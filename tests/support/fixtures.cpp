@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -47,6 +48,14 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
     return count;
 }
 
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+std::string withoutLastLine(const std::string& text) {
+    return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
+}
+
 Board boardFromRows(std::string_view top, std::string_view middle, std::string_view bottom) {
     const std::string_view rows[] = {top, middle, bottom};
     Board board{};
@@ -76,6 +85,27 @@ bool holdsLine(const Board& board, Mark mark) {
         }
     }
     return false;
+}
+
+float PlainMinimax::value(const Board& board, Mark mover) {
+    if (holdsLine(board, MarkTeacher)) {
+        return 10.0f;
+    }
+    if (holdsLine(board, MarkLearner)) {
+        return -10.0f;
+    }
+    if (countMarks(board, MarkEmpty) == 0) {
+        return 0.0f;
+    }
+    if (const auto known = memo_.find({board, mover}); known != memo_.end()) {
+        return known->second;
+    }
+    float best = mover == MarkTeacher ? -1e10f : 1e10f;
+    forEachChild(board, mover, [&](const Board& child, int) {
+        const float child_value = value(child, otherPlayer(mover));
+        best = mover == MarkTeacher ? std::max(best, child_value) : std::min(best, child_value);
+    });
+    return memo_[{board, mover}] = best;
 }
 
 SubjectPool smallPool(std::initializer_list<Subject> composites) {

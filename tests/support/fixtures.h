@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <random>
 #include <span>
 #include <sstream>
@@ -37,6 +38,10 @@ struct ProgramRun {
 // The whole program in this process, started in `second`, with `input` at its prompt.
 ProgramRun runProgramAt(std::time_t second, const std::string& input = "x\n");
 
+// The first line of `text`, without its line end, and all of `text` but its last line.
+std::string firstLine(const std::string& text);
+std::string withoutLastLine(const std::string& text);
+
 // How often `part` stands in `text`, overlapping stands included.
 std::size_t occurrences(std::string_view text, std::string_view part);
 
@@ -54,6 +59,17 @@ inline constexpr int Lines[8][3] = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {0, 3, 6},
 
 // Whether `mark` holds one of the eight lines, found without the program's judge.
 bool holdsLine(const Board& board, Mark mark);
+
+// Minimax as the rules state it, without the program's judge or search: from the teacher's
+// side, +10 for a line of its own, -10 for one of the learner's, 0 for a full board, and
+// otherwise the best of the children for `mover`. A memo keeps the whole tree cheap.
+class PlainMinimax {
+public:
+    float value(const Board& board, Mark mover);
+
+private:
+    std::map<std::pair<Board, Mark>, float> memo_;
+};
 
 // The player who moves after `mover`.
 constexpr Mark otherPlayer(Mark mover) {

@@ -24,5 +24,4 @@ ShellRun runShell(const std::string& commandLine, const std::filesystem::path& f
 // every file is open: a prefix for a command line, empty for anyone else.
 std::string asOrdinaryUser();
 
-
 }  // namespace ttt::support
