@@ -36,9 +36,12 @@ constexpr std::uint32_t WindowPerJob = 4;
 // of `blocks`, watched by nobody but the recorder of its reports.
 RunRecord recordRun(std::uint32_t second, std::int32_t blocks) {
     RunRecord record{.second = second, .subjects = 0, .blocks = {}};
-    record.blocks.reserve(static_cast<std::size_t>(blocks));
     Recorder recorder(record);
     Learner learner([second] { return static_cast<std::time_t>(second); }, &recorder);
+    // The reports' room is taken after the learner's, so that it stands above the learner's
+    // tables on the thread's heap: the tables, freed, are then kept for the next run rather
+    // than handed back to the system and faulted in again, page by page.
+    record.blocks.reserve(static_cast<std::size_t>(blocks));
     trainUntilFinished(learner, blocks);
     return record;
 }

@@ -194,13 +194,16 @@ TEST(LabFiles, AMessageShowsTheBytesOfANameAsEscapes) {
                 ""});
 }
 
-// The second file's rename fails once the first file is in place: the folder given for the
-// picture appears where its file should go, while the runs are made.
+// The second file's rename fails once the first file is in place: a folder appears where
+// the picture should go, while the runs are made (once the temporary files exist, so after
+// the targets were checked).
 TEST(LabFiles, WhenOneFileIsWrittenAndTheOtherIsNotTheSummaryNamesBoth) {
     const TempDir folder;
     const ShellRun run = runShell(
         "$LAB study --runs 30 --first 1 --blocks 10 --jobs 1 --csv c.csv --svg s.svg "
-        "> $OUT 2> $ERR & sleep 0.2; mkdir s.svg; wait $!; echo $? > status",
+        "> $OUT 2> $ERR &\n"
+        "until ls .s.svg.tmp-* > /dev/null 2>&1; do sleep 0.01; done\n"
+        "mkdir s.svg; wait $!; echo $? > status",
         folder.path());
     EXPECT_EQ(readFile(folder.path() / "status"), "2\n");
     EXPECT_TRUE(run.out.starts_with("30 runs of 10 test blocks")) << run.out;
