@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -8,7 +7,6 @@
 #include <string>
 
 #include "driver/training.h"
-
 #include "fixtures.h"
 #include "lab/report.h"
 #include "lab/run_reader.h"

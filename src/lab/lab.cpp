@@ -10,8 +10,8 @@ namespace ttt::lab {
 
 namespace {
 
-constexpr std::array<const Command*, 5> Commands = {
-    &StudyCommand, &SummarizeCommand, &ReplayCommand, &ExplainCommand, &PlayCommand};
+constexpr std::array<const Command*, 5> Commands = {&StudyCommand, &SummarizeCommand,
+                                                    &ReplayCommand, &ExplainCommand, &PlayCommand};
 
 const Command* findCommand(std::string_view name) {
     const auto found = std::find_if(Commands.begin(), Commands.end(),

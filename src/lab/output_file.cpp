@@ -176,7 +176,8 @@ bool OutputTarget::isOpenAs(int descriptor) const {
 
 bool OutputTarget::isFileAt(const std::string& path) const {
     struct stat file {};
-    if (kind_ == Kind::StandardOutput || kind_ == Kind::NewFile || ::stat(path.c_str(), &file) != 0) {
+    if (kind_ == Kind::StandardOutput || kind_ == Kind::NewFile ||
+        ::stat(path.c_str(), &file) != 0) {
         return false;
     }
     return file.st_dev == status_.st_dev && file.st_ino == status_.st_ino;

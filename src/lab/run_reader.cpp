@@ -71,7 +71,7 @@ RunReader::RunReader(const std::string& path)
         ownsDescriptor_ = descriptor_ >= 0;
     }
     struct stat status {};
-    const int error = descriptor_ < 0                    ? errno
+    const int error = descriptor_ < 0                      ? errno
                       : ::fstat(descriptor_, &status) != 0 ? errno
                       : S_ISDIR(status.st_mode)            ? EISDIR
                                                            : 0;
@@ -183,8 +183,7 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
     }
     const auto second = static_cast<std::uint32_t>(row->fields[StartSecond]);
     if (lastSecond_ && second < *lastSecond_) {
-        fail(row->line,
-             format("start second %u is out of order after %u", second, *lastSecond_));
+        fail(row->line, format("start second %u is out of order after %u", second, *lastSecond_));
     }
     lastSecond_ = second;
     runPlace_ = name_ + ":" + std::to_string(row->line);
@@ -228,9 +227,9 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
         }
         const std::int32_t percent = percentNotLost(report.totalLosses, report.totalGames);
         if (report.percentNotLost != percent) {
-            fail(line, format("percent_not_lost %d, but %d losses in %d games show %d",
-                              report.percentNotLost, report.totalLosses, report.totalGames,
-                              percent));
+            fail(line,
+                 format("percent_not_lost %d, but %d losses in %d games show %d",
+                        report.percentNotLost, report.totalLosses, report.totalGames, percent));
         }
         if (!run.blocks.empty() && report.cycles <= run.blocks.back().cycles) {
             fail(line, format("cycles %d, no more than the block before's %d", report.cycles,
@@ -242,9 +241,9 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
         row = nextRow();
     } while (row && row->fields[StartSecond] == second);
     if (blocks > 0 && static_cast<std::int32_t>(run.blocks.size()) != blocks) {
-        fail(lastLine, format("the run ends after block %zu, but the first run has ",
-                              run.blocks.size()) +
-                           countOf(static_cast<std::uint64_t>(blocks), "block"));
+        fail(lastLine,
+             format("the run ends after block %zu, but the first run has ", run.blocks.size()) +
+                 countOf(static_cast<std::uint64_t>(blocks), "block"));
     }
     pending_ = row;
     return run;

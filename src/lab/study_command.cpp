@@ -112,12 +112,13 @@ StudyPlan planStudy(const StudyOptions& options, std::time_t now, unsigned hardw
     if (options.shard) {
         const Shard& shard = *options.shard;
         if (!options.first) {
-            throw UsageError("study", "--shard needs --first, as the clock differs between machines");
+            throw UsageError("study",
+                             "--shard needs --first, as the clock differs between machines");
         }
         if (shard.count > runs) {
-            throw UsageError("study", format("--shard %u/%u asks for %u parts of only %s",
-                                             shard.index, shard.count, shard.count,
-                                             countOf(runs, "run").c_str()));
+            throw UsageError("study",
+                             format("--shard %u/%u asks for %u parts of only %s", shard.index,
+                                    shard.count, shard.count, countOf(runs, "run").c_str()));
         }
         // The first runs mod N parts are one run longer than the others.
         const std::uint32_t length = runs / shard.count;

@@ -44,8 +44,9 @@ const CommandHelp Help{
         "they must hold whole runs, each start second once, all with the same number of "
         "test blocks. Every row is checked, and the first fault ends the command with its "
         "file and line.",
-    .notes = "The seconds need not be consecutive: the summary then says over how many "
-             "ranges they spread. Memory stays the same however many rows are read.",
+    .notes =
+        "The seconds need not be consecutive: the summary then says over how many "
+        "ranges they spread. Memory stays the same however many rows are read.",
     .examples = {"tictactoe-lab summarize runs.csv --svg curve.svg",
                  "tictactoe-lab summarize part-*.csv"},
 };
@@ -119,8 +120,8 @@ OutputTarget svgTarget(const SummarizeOptions& options, int outDescriptor) {
     refuseStandardOutputAgain("summarize", "--svg", target, outDescriptor);
     for (const std::string& file : options.files) {
         if (file != "-" && target.isFileAt(file)) {
-            throw UsageError("summarize",
-                             "--svg " + quoted(target.path()) + " is a file to read, " + quoted(file));
+            throw UsageError("summarize", "--svg " + quoted(target.path()) +
+                                              " is a file to read, " + quoted(file));
         }
     }
     return target;
@@ -145,8 +146,11 @@ int summarize(const SummarizeOptions& options, const Environment& environment) {
         while (const std::optional<RunRecord> run = merged.next()) {
             if (!statistics) {
                 statistics.emplace(merged.blocks());
-                runs = RunsStudied{.runs = 0, .blocks = merged.blocks(), .first = run->second,
-                                   .last = run->second, .ranges = 1};
+                runs = RunsStudied{.runs = 0,
+                                   .blocks = merged.blocks(),
+                                   .first = run->second,
+                                   .last = run->second,
+                                   .ranges = 1};
             } else if (run->second != runs.last + 1) {
                 ++runs.ranges;
             }
