@@ -13,10 +13,6 @@ namespace {
     throw UsageError(command, problem);
 }
 
-bool isHelp(std::string_view arg) {
-    return arg == "--help" || arg == "-h";
-}
-
 // An argument that begins with a dash names an option, except "-" alone (standard input or
 // output) and a negative number, which is a value out of range rather than an option.
 bool namesOption(std::string_view arg) {
@@ -137,6 +133,10 @@ std::string listEntry(std::string_view name, std::string_view help, std::size_t 
 UsageError::UsageError(std::string_view command, const std::string& problem)
     : std::runtime_error(programName(command) + ": " + problem), command_(command) {}
 
+bool asksForHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h";
+}
+
 std::string programName(std::string_view command) {
     return command.empty() ? "tictactoe-lab" : "tictactoe-lab " + std::string(command);
 }
@@ -172,7 +172,7 @@ std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
         if (arg == "--") {
             break;
         }
-        if (isHelp(arg)) {
+        if (asksForHelp(arg)) {
             return std::nullopt;
         }
     }
@@ -199,7 +199,7 @@ std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
                 name = arg.substr(0, equals);
                 attached = arg.substr(equals + 1);
             }
-            if (isHelp(name)) {
+            if (asksForHelp(name)) {
                 fail(command, "option " + quoted(name) + " takes no value");
             }
             const auto entry = std::find_if(table.begin(), table.end(), [&](const OptionEntry& o) {

@@ -32,6 +32,9 @@ std::string programName(std::string_view command);
 // "Try 'tictactoe-lab study --help' for more information."
 std::string helpHint(std::string_view command);
 
+// Whether an argument asks for the help: "-h" or "--help".
+bool asksForHelp(std::string_view arg);
+
 // The bounds of a whole number, both included.
 struct Range {
     std::uint64_t min = 0;

@@ -50,10 +50,6 @@ std::string generalHelp() {
     return text;
 }
 
-bool isHelp(std::string_view arg) {
-    return arg == "--help" || arg == "-h";
-}
-
 }  // namespace
 
 int runLab(std::span<const std::string_view> args, const Environment& environment) {
@@ -62,7 +58,7 @@ int runLab(std::span<const std::string_view> args, const Environment& environmen
             throw UsageError("", "no command given");
         }
         const std::string_view first = args.front();
-        if (isHelp(first)) {
+        if (asksForHelp(first)) {
             if (args.size() == 1) {
                 return showHelp(environment, generalHelp());
             }
