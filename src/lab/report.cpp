@@ -88,7 +88,7 @@ RunsDescription describeRuns(const RunsStudied& runs) {
     description.seconds =
         "start seconds " + std::to_string(runs.first) + " to " + std::to_string(runs.last);
     if (runs.ranges > 1) {
-        description.seconds += " in " + std::to_string(runs.ranges) + " ranges";
+        description.runs += " in " + std::to_string(runs.ranges) + " ranges";
     }
     description.times = "(" + from + " to " + to + " UTC)";
     return description;

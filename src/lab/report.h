@@ -23,8 +23,8 @@ struct RunsStudied {
 RunsStudied runsOf(const StudyOutcome& outcome);
 
 // What was run, in the words of both the summary and the picture: the runs ("321 runs of
-// 10 test blocks"), their start seconds ("start seconds 1767225600 to 1767225920", with
-// "in 3 ranges" after them when they have gaps) and their times ("(2026-01-01 00:00:00 to
+// 10 test blocks", and "in 3 ranges" when their seconds have gaps), their start seconds
+// ("start seconds 1767225600 to 1767225920") and their times ("(2026-01-01 00:00:00 to
 // 00:05:20 UTC)", where the last time keeps its date only if it differs from the first's).
 struct RunsDescription {
     std::string runs;

@@ -1,6 +1,8 @@
 #include "lab/lab.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -158,6 +160,18 @@ TEST(Lab, AStudyUsesNoMoreThreadsThanRunsAndStartsAtTheClock) {
     EXPECT_NE(run.out.find(" s on 2 threads, "), std::string::npos) << run.out;
     const LabRun byDefault = runLabWith({"study", "--runs", "1", "--blocks", "1"});
     EXPECT_NE(byDefault.out.find(" s on 1 thread, "), std::string::npos) << byDefault.out;
+}
+
+TEST(Lab, AStudyLeavesTheProcessAsItFoundIt) {
+    struct sigaction before {};
+    ::sigaction(SIGINT, nullptr, &before);
+    const mode_t mask = ::umask(027);
+    const LabRun run = runLabWith({"study", "--runs", "2", "--first", "0", "--blocks", "1"});
+    EXPECT_EQ(run.status, 0);
+    struct sigaction after {};
+    ::sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "Ctrl-C is the process's own again";
+    EXPECT_EQ(::umask(mask), 027) << "the file-creation mask is untouched";
 }
 
 TEST(Lab, TheProgressLineIsDrawnOnlyOnATerminalAndClearedBeforeTheSummary) {

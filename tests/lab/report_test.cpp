@@ -81,7 +81,7 @@ TEST(RunsDescription, NamesTheSecondsOnceForASingleRunAndTheRangesOfGaps) {
          {"3 runs of 10 test blocks", "start seconds 7 to 9",
           "(1970-01-01 00:00:07 to 00:00:09 UTC)"}},
         {{.runs = 5, .blocks = 2, .first = 7, .last = 86407, .ranges = 3},
-         {"5 runs of 2 test blocks", "start seconds 7 to 86407 in 3 ranges",
+         {"5 runs of 2 test blocks in 3 ranges", "start seconds 7 to 86407",
           "(1970-01-01 00:00:07 to 1970-01-02 00:00:07 UTC)"}},
     };
     for (const Case& c : cases) {

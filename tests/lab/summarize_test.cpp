@@ -203,7 +203,7 @@ TEST(Summarize, TakesCrlfAndAFinalLineWithoutItsEndAndFilesInAnyOrder) {
     const LabRun summary = run({"summarize", path(folder, "b.csv"), path(folder, "a.csv")});
     EXPECT_EQ(summary.status, 0) << summary.errors;
     EXPECT_TRUE(summary.out.starts_with(
-        "3 runs of 2 test blocks, start seconds 7 to 10 in 2 ranges\n(1970-01-01 00:00:07 to "
+        "3 runs of 2 test blocks in 2 ranges, start seconds 7 to 10\n(1970-01-01 00:00:07 to "
         "00:00:10 UTC)\n"))
         << summary.out;
     EXPECT_TRUE(summary.out.ends_with("\n6 rows read from 2 files\n")) << summary.out;
