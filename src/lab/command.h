@@ -66,20 +66,40 @@ int reportCannotWrite(std::ostream& errors);
 int showHelp(const Environment& environment, const std::string& help);
 
 // The arguments as a command line of Options, or the command's help shown: calls `run`
-// with the options, or reports a usage error. Returns the exit status.
+// with the options, or reports a usage error, of the command line or of the checks that
+// `run` makes before its work. Returns the exit status.
 template <typename Options, typename Run>
 int parseAndRun(const CommandLine<Options>& line, const CommandHelp& help,
                 std::span<const std::string_view> args, const Environment& environment, Run&& run) {
-    std::optional<Options> options;
     try {
-        options = line.parse(args);
+        const std::optional<Options> options = line.parse(args);
+        if (!options) {
+            return showHelp(environment, line.help(help));
+        }
+        return run(*options);
     } catch (const UsageError& error) {
         return reportUsageError(environment.errors, error);
     }
-    if (!options) {
-        return showHelp(environment, line.help(help));
-    }
-    return run(*options);
+}
+
+// The operand SECOND and the option --blocks B of a command about the learner of a run,
+// for Options with the members `second` and `blocks`.
+template <typename Options>
+Option<Options> learnersSecond() {
+    return {.name = "SECOND",
+            .valueName = {},
+            .field = fieldOf<&Options::second>(),
+            .help = "the start second of the learner's run, {range}",
+            .range = {0, LastSecond}};
+}
+
+template <typename Options>
+Option<Options> learnersBlocks() {
+    return {.name = "--blocks",
+            .valueName = "B",
+            .field = fieldOf<&Options::blocks>(),
+            .help = "the test blocks it trains for, {range} (default {default}, the program's own)",
+            .range = {1, MostBlocks}};
 }
 
 }  // namespace ttt::lab

@@ -32,16 +32,8 @@ constexpr std::size_t ListedLostDraws = 10;
 const CommandLine<ExplainOptions> Line{
     "explain",
     {
-        {.name = "SECOND",
-         .valueName = {},
-         .field = fieldOf<&ExplainOptions::second>(),
-         .help = "the start second of the learner's run, {range}",
-         .range = {0, LastSecond}},
-        {.name = "--blocks",
-         .valueName = "B",
-         .field = fieldOf<&ExplainOptions::blocks>(),
-         .help = "the test blocks it trains for, {range} (default {default}, the program's own)",
-         .range = {1, MostBlocks}},
+        learnersSecond<ExplainOptions>(),
+        learnersBlocks<ExplainOptions>(),
         {.name = "--board",
          .valueName = "POSITION",
          .field = fieldOf<&ExplainOptions::board>(),
@@ -250,17 +242,11 @@ std::string boardText(Learner& learner, const Board& board, std::size_t top, int
 
 int explain(std::span<const std::string_view> args, const Environment& environment) {
     return parseAndRun(Line, Help, args, environment, [&](const ExplainOptions& options) {
-        std::optional<Board> board;
-        try {
-            if (!options.board && (options.top || options.depth)) {
-                throw UsageError("explain", "--top and --depth go with --board");
-            }
-            if (options.board) {
-                board = boardOption(*options.board);
-            }
-        } catch (const UsageError& error) {
-            return reportUsageError(environment.errors, error);
+        if (!options.board && (options.top || options.depth)) {
+            throw UsageError("explain", "--top and --depth go with --board");
         }
+        const std::optional<Board> board =
+            options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
         const auto blocks = static_cast<std::int32_t>(options.blocks);
         const std::unique_ptr<Learner> learner = trainedLearner(options.second, blocks);
         std::string text = learnerHeading(options.second, blocks, *learner) + "\n";

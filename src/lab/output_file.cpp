@@ -165,22 +165,19 @@ bool OutputTarget::sameFileAs(const OutputTarget& other) const {
            (!isNew || nameOf(target_) == nameOf(other.target_));
 }
 
+bool OutputTarget::isFile(const struct stat& status) const {
+    return kind_ != Kind::StandardOutput && kind_ != Kind::NewFile &&
+           status.st_dev == status_.st_dev && status.st_ino == status_.st_ino;
+}
+
 bool OutputTarget::isOpenAs(int descriptor) const {
     struct stat open {};
-    if (kind_ == Kind::StandardOutput || kind_ == Kind::NewFile ||
-        ::fstat(descriptor, &open) != 0) {
-        return false;
-    }
-    return open.st_dev == status_.st_dev && open.st_ino == status_.st_ino;
+    return ::fstat(descriptor, &open) == 0 && isFile(open);
 }
 
 bool OutputTarget::isFileAt(const std::string& path) const {
     struct stat file {};
-    if (kind_ == Kind::StandardOutput || kind_ == Kind::NewFile ||
-        ::stat(path.c_str(), &file) != 0) {
-        return false;
-    }
-    return file.st_dev == status_.st_dev && file.st_ino == status_.st_ino;
+    return ::stat(path.c_str(), &file) == 0 && isFile(file);
 }
 
 OutputFile::OutputFile(const OutputTarget& target) : target_(target) {

@@ -46,6 +46,9 @@ public:
     bool isFileAt(const std::string& path) const;
 
 private:
+    // Whether the target exists and is the file of `status`.
+    bool isFile(const struct stat& status) const;
+
     std::string path_;
     std::string target_;
     Kind kind_ = Kind::NewFile;

@@ -18,20 +18,8 @@ struct PlayOptions {
     std::uint32_t blocks = RunTestBlocks;
 };
 
-const CommandLine<PlayOptions> Line{
-    "play",
-    {
-        {.name = "SECOND",
-         .valueName = {},
-         .field = fieldOf<&PlayOptions::second>(),
-         .help = "the start second of the learner's run, {range}",
-         .range = {0, LastSecond}},
-        {.name = "--blocks",
-         .valueName = "B",
-         .field = fieldOf<&PlayOptions::blocks>(),
-         .help = "the test blocks it trains for, {range} (default {default}, the program's own)",
-         .range = {1, MostBlocks}},
-    }};
+const CommandLine<PlayOptions> Line{"play",
+                                    {learnersSecond<PlayOptions>(), learnersBlocks<PlayOptions>()}};
 
 const CommandHelp Help{
     .description =

@@ -170,8 +170,6 @@ int runPlannedStudy(const StudyOptions& options, const StudyPlan& plan,
         checkTargets(csvTarget, svgTarget, environment.outDescriptor);
     } catch (const FileError& error) {
         return cannotWriteFile(environment, error.what());
-    } catch (const UsageError& error) {
-        return reportUsageError(environment.errors, error);
     }
     const bool filesToOutput =
         (csvTarget && csvTarget->kind() == OutputTarget::Kind::StandardOutput) ||
@@ -286,14 +284,10 @@ int runPlannedStudy(const StudyOptions& options, const StudyPlan& plan,
 int study(std::span<const std::string_view> args, const Environment& environment) {
     return parseAndRun(commandLine(environment.hardwareThreads), Help, args, environment,
                        [&](const StudyOptions& options) {
-                           StudyPlan plan;
-                           try {
-                               plan =
-                                   planStudy(options, environment.now, environment.hardwareThreads);
-                           } catch (const UsageError& error) {
-                               return reportUsageError(environment.errors, error);
-                           }
-                           return runPlannedStudy(options, plan, environment);
+                           return runPlannedStudy(
+                               options,
+                               planStudy(options, environment.now, environment.hardwareThreads),
+                               environment);
                        });
 }
 

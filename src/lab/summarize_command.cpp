@@ -159,8 +159,6 @@ int summarize(const SummarizeOptions& options, const Environment& environment) {
             runs.last = run->second;
         }
         rows = merged.rows();
-    } catch (const UsageError& error) {
-        return reportUsageError(environment.errors, error);
     } catch (const FileError& error) {
         return fault(error.what());
     } catch (const CsvFault& error) {

@@ -30,6 +30,14 @@ support::LabSetting onATerminal() {
     return setting;
 }
 
+// Every line of `text` fits the terminal.
+void expectLinesFit(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
 TEST(Lab, HelpComesForTheLabOrForTheCommandNamed) {
     struct Case {
         std::vector<std::string_view> args;
@@ -50,10 +58,7 @@ TEST(Lab, HelpComesForTheLabOrForTheCommandNamed) {
         EXPECT_EQ(run.status, 0) << c.args.front();
         EXPECT_EQ(run.errors, "");
         EXPECT_TRUE(firstLine(run.out).starts_with(c.usage)) << run.out;
-        std::istringstream lines(run.out);
-        for (std::string line; std::getline(lines, line);) {
-            EXPECT_LE(line.size(), 80u) << line;
-        }
+        expectLinesFit(run.out);
     }
 }
 
@@ -107,14 +112,6 @@ TEST(Lab, TheVersionNamesTheProject) {
     const LabRun run = runLabWith({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with("tictactoe-lab (tictactoe-learner) ")) << run.out;
-}
-
-// Every line of `text` fits the terminal.
-void expectLinesFit(const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_LE(line.size(), 80u) << line;
-    }
 }
 
 TEST(Lab, ExplainShowsWhichLearnerItsGamesNowAndItsPolicy) {
