@@ -8,10 +8,10 @@
 
 #include "driver/training.h"
 #include "fixtures.h"
-#include "lab/report.h"
-#include "lab/run_reader.h"
-#include "lab/statistics.h"
-#include "lab/study.h"
+#include "study/report.h"
+#include "study/run_reader.h"
+#include "study/statistics.h"
+#include "study/study.h"
 
 namespace ttt::bench {
 namespace {
@@ -19,19 +19,19 @@ namespace {
 // A study of four whole runs on state.range(0) threads, folded into its statistics and CSV
 // rows as the lab folds them.
 void BM_StudyOfFourRuns(benchmark::State& state) {
-    const lab::StudyPlan plan{.first = static_cast<std::uint32_t>(FixedSecond),
-                              .runs = 4,
-                              .blocks = 10,
-                              .jobs = static_cast<unsigned>(state.range(0))};
+    const study::StudyPlan plan{.first = static_cast<std::uint32_t>(FixedSecond),
+                                .runs = 4,
+                                .blocks = 10,
+                                .jobs = static_cast<unsigned>(state.range(0))};
     const std::atomic<bool> stop{false};
     for (auto _ : state) {
-        lab::StudyStatistics statistics(plan.blocks);
+        study::StudyStatistics statistics(plan.blocks);
         std::size_t csvBytes = 0;
-        lab::runStudy(
+        study::runStudy(
             plan, stop,
-            [&](const lab::RunRecord& record) {
+            [&](const study::RunRecord& record) {
                 statistics.add(record);
-                csvBytes += lab::csvRows(record).size();
+                csvBytes += study::csvRows(record).size();
             },
             [](std::uint32_t) {});
         benchmark::DoNotOptimize(csvBytes);
@@ -50,9 +50,9 @@ public:
                  ("ttt-bench-" + std::to_string(::getpid()) + ".csv"))
                     .string();
         std::ofstream file(path_, std::ios::binary);
-        file << lab::csvHeader();
+        file << study::csvHeader();
         for (std::uint32_t run = 0; run < runs; ++run) {
-            lab::RunRecord record{.second = run, .subjects = 7000, .blocks = {}};
+            study::RunRecord record{.second = run, .subjects = 7000, .blocks = {}};
             std::int32_t total = 0;
             for (std::int32_t block = 1; block <= 10; ++block) {
                 const std::int32_t losses = static_cast<std::int32_t>((run + block) % 4);
@@ -63,7 +63,7 @@ public:
                                          .percentNotLost = percentNotLost(total, 10 * block),
                                          .cycles = 120 * block + 20});
             }
-            file << lab::csvRows(record);
+            file << study::csvRows(record);
         }
     }
     ~MadeUpCsv() { std::filesystem::remove(path_); }
@@ -79,8 +79,8 @@ void BM_SummarizeRows(benchmark::State& state) {
     constexpr std::uint32_t Runs = 20'000;
     const MadeUpCsv csv(Runs);
     for (auto _ : state) {
-        lab::RunReader reader(csv.path());
-        lab::StudyStatistics statistics(10);
+        study::RunReader reader(csv.path());
+        study::StudyStatistics statistics(10);
         while (const auto run = reader.nextRun(10)) {
             statistics.add(*run);
         }

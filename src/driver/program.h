@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <ostream>
 
@@ -10,6 +11,13 @@ namespace ttt {
 
 // The test blocks of a whole run.
 inline constexpr std::int32_t RunTestBlocks = 10;
+
+// The last start second: seconds since 1970-01-01 00:00:00 UTC, which the run's generator
+// takes in 32 bits.
+inline constexpr std::uint64_t LastSecond = 4294967295;
+
+// The most test blocks that the lab lets a run have.
+inline constexpr std::uint32_t MostBlocks = 1'000;
 
 // A whole run as the program makes it, watched by `view`: builds the learner, trains until
 // the run is finished, destroys the learner, shows the closing prompt and waits for one

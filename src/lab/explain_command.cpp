@@ -1,18 +1,53 @@
 #include <optional>
 #include <string>
 
+#include "cli/format.h"
 #include "driver/program.h"
 #include "driver/training.h"
+#include "explain/explanation.h"
+#include "explain/formula.h"
+#include "explain/learner_text.h"
+#include "explain/notation.h"
 #include "game/judge.h"
 #include "game/minimax.h"
-#include "lab/command.h"
-#include "lab/explanation.h"
-#include "lab/format.h"
-#include "lab/formula.h"
-#include "lab/learner_text.h"
-#include "lab/notation.h"
+#include "lab/lab.h"
+#include "lab/learner_options.h"
 
 namespace ttt::lab {
+
+using cli::Command;
+using cli::CommandHelp;
+using cli::CommandLine;
+using cli::countOf;
+using cli::Environment;
+using cli::fieldOf;
+using cli::format;
+using cli::LineWidth;
+using cli::parseAndRun;
+using cli::quoted;
+using cli::reportCannotWrite;
+using cli::UsageError;
+using cli::wrap;
+using explain::cellName;
+using explain::CellView;
+using explain::Choice;
+using explain::choiceOn;
+using explain::formulaText;
+using explain::highestRecords;
+using explain::learnerHeading;
+using explain::LostDraw;
+using explain::lowestRecords;
+using explain::outcomeWord;
+using explain::parsePosition;
+using explain::Policy;
+using explain::policyAgainstTeacher;
+using explain::positionText;
+using explain::RecordRead;
+using explain::scoreBoard;
+using explain::scoreText;
+using explain::testOpenings;
+using explain::trainedLearner;
+using explain::truthCounts;
 
 namespace {
 

@@ -4,9 +4,19 @@
 #include <array>
 #include <string>
 
-#include "lab/format.h"
+#include "cli/format.h"
 
 namespace ttt::lab {
+
+using cli::asksForHelp;
+using cli::Command;
+using cli::Environment;
+using cli::format;
+using cli::quoted;
+using cli::reportUsageError;
+using cli::showHelp;
+using cli::UsageError;
+using cli::wrap;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "lab/interrupt.h"
+#include "cli/interrupt.h"
 #include "lab/lab.h"
 
 int main(int argc, char** argv) {
@@ -27,11 +27,11 @@ int main(int argc, char** argv) {
         .hardwareThreads = std::thread::hardware_concurrency(),
     };
     const int status = ttt::lab::runLab(args, environment);
-    if (status == ttt::lab::ExitInterrupted) {
+    if (status == ttt::cli::ExitInterrupted) {
         // A study stopped by Ctrl-C has reported what it made; now it ends by the signal, so
         // that a shell stops the script it was part of, as the user meant.
         std::cout.flush();
-        ttt::lab::endBySignal(SIGINT);
+        ttt::cli::endBySignal(SIGINT);
     }
     return status;
 }

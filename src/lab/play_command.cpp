@@ -1,15 +1,36 @@
 #include <optional>
 #include <string>
 
+#include "cli/format.h"
 #include "driver/program.h"
+#include "explain/explanation.h"
+#include "explain/learner_text.h"
+#include "explain/notation.h"
 #include "game/judge.h"
-#include "lab/command.h"
-#include "lab/explanation.h"
-#include "lab/format.h"
-#include "lab/learner_text.h"
-#include "lab/notation.h"
+#include "lab/lab.h"
+#include "lab/learner_options.h"
 
 namespace ttt::lab {
+
+using cli::Command;
+using cli::CommandHelp;
+using cli::CommandLine;
+using cli::countOf;
+using cli::Environment;
+using cli::format;
+using cli::parseAndRun;
+using cli::quoted;
+using cli::reportCannotWrite;
+using cli::trimmed;
+using explain::cellName;
+using explain::CellView;
+using explain::Choice;
+using explain::choiceOn;
+using explain::learnerHeading;
+using explain::namedBoard;
+using explain::parseCell;
+using explain::scoreText;
+using explain::trainedLearner;
 
 namespace {
 

@@ -3,9 +3,17 @@
 
 #include "driver/console_view.h"
 #include "driver/program.h"
-#include "lab/command.h"
+#include "lab/lab.h"
 
 namespace ttt::lab {
+
+using cli::Command;
+using cli::CommandHelp;
+using cli::CommandLine;
+using cli::Environment;
+using cli::fieldOf;
+using cli::parseAndRun;
+using cli::reportCannotWrite;
 
 namespace {
 

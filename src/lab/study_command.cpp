@@ -4,19 +4,51 @@
 #include <memory>
 #include <optional>
 
+#include "cli/command_file.h"
+#include "cli/format.h"
+#include "cli/interrupt.h"
+#include "cli/output_file.h"
+#include "cli/progress.h"
 #include "driver/program.h"
-#include "lab/command.h"
-#include "lab/command_file.h"
-#include "lab/format.h"
-#include "lab/interrupt.h"
-#include "lab/output_file.h"
-#include "lab/progress.h"
-#include "lab/report.h"
-#include "lab/statistics.h"
-#include "lab/study.h"
-#include "lab/svg.h"
+#include "lab/lab.h"
+#include "study/report.h"
+#include "study/statistics.h"
+#include "study/study.h"
+#include "study/svg.h"
 
 namespace ttt::lab {
+
+using cli::Command;
+using cli::CommandFile;
+using cli::CommandHelp;
+using cli::CommandLine;
+using cli::countOf;
+using cli::Environment;
+using cli::ExitInterrupted;
+using cli::fieldOf;
+using cli::FileError;
+using cli::format;
+using cli::Interrupts;
+using cli::OutputTarget;
+using cli::parseAndRun;
+using cli::Progress;
+using cli::quoted;
+using cli::refuseStandardOutputAgain;
+using cli::reportCannotWrite;
+using cli::reportUsageError;
+using cli::Shard;
+using cli::StandardOutputFailed;
+using cli::UsageError;
+using study::csvHeader;
+using study::csvRows;
+using study::learningCurveSvg;
+using study::RunRecord;
+using study::runsOf;
+using study::runStudy;
+using study::StudyOutcome;
+using study::StudyPlan;
+using study::StudyStatistics;
+using study::summaryText;
 
 namespace {
 

@@ -4,17 +4,42 @@
 #include <string>
 #include <vector>
 
-#include "lab/command.h"
-#include "lab/command_file.h"
-#include "lab/format.h"
-#include "lab/interrupt.h"
-#include "lab/output_file.h"
-#include "lab/report.h"
-#include "lab/run_reader.h"
-#include "lab/statistics.h"
-#include "lab/svg.h"
+#include "cli/command_file.h"
+#include "cli/format.h"
+#include "cli/interrupt.h"
+#include "cli/output_file.h"
+#include "lab/lab.h"
+#include "study/report.h"
+#include "study/run_reader.h"
+#include "study/statistics.h"
+#include "study/svg.h"
 
 namespace ttt::lab {
+
+using cli::Command;
+using cli::CommandFile;
+using cli::CommandHelp;
+using cli::CommandLine;
+using cli::countOf;
+using cli::Environment;
+using cli::fieldOf;
+using cli::FileError;
+using cli::Interrupts;
+using cli::OutputTarget;
+using cli::parseAndRun;
+using cli::quoted;
+using cli::refuseStandardOutputAgain;
+using cli::reportCannotWrite;
+using cli::reportUsageError;
+using cli::StandardOutputFailed;
+using cli::UsageError;
+using study::CsvFault;
+using study::learningCurveSvg;
+using study::RunReader;
+using study::RunRecord;
+using study::RunsStudied;
+using study::StudyStatistics;
+using study::summaryText;
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "explain/explanation.h"
+#include "explain/notation.h"
 #include "game/judge.h"
-#include "lab/explanation.h"
-#include "lab/notation.h"
 #include "learning/greedy_move.h"
 #include "subjects/encoding.h"
 #include "support/fixtures.h"
@@ -15,6 +15,10 @@
 
 namespace ttt::lab {
 namespace {
+
+using explain::cellName;
+using explain::parseCell;
+using explain::trainedLearner;
 
 constexpr std::uint32_t Second = 1767225619;
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "lab/lab.h"
-#include "lab/study.h"
+#include "study/study.h"
 
 namespace ttt::support {
 
 // A run's record made by hand: block b loses blockLosses[b] games, and the running figures
 // follow as the program counts them.
-inline lab::RunRecord handMadeRun(std::uint32_t second,
-                                  const std::vector<std::int32_t>& blockLosses) {
-    lab::RunRecord record{.second = second, .subjects = 7000, .blocks = {}};
+inline study::RunRecord handMadeRun(std::uint32_t second,
+                                    const std::vector<std::int32_t>& blockLosses) {
+    study::RunRecord record{.second = second, .subjects = 7000, .blocks = {}};
     std::int32_t total = 0;
     for (std::size_t b = 0; b < blockLosses.size(); ++b) {
         total += blockLosses[b];

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <istream>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/command_line.h"
+
+namespace ttt::cli {
+
+// Exit statuses of a command, besides success: output that cannot be written, a command
+// line or a file that cannot be used, and a study ended by Ctrl-C.
+inline constexpr int ExitCannotWrite = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitInterrupted = 130;
+
+// What a command works with: the standard streams, whether the input is a
+// terminal, the file descriptor behind `out` (or -1), standard error again while it is a
+// terminal (for a progress line) or null, the current second and the machine's hardware
+// threads.
+struct Environment {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& errors;
+    bool inputIsTerminal = false;
+    int outDescriptor = -1;
+    std::ostream* terminal = nullptr;
+    std::time_t now = 0;
+    unsigned hardwareThreads = 1;
+};
+
+// One command of a program: its name, a line for the list of commands, and what runs it on
+// the arguments that follow its name, returning the exit status.
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(std::span<const std::string_view> args, const Environment& environment);
+};
+
+// A usage error on `errors`: its message, and on the next line the hint to the help.
+// Returns ExitUsage.
+int reportUsageError(std::ostream& errors, const UsageError& error);
+
+// "tictactoe-lab: cannot write to standard output" on `errors`. Returns ExitCannotWrite.
+int reportCannotWrite(std::ostream& errors);
+
+// Writes a help text on `out`. Returns the exit status.
+int showHelp(const Environment& environment, const std::string& help);
+
+// The arguments as a command line of Options, or the command's help shown: calls `run`
+// with the options, or reports a usage error, of the command line or of the checks that
+// `run` makes before its work. Returns the exit status.
+template <typename Options, typename Run>
+int parseAndRun(const CommandLine<Options>& line, const CommandHelp& help,
+                std::span<const std::string_view> args, const Environment& environment, Run&& run) {
+    try {
+        const std::optional<Options> options = line.parse(args);
+        if (!options) {
+            return showHelp(environment, line.help(help));
+        }
+        return run(*options);
+    } catch (const UsageError& error) {
+        return reportUsageError(environment.errors, error);
+    }
+}
+
+}  // namespace ttt::cli

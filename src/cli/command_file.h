@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "cli/interrupt.h"
+#include "cli/output_file.h"
+
+namespace ttt::cli {
+
+// Standard output, which a command's file went to, could not be written.
+struct StandardOutputFailed {};
+
+// Refuses a target that standard output, open as `outDescriptor` (or -1 for none), goes to
+// already, with a hint to "-": "--csv 'out.txt' is standard output; give '--csv -' to write
+// there". Throws UsageError for `command`.
+void refuseStandardOutputAgain(std::string_view command, std::string_view option,
+                               const OutputTarget& target, int outDescriptor);
+
+// One of the files that a command writes: standard output, through the stream that the
+// command writes to, or an output file. With `interrupts`, the temporary file of a new or
+// replaced file is made known at once to the handler that removes it when a signal ends the
+// program, the signals held meanwhile; without, the caller keeps the signals held for the
+// file's whole life.
+class CommandFile {
+public:
+    CommandFile(const OutputTarget& target, std::ostream& out, Interrupts* interrupts);
+    ~CommandFile();
+    CommandFile(const CommandFile&) = delete;
+    CommandFile& operator=(const CommandFile&) = delete;
+
+    // Both throw FileError, or StandardOutputFailed.
+    void write(std::string_view text);
+    void commit();
+
+    // How a message names what was written: 'c.csv', or standard output.
+    std::string name() const;
+
+private:
+    OutputTarget target_;
+    std::ostream& out_;
+    Interrupts* interrupts_;
+    std::optional<OutputFile> file_;
+};
+
+}  // namespace ttt::cli

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace ttt::cli {
+
+// A command line that cannot be run. The message names the problem: the option, the value
+// and what was expected; the hint after it points to the help of `command` (empty for the
+// program's own).
+class UsageError : public std::runtime_error {
+public:
+    UsageError(std::string_view command, const std::string& problem);
+    const std::string& command() const { return command_; }
+
+private:
+    std::string command_;
+};
+
+// How the program names itself in messages about a command: "tictactoe-lab study", or
+// "tictactoe-lab" for none.
+std::string programName(std::string_view command);
+
+// "Try 'tictactoe-lab study --help' for more information."
+std::string helpHint(std::string_view command);
+
+// Whether an argument asks for the help: "-h" or "--help".
+bool asksForHelp(std::string_view arg);
+
+// The bounds of a whole number, both included.
+struct Range {
+    std::uint64_t min = 0;
+    std::uint64_t max = 0;
+};
+
+// A part of a study: the index-th of count contiguous parts, counting from 0.
+struct Shard {
+    std::uint32_t index = 0;
+    std::uint32_t count = 1;
+    bool operator==(const Shard&) const = default;
+};
+
+// An entry of a command's table without its types: an option ("--runs") or an operand (a
+// name without dashes, "SECOND"), and what it takes: a whole number, a text, every operand
+// left, or a shard written K/N.
+struct OptionEntry {
+    enum class Takes { Number, Text, Texts, Shard };
+    std::string name;
+    std::string valueName;  // "N"; empty for an operand, whose name names its value
+    Takes takes = Takes::Text;
+    Range range;       // of a whole number; of N for a shard
+    std::string help;  // with its range and default filled in
+    bool isOperand() const { return !name.starts_with('-'); }
+};
+
+// One value that a command line gives, for entry `entry` of the table.
+struct GivenValue {
+    std::size_t entry = 0;
+    std::uint64_t number = 0;
+    std::string text;
+    Shard shard;
+};
+
+// Reads a command's arguments by its table. Options take their value as "--runs 500" or
+// "--runs=500", and may each be given once; "--" ends the options; "-h" or "--help"
+// anywhere before it asks for the help, and then the result is none. Every operand must be
+// given. Throws UsageError naming `command`.
+std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
+                                                     std::span<const OptionEntry> table,
+                                                     std::span<const std::string_view> args);
+
+// The help of a command: the usage line, `description`, the operands and options of the
+// table with "-h, --help" last, and then `notes` and `examples` (one command line each),
+// every line within the lab's line width.
+struct CommandHelp {
+    std::string_view description;
+    std::string_view notes;
+    std::vector<std::string_view> examples;
+};
+std::string helpText(std::string_view command, std::span<const OptionEntry> table,
+                     const CommandHelp& help);
+
+// An entry's help with "{range}" and "{default}" filled in.
+std::string fillInHelp(std::string_view help, OptionEntry::Takes takes, Range range,
+                       std::string_view byDefault);
+
+// Where the value of an option goes in Options, and so what the option takes: whole numbers
+// go to std::uint32_t (with a default of its own, which the help shows) or to
+// std::optional<std::uint32_t>, texts to std::optional<std::string>, every operand left to
+// std::vector<std::string>, and a shard to std::optional<Shard>.
+template <typename Options>
+struct Field {
+    OptionEntry::Takes takes = OptionEntry::Takes::Text;
+    void (*store)(Options& options, const GivenValue& value) = nullptr;
+    // The default that the help shows, from Options{}; empty when there is none to show.
+    std::string (*defaultOf)(const Options& defaults) = nullptr;
+};
+
+namespace detail {
+
+template <typename Member>
+struct MemberOf;
+template <typename Class, typename Value>
+struct MemberOf<Value Class::*> {
+    using Owner = Class;
+    using Type = Value;
+};
+
+inline void assign(std::uint32_t& field, const GivenValue& value) {
+    field = static_cast<std::uint32_t>(value.number);
+}
+inline void assign(std::optional<std::uint32_t>& field, const GivenValue& value) {
+    field = static_cast<std::uint32_t>(value.number);
+}
+inline void assign(std::optional<std::string>& field, const GivenValue& value) {
+    field = value.text;
+}
+inline void assign(std::vector<std::string>& field, const GivenValue& value) {
+    field.push_back(value.text);
+}
+inline void assign(std::optional<Shard>& field, const GivenValue& value) {
+    field = value.shard;
+}
+
+}  // namespace detail
+
+// The field of a member of Options: fieldOf<&StudyOptions::runs>().
+template <auto Member>
+constexpr auto fieldOf() {
+    using Options = typename detail::MemberOf<decltype(Member)>::Owner;
+    using Value = typename detail::MemberOf<decltype(Member)>::Type;
+    OptionEntry::Takes takes = OptionEntry::Takes::Number;
+    if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+        takes = OptionEntry::Takes::Text;
+    } else if constexpr (std::is_same_v<Value, std::vector<std::string>>) {
+        takes = OptionEntry::Takes::Texts;
+    } else if constexpr (std::is_same_v<Value, std::optional<Shard>>) {
+        takes = OptionEntry::Takes::Shard;
+    }
+    return Field<Options>{
+        .takes = takes,
+        .store = [](Options& options,
+                    const GivenValue& value) { detail::assign(options.*Member, value); },
+        .defaultOf = [](const Options& defaults) -> std::string {
+            if constexpr (std::is_same_v<Value, std::uint32_t>) {
+                return std::to_string(defaults.*Member);
+            } else {
+                return {};
+            }
+        },
+    };
+}
+
+// One entry of a command's table, in the order the help lists them. The table drives both
+// the parsing and the help, so that a name, a range or a default stands once. In `help`,
+// "{range}" stands for the range and "{default}" for the value the field holds in Options{}.
+template <typename Options>
+struct Option {
+    std::string_view name;       // "--runs", or an operand's "SECOND"
+    std::string_view valueName;  // "N"; empty for an operand
+    Field<Options> field;        // fieldOf<&Options::member>()
+    std::string help;
+    Range range{};  // of a whole number; of N for a shard
+};
+
+// A command's table with its types: it parses a command line into Options.
+template <typename Options>
+class CommandLine {
+public:
+    CommandLine(std::string_view command, std::initializer_list<Option<Options>> options)
+        : command_(command) {
+        const Options defaults{};
+        for (const Option<Options>& option : options) {
+            stores_.push_back(option.field.store);
+            table_.push_back(OptionEntry{
+                .name = std::string(option.name),
+                .valueName = std::string(option.valueName),
+                .takes = option.field.takes,
+                .range = option.range,
+                .help = fillInHelp(option.help, option.field.takes, option.range,
+                                   option.field.defaultOf(defaults)),
+            });
+        }
+    }
+
+    // The options of a command line, or none when it asks for the help. Throws UsageError.
+    std::optional<Options> parse(std::span<const std::string_view> args) const {
+        const auto given = readArguments(command_, table_, args);
+        if (!given) {
+            return std::nullopt;
+        }
+        Options options{};
+        for (const GivenValue& value : *given) {
+            stores_[value.entry](options, value);
+        }
+        return options;
+    }
+
+    std::string help(const CommandHelp& help) const { return helpText(command_, table_, help); }
+
+private:
+    std::string command_;
+    std::vector<void (*)(Options&, const GivenValue&)> stores_;
+    std::vector<OptionEntry> table_;
+};
+
+}  // namespace ttt::cli

@@ -1,0 +1,127 @@
+#include "cli/format.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+namespace ttt::cli {
+
+std::string countOf(std::uint64_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+std::string utcTime(std::uint32_t second) {
+    const std::time_t time = second;
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    std::array<char, 32> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &parts);
+    return {text.data(), length};
+}
+
+std::string duration(double seconds) {
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    return whole >= 3600 ? format("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60)
+                         : format("%lld:%02lld", whole / 60, whole % 60);
+}
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view Blanks = " \t\r\n";
+    const std::size_t start = text.find_first_not_of(Blanks);
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(start, text.find_last_not_of(Blanks) - start + 1);
+}
+
+std::string wrap(std::string_view text, std::size_t width, std::size_t indent) {
+    std::string lines;
+    std::size_t lineLength = 0;  // of the line being filled, indent included
+    bool lineStarted = false;    // whether a word stands on it
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t wordStart = text.find_first_not_of(' ', at);
+        if (wordStart == std::string_view::npos) {
+            break;
+        }
+        const std::size_t wordEnd = std::min(text.find(' ', wordStart), text.size());
+        const std::size_t wordLength = wordEnd - wordStart;
+        // The blanks before a word stay as they are, except where the line breaks.
+        std::size_t gap = wordStart - at;
+        if (lineStarted && lineLength + gap + wordLength > width) {
+            lines += '\n';
+            lines.append(indent, ' ');
+            lineLength = indent;
+            gap = 0;
+        }
+        lines.append(gap, ' ');
+        lines.append(text, wordStart, wordLength);
+        lineLength += gap + wordLength;
+        lineStarted = true;
+        at = wordEnd;
+    }
+    return lines + '\n';
+}
+
+std::string wrapPhrases(std::initializer_list<std::string_view> phrases, std::size_t width) {
+    std::string lines;
+    std::size_t lineLength = 0;
+    for (const std::string_view phrase : phrases) {
+        if (phrase.empty()) {
+            continue;
+        }
+        if (lineLength > 0 && lineLength + 1 + phrase.size() <= width) {
+            lines += ' ';
+            lines += phrase;
+            lineLength += 1 + phrase.size();
+            continue;
+        }
+        if (lineLength > 0) {
+            lines += '\n';
+        }
+        const std::string broken = wrap(phrase, width);
+        const std::string_view body(broken.data(), broken.size() - 1);  // without its last '\n'
+        lines += body;
+        const std::size_t lastBreak = body.rfind('\n');
+        lineLength =
+            lastBreak == std::string_view::npos ? body.size() : body.size() - lastBreak - 1;
+    }
+    return lines + '\n';
+}
+
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+            case '\x1b':
+                shown += "\\e";
+                break;
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            default:
+                if (byte >= 0x20 && byte < 0x7f) {
+                    shown += c;
+                } else {
+                    shown += format("\\x%02x", byte);
+                }
+        }
+    }
+    return shown;
+}
+
+std::string quoted(std::string_view text) {
+    std::string shown = "'";
+    shown += printable(text);
+    shown += '\'';
+    return shown;
+}
+
+}  // namespace ttt::cli

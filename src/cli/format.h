@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace ttt::cli {
+
+// Every line that the lab writes for a person fits this many columns.
+inline constexpr std::size_t LineWidth = 80;
+
+// printf into a std::string: the lab's fixed-width columns, numbers and times.
+template <typename... Values>
+std::string format(const char* pattern, Values... values) {
+    const int size = std::snprintf(nullptr, 0, pattern, values...);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, values...);
+    return text;
+}
+
+// "1 run", "2 runs": a count and its noun.
+std::string countOf(std::uint64_t count, std::string_view noun);
+
+// A start second as a UTC date and time: "2026-01-01 00:00:00".
+std::string utcTime(std::uint32_t second);
+
+// A duration in whole seconds, rounded: "4:05", or "1:02:03" from an hour on.
+std::string duration(double seconds);
+
+// `text` broken into lines of at most `width` columns at its blanks, each line ended by a
+// newline; lines after the first begin with `indent` blanks. The blanks between words that
+// stay on one line stay as they are; a word longer than a line stands on a line of its own.
+std::string wrap(std::string_view text, std::size_t width = LineWidth, std::size_t indent = 0);
+
+// `text` without the blanks, tabs and line ends around it.
+std::string_view trimmed(std::string_view text);
+
+// Phrases joined by blanks, on lines of at most `width` columns that break only between
+// phrases, as a reader would break them: "start seconds 7 to 9" never loses its "9". A
+// phrase longer than a line is broken at its blanks, and an empty one is left out. Each
+// line ends with a newline.
+std::string wrapPhrases(std::initializer_list<std::string_view> phrases,
+                        std::size_t width = LineWidth);
+
+// Text from outside (an argument, a file name) as a message may show it: every byte that
+// is not printable ASCII as an escape, \e, \n, \t, \r or \xNN, so that nothing reaches the
+// terminal as a control sequence. Backslashes stand as they are.
+std::string printable(std::string_view text);
+
+// printable(text) in single quotes: 'c.csv'.
+std::string quoted(std::string_view text);
+
+}  // namespace ttt::cli

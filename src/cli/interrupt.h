@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <csignal>
+
+namespace ttt::cli {
+
+// While an Interrupts lives, SIGINT, SIGTERM and SIGHUP are the study's. The first Ctrl-C
+// (SIGINT) sets `stop`: no further run begins, and the runs in flight are finished and
+// reported. A second Ctrl-C, or SIGTERM or SIGHUP at any time, ends the program at once:
+// the temporary files named to removeOnAbort are removed, and the program dies by that
+// signal, so that whoever started it sees how it ended. Signals that the program was
+// started ignoring stay ignored. At its end the dispositions it found are put back. One
+// may live at a time.
+class Interrupts {
+public:
+    explicit Interrupts(std::atomic<bool>& stop);
+    ~Interrupts();
+    Interrupts(const Interrupts&) = delete;
+    Interrupts& operator=(const Interrupts&) = delete;
+
+    // Whether a Ctrl-C has come.
+    bool interrupted() const;
+
+    // A file to remove when a signal ends the program at once; `path` must stay valid until
+    // it is forgotten. Throws std::length_error when no room is left, so that a file is
+    // never left out silently.
+    void removeOnAbort(const char* path);
+    void forget(const char* path);
+
+    // While a Held lives, the three signals wait, so that a file created meanwhile can be
+    // named to removeOnAbort before any of them ends the program.
+    class Held {
+    public:
+        Held();
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        sigset_t before_;
+    };
+
+private:
+    struct sigaction found_[3];
+    bool installed_[3] = {false, false, false};
+};
+
+// Ends the program by `signal`, as whoever started it expects of a program that a signal
+// stopped: the default disposition, the signal raised and let through. Safe in a signal
+// handler.
+[[noreturn]] void endBySignal(int signal);
+
+}  // namespace ttt::cli

@@ -1,0 +1,135 @@
+#include "explain/explanation.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "driver/training.h"
+#include "explain/notation.h"
+#include "game/judge.h"
+#include "learning/greedy_move.h"
+#include "subjects/encoding.h"
+
+namespace ttt::explain {
+
+namespace {
+
+RecordRead readRecord(const CellTable& table, std::span<const std::uint8_t> values, std::size_t j) {
+    const bool value = values[j] != 0;
+    const float count = value ? table.countTrue[j] : table.countFalse(j);
+    return RecordRead{.subject = static_cast<PoolIndex>(j),
+                      .value = value,
+                      .mean = value ? table.meanTrue[j] : table.meanFalse[j],
+                      .games = static_cast<std::uint32_t>(count) - 1};
+}
+
+// The first `count` records in the order of `before`, which puts the lower index first
+// among equal means.
+template <typename Before>
+std::vector<RecordRead> recordsBy(const CellTable& table, std::span<const std::uint8_t> values,
+                                  std::size_t count, Before before) {
+    std::vector<RecordRead> records;
+    records.reserve(table.size);
+    for (std::size_t j = 0; j < table.size; ++j) {
+        records.push_back(readRecord(table, values, j));
+    }
+    count = std::min(count, records.size());
+    std::partial_sort(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count),
+                      records.end(), [&](const RecordRead& a, const RecordRead& b) {
+                          return before(a.mean, b.mean) ||
+                                 (a.mean == b.mean && a.subject < b.subject);
+                      });
+    records.resize(count);
+    return records;
+}
+
+int marksOn(const Board& board) {
+    return static_cast<int>(std::count_if(board.begin(), board.end(),
+                                          [](std::uint8_t cell) { return cell != MarkEmpty; }));
+}
+
+}  // namespace
+
+std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks) {
+    auto learner = std::make_unique<Learner>([second] { return static_cast<std::time_t>(second); });
+    trainUntilFinished(*learner, blocks);
+    return learner;
+}
+
+const CellView& Choice::takenCell() const {
+    const auto found = std::find_if(cells.begin(), cells.end(),
+                                    [&](const CellView& cell) { return cell.tableIndex == taken; });
+    assert(found != cells.end());
+    return *found;
+}
+
+Choice choiceOn(const Board& board, SubjectPool& pool, const CellTables& tables) {
+    encodeBoard(board, pool);
+    Choice choice{.taken = chooseGreedyCell(board, tables, pool.values()), .cells = {}};
+    for (int t = 0; t < CellCount; ++t) {
+        const int cell = transposeCell(t);
+        if (board[cell] == MarkEmpty) {
+            choice.cells.push_back(CellView{.tableIndex = t,
+                                            .score = cellScore(*tables[t], pool.values()),
+                                            .outcome = outcomeOfMove(board, cell)});
+        }
+    }
+    return choice;
+}
+
+std::vector<RecordRead> highestRecords(const CellTable& table, std::span<const std::uint8_t> values,
+                                       std::size_t count) {
+    return recordsBy(table, values, count, [](float a, float b) { return a > b; });
+}
+
+std::vector<RecordRead> lowestRecords(const CellTable& table, std::span<const std::uint8_t> values,
+                                      std::size_t count) {
+    return recordsBy(table, values, count, [](float a, float b) { return a < b; });
+}
+
+std::vector<std::uint32_t> truthCounts(SubjectPool& pool, std::span<const Board> positions) {
+    std::vector<std::uint32_t> counts(pool.size(), 0);
+    for (const Board& position : positions) {
+        encodeBoard(position, pool);
+        const std::span<const std::uint8_t> values = std::as_const(pool).values();
+        for (std::size_t j = 0; j < counts.size(); ++j) {
+            counts[j] += values[j];
+        }
+    }
+    return counts;
+}
+
+std::vector<Board> testOpenings() {
+    Board centre = EmptyBoard;
+    centre[TeacherOpeningCell] = MarkTeacher;
+    return {centre, EmptyBoard};
+}
+
+Policy policyAgainstTeacher(SubjectPool& pool, const CellTables& tables) {
+    const std::vector<Board> met = positionsMetAgainstTeacher(testOpenings());
+    Policy policy{.positions = met.size(), .lostDraws = {}};
+    for (const Board& position : met) {
+        const Choice choice = choiceOn(position, pool, tables);
+        if (choice.takenCell().outcome != OutcomeLoss) {
+            continue;
+        }
+        LostDraw lost{.position = position, .taken = choice.taken, .keeping = {}};
+        for (const CellView& cell : choice.cells) {
+            if (cell.outcome != OutcomeLoss) {
+                lost.keeping.push_back(cell.tableIndex);
+            }
+        }
+        if (!lost.keeping.empty()) {
+            policy.lostDraws.push_back(std::move(lost));
+        }
+    }
+    std::stable_sort(
+        policy.lostDraws.begin(), policy.lostDraws.end(), [](const LostDraw& a, const LostDraw& b) {
+            const int marksA = marksOn(a.position);
+            const int marksB = marksOn(b.position);
+            return marksA != marksB ? marksA < marksB
+                                    : positionText(a.position) < positionText(b.position);
+        });
+    return policy;
+}
+
+}  // namespace ttt::explain

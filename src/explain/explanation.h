@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "driver/learner.h"
+#include "game/board.h"
+#include "game/positions.h"
+#include "learning/cell_table.h"
+#include "subjects/subject_pool.h"
+
+namespace ttt::explain {
+
+// The learner of a start second after `blocks` test blocks: the run that tictactoe-learner
+// makes when started in `second` with that test-block limit, as it stands when the run
+// would show its closing prompt. Nobody watches the training.
+std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks);
+
+// One empty cell as the learner sees it on a position: its score (high + low, as the
+// greedy move forms it) and the outcome of a move there.
+struct CellView {
+    int tableIndex = 0;
+    float score = 0.0f;
+    Outcome outcome = OutcomeDraw;
+};
+
+// What the learner makes of a position that it faces: the cell that its greedy move takes
+// (by table index, computed by the greedy move's own code) and every empty cell in table
+// order.
+struct Choice {
+    int taken = 0;
+    std::vector<CellView> cells;
+    const CellView& takenCell() const;
+};
+
+// Encodes `board` into the pool (its values change; no statistic does) and reads the
+// tables.
+Choice choiceOn(const Board& board, SubjectPool& pool, const CellTables& tables);
+
+// A record of a cell's table as the greedy move reads it on a position: its subject, the
+// subject's value there, the mean that the value selects and the games behind that mean.
+struct RecordRead {
+    PoolIndex subject = 0;
+    bool value = false;
+    float mean = 0.0f;
+    std::uint32_t games = 0;
+};
+
+// The `count` records of `table` that read the highest means on `values`, highest first,
+// and the `count` that read the lowest, lowest first; among equal means the lower pool
+// index comes first, as the greedy scan meets it. The first of each gave the cell's high
+// and its low.
+std::vector<RecordRead> highestRecords(const CellTable& table, std::span<const std::uint8_t> values,
+                                       std::size_t count);
+std::vector<RecordRead> lowestRecords(const CellTable& table, std::span<const std::uint8_t> values,
+                                      std::size_t count);
+
+// On how many of `positions` each subject of the pool is true, by pool index. The pool
+// is left encoded for the last position.
+std::vector<std::uint32_t> truthCounts(SubjectPool& pool, std::span<const Board> positions);
+
+// The two openings of a test block: the teacher's in the centre, and the learner's own.
+std::vector<Board> testOpenings();
+
+// A position where the learner's move throws away a draw that another cell would have
+// kept: the cell it takes and the cells that keep the draw, by table index.
+struct LostDraw {
+    Board position{};
+    int taken = 0;
+    std::vector<int> keeping;
+};
+
+// The learner's play over every position it can meet against its teacher from the test
+// openings: how many there are, and where its move throws away a draw, fewest marks first
+// and then in the order of positionText.
+struct Policy {
+    std::size_t positions = 0;
+    std::vector<LostDraw> lostDraws;
+};
+Policy policyAgainstTeacher(SubjectPool& pool, const CellTables& tables);
+
+}  // namespace ttt::explain

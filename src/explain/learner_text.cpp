@@ -1,0 +1,113 @@
+#include "explain/learner_text.h"
+
+#include <algorithm>
+
+#include "cli/format.h"
+#include "driver/console_view.h"
+#include "driver/training.h"
+#include "explain/notation.h"
+
+namespace ttt::explain {
+
+using cli::countOf;
+using cli::format;
+using cli::utcTime;
+using cli::wrapPhrases;
+
+namespace {
+
+// A cell of the score board: a score and an outcome, or a mark, in brackets when taken.
+constexpr std::size_t CellWidth = 13;
+
+// The names of the columns, "a", "b" and "c", over cells that begin `leading` columns after
+// the indent and stand `width` columns apart: each name over the cell's column `at`.
+std::string columnHeads(std::string_view indent, std::size_t leading, std::size_t width,
+                        std::size_t at) {
+    std::string line(indent);
+    line.append(leading, ' ');
+    for (int column = 0; column < BoardSide; ++column) {
+        std::string head(width, ' ');
+        head[at] = static_cast<char>('a' + column);
+        line += head;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line + "\n";
+}
+
+// Where a row's cells begin after the indent: behind "1  ".
+constexpr std::size_t RowLabel = 3;
+
+std::string centred(std::string_view text, std::size_t width) {
+    const std::size_t left = (width - text.size()) / 2;
+    return std::string(left, ' ') + std::string(text) +
+           std::string(width - left - text.size(), ' ');
+}
+
+}  // namespace
+
+std::string learnerHeading(std::uint32_t second, std::int32_t blocks, const Learner& learner) {
+    const std::string who =
+        format("The learner of start second %u (%s UTC)", second, utcTime(second).c_str());
+    const std::string trained =
+        "after " + countOf(static_cast<std::uint64_t>(blocks), "test block") + ":";
+    const std::string what =
+        format("%zu subjects, and %d %% of its %d test games not lost.", learner.pool.size(),
+               percentNotLost(learner.totalLosses, learner.totalTestGames), learner.totalTestGames);
+    return wrapPhrases({who, trained, what});
+}
+
+std::string scoreText(float score) {
+    return format("%+.3f", static_cast<double>(score));
+}
+
+std::string outcomeWord(Outcome outcome) {
+    switch (outcome) {
+        case OutcomeWin:
+            return "win";
+        case OutcomeDraw:
+            return "draw";
+        case OutcomeLoss:
+            break;
+    }
+    return "loss";
+}
+
+std::string namedBoard(const Board& board, std::string_view indent) {
+    std::string text = columnHeads(indent, RowLabel, 2, 0);
+    for (int row = 0; row < BoardSide; ++row) {
+        text += std::string(indent) + std::to_string(row + 1) + "  ";
+        for (int column = 0; column < BoardSide; ++column) {
+            text += std::string(column > 0 ? " " : "") +
+                    std::string(MarkGlyphs[board[transposeCell(BoardSide * row + column)]]);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string scoreBoard(const Board& board, const Choice& choice, std::string_view indent) {
+    std::string text = columnHeads(indent, RowLabel, CellWidth + 1, CellWidth / 2);
+    for (int row = 0; row < BoardSide; ++row) {
+        std::string line = std::string(indent) + std::to_string(row + 1) + "  ";
+        for (int column = 0; column < BoardSide; ++column) {
+            const int t = BoardSide * row + column;
+            const auto cell =
+                std::find_if(choice.cells.begin(), choice.cells.end(),
+                             [&](const CellView& view) { return view.tableIndex == t; });
+            std::string content;
+            if (cell == choice.cells.end()) {
+                content = centred(MarkGlyphs[board[transposeCell(t)]], CellWidth - 2);
+            } else {
+                content = scoreText(cell->score) + " " + outcomeWord(cell->outcome);
+                content.resize(CellWidth - 2, ' ');
+            }
+            line += t == choice.taken ? "[" + content + "]" : " " + content + " ";
+            line += ' ';
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    return text;
+}
+
+}  // namespace ttt::explain

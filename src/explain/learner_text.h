@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/learner.h"
+#include "explain/explanation.h"
+#include "game/board.h"
+#include "game/positions.h"
+
+namespace ttt::explain {
+
+// Which learner this is, in a line or two: "The learner of start second 1767225600
+// (2026-01-01 00:00:00 UTC) after 10 test blocks: 7639 subjects, and 51 % of its 100 test
+// games not lost."
+std::string learnerHeading(std::uint32_t second, std::int32_t blocks, const Learner& learner);
+
+// A score as the lab shows it: "+0.377", with three decimals and its sign.
+std::string scoreText(float score);
+
+// "win", "draw" or "loss".
+std::string outcomeWord(Outcome outcome);
+
+// The board with the cell names around it, each line begun by `indent`:
+//      a b c
+//   1  . . A
+//   2  . C .
+//   3  . . .
+std::string namedBoard(const Board& board, std::string_view indent);
+
+// The board with every empty cell's score and outcome in its place and the cell taken in
+// brackets, each line begun by `indent`:
+//         a             b             c
+//   1  +0.123 draw   -0.052 loss  [+0.377 draw]
+//   2       A             C        +0.021 loss
+std::string scoreBoard(const Board& board, const Choice& choice, std::string_view indent);
+
+}  // namespace ttt::explain

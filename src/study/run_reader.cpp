@@ -1,0 +1,258 @@
+#include "study/run_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "cli/command.h"
+#include "cli/format.h"
+#include "driver/program.h"
+#include "driver/training.h"
+#include "study/report.h"
+#include "subjects/subject_pool.h"
+
+namespace ttt::study {
+
+using cli::countOf;
+using cli::format;
+using cli::printable;
+using cli::quoted;
+
+namespace {
+
+// No line that study writes comes near this; a longer one is a fault, so that the memory
+// stays bounded whatever the file holds.
+constexpr std::size_t LongestLine = 1024;
+constexpr std::size_t ReadSize = 1 << 16;
+
+enum Column : std::size_t {
+    StartSecond,
+    Subjects,
+    Block,
+    BlockLosses,
+    TotalLosses,
+    TotalGames,
+    PercentNotLost,
+    Cycles,
+};
+
+struct FieldRule {
+    std::string_view name;
+    std::uint64_t min;
+    std::uint64_t max;
+};
+
+constexpr std::uint64_t MostGames = std::uint64_t{TestBlockGames} * MostBlocks;
+
+// Every column of a row, in order, with its range.
+constexpr std::array<FieldRule, 8> Rules = {{
+    {"start_second", 0, LastSecond},
+    {"subjects", BaseSubjectCount, MaxSubjects},
+    {"block", 1, MostBlocks},
+    {"block_losses", 0, TestBlockGames},
+    {"total_losses", 0, MostGames},
+    {"total_games", TestBlockGames, MostGames},
+    {"percent_not_lost", 0, 100},
+    {"cycles", 1, std::numeric_limits<std::int32_t>::max()},
+}};
+
+std::string withoutLineEnd(std::string_view header) {
+    return std::string(header.substr(0, header.size() - 1));
+}
+
+}  // namespace
+
+RunReader::RunReader(const std::string& path)
+    : name_(path == "-" ? "standard input" : printable(path)), buffer_(ReadSize + LongestLine) {
+    if (path == "-") {
+        descriptor_ = STDIN_FILENO;
+    } else {
+        descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ownsDescriptor_ = descriptor_ >= 0;
+    }
+    struct stat status {};
+    const int error = descriptor_ < 0                      ? errno
+                      : ::fstat(descriptor_, &status) != 0 ? errno
+                      : S_ISDIR(status.st_mode)            ? EISDIR
+                                                           : 0;
+    if (error != 0) {
+        throw CsvFault("cannot read " + quoted(path) + ": " + std::strerror(error));
+    }
+    const std::optional<std::string_view> header = nextLine();
+    if (!header) {
+        throw CsvFault(name_ + ": the file is empty");
+    }
+    if (*header != withoutLineEnd(csvHeader())) {
+        fail(line_, "the header is not " + withoutLineEnd(csvHeader()));
+    }
+}
+
+RunReader::~RunReader() {
+    if (ownsDescriptor_) {
+        ::close(descriptor_);
+    }
+}
+
+void RunReader::fail(std::uint64_t line, const std::string& problem) const {
+    throw CsvFault(name_ + ":" + std::to_string(line) + ": " + problem);
+}
+
+std::optional<std::string_view> RunReader::nextLine() {
+    for (;;) {
+        const char* const from = buffer_.data() + start_;
+        if (const void* found = std::memchr(from, '\n', end_ - start_)) {
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - from);
+            if (length > LongestLine) {
+                fail(line_ + 1, "a line longer than " + std::to_string(LongestLine) + " bytes");
+            }
+            start_ += length + 1;
+            ++line_;
+            std::string_view line(from, length);
+            return line.ends_with('\r') ? line.substr(0, length - 1) : line;
+        }
+        if (atEnd_) {
+            if (start_ == end_) {
+                return std::nullopt;
+            }
+            // The last line has no line end.
+            std::string_view line(from, end_ - start_);
+            start_ = end_;
+            ++line_;
+            return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+        }
+        if (end_ - start_ > LongestLine) {
+            fail(line_ + 1, "a line longer than " + std::to_string(LongestLine) + " bytes");
+        }
+        std::memmove(buffer_.data(), from, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+        ssize_t got = 0;
+        do {
+            got = ::read(descriptor_, buffer_.data() + end_, buffer_.size() - end_);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            throw CsvFault("cannot read " + name_ + ": " + std::strerror(errno));
+        }
+        end_ += static_cast<std::size_t>(got);
+        atEnd_ = got == 0;
+    }
+}
+
+std::optional<RunReader::Row> RunReader::nextRow() {
+    const std::optional<std::string_view> line = nextLine();
+    if (!line) {
+        return std::nullopt;
+    }
+    Row row{.fields = {}, .line = line_};
+    const auto fields = static_cast<std::size_t>(std::count(line->begin(), line->end(), ',')) + 1;
+    if (fields != Fields) {
+        fail(row.line, countOf(fields, "field") + format(" where a row has %zu", Fields));
+    }
+    std::size_t at = 0;
+    for (std::size_t field = 0; field < Fields; ++field) {
+        const std::size_t comma = std::min(line->find(',', at), line->size());
+        const std::string_view text = line->substr(at, comma - at);
+        const FieldRule& rule = Rules[field];
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+            fail(row.line, std::string(rule.name) + " is not a whole number: " + quoted(text));
+        }
+        std::uint64_t value = 0;
+        for (const char digit : text.substr(0, 20)) {
+            value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+        }
+        if (text.size() > 19 || value < rule.min || value > rule.max) {
+            fail(row.line, std::string(rule.name) + " " + printable(text) + " lies outside " +
+                               std::to_string(rule.min) + " to " + std::to_string(rule.max));
+        }
+        row.fields[field] = value;
+        at = comma + 1;
+    }
+    return row;
+}
+
+std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
+    std::optional<Row> row = std::exchange(pending_, std::nullopt);
+    if (!row) {
+        row = nextRow();
+    }
+    if (!row) {
+        if (!lastSecond_) {
+            fail(line_, "the file holds no runs");
+        }
+        return std::nullopt;
+    }
+    const auto second = static_cast<std::uint32_t>(row->fields[StartSecond]);
+    if (lastSecond_ && second < *lastSecond_) {
+        fail(row->line, format("start second %u is out of order after %u", second, *lastSecond_));
+    }
+    lastSecond_ = second;
+    runPlace_ = name_ + ":" + std::to_string(row->line);
+    RunRecord run{.second = second,
+                  .subjects = static_cast<std::uint32_t>(row->fields[Subjects]),
+                  .blocks = {}};
+    std::int32_t totalLosses = 0;
+    std::uint64_t lastLine = row->line;
+    do {
+        const std::array<std::uint64_t, Fields>& field = row->fields;
+        const std::uint64_t line = row->line;
+        const auto block = static_cast<std::int32_t>(field[Block]);
+        const auto due = static_cast<std::int32_t>(run.blocks.size()) + 1;
+        if (block == 1 && due > 1) {
+            fail(line, format("start second %u appears again", second));
+        }
+        if (block != due) {
+            fail(line, format("block %d where block %d was due", block, due));
+        }
+        if (blocks > 0 && block > blocks) {
+            fail(line, format("block %d, but the first run has ", block) +
+                           countOf(static_cast<std::uint64_t>(blocks), "block"));
+        }
+        if (field[Subjects] != run.subjects) {
+            fail(line, format("subjects %u, but the run began with %u",
+                              static_cast<std::uint32_t>(field[Subjects]), run.subjects));
+        }
+        const BlockReport report{.blockLosses = static_cast<std::int32_t>(field[BlockLosses]),
+                                 .totalLosses = static_cast<std::int32_t>(field[TotalLosses]),
+                                 .totalGames = static_cast<std::int32_t>(field[TotalGames]),
+                                 .percentNotLost = static_cast<std::int32_t>(field[PercentNotLost]),
+                                 .cycles = static_cast<std::int32_t>(field[Cycles])};
+        totalLosses += report.blockLosses;
+        if (report.totalLosses != totalLosses) {
+            fail(line, format("total_losses %d, but the block losses add up to %d",
+                              report.totalLosses, totalLosses));
+        }
+        if (report.totalGames != TestBlockGames * block) {
+            fail(line, format("total_games %d, but %d blocks make %d games", report.totalGames,
+                              block, TestBlockGames * block));
+        }
+        const std::int32_t percent = percentNotLost(report.totalLosses, report.totalGames);
+        if (report.percentNotLost != percent) {
+            fail(line,
+                 format("percent_not_lost %d, but %d losses in %d games show %d",
+                        report.percentNotLost, report.totalLosses, report.totalGames, percent));
+        }
+        if (!run.blocks.empty() && report.cycles <= run.blocks.back().cycles) {
+            fail(line, format("cycles %d, no more than the block before's %d", report.cycles,
+                              run.blocks.back().cycles));
+        }
+        run.blocks.push_back(report);
+        ++rows_;
+        lastLine = line;
+        row = nextRow();
+    } while (row && row->fields[StartSecond] == second);
+    if (blocks > 0 && static_cast<std::int32_t>(run.blocks.size()) != blocks) {
+        fail(lastLine,
+             format("the run ends after block %zu, but the first run has ", run.blocks.size()) +
+                 countOf(static_cast<std::uint64_t>(blocks), "block"));
+    }
+    pending_ = row;
+    return run;
+}
+
+}  // namespace ttt::study

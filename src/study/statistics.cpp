@@ -1,0 +1,78 @@
+#include "study/statistics.h"
+
+#include <cassert>
+
+namespace ttt::study {
+
+namespace {
+
+// The value of nearest rank `rank` (1 = the smallest) among the counted values.
+int valueAtRank(const PercentCounts& counts, std::uint64_t rank) {
+    std::uint64_t below = 0;
+    for (int value = 0; value < static_cast<int>(counts.size()); ++value) {
+        below += counts[value];
+        if (below >= rank) {
+            return value;
+        }
+    }
+    assert(false && "the rank lies beyond the counted values");
+    return static_cast<int>(counts.size()) - 1;
+}
+
+// The q-quantile of n counted values, q = numerator / denominator. n must be positive.
+int quantile(const PercentCounts& counts, std::uint64_t n, std::uint64_t numerator,
+             std::uint64_t denominator) {
+    assert(n > 0);
+    const std::uint64_t rank = (numerator * n + denominator - 1) / denominator;
+    return valueAtRank(counts, rank < 1 ? 1 : rank);
+}
+
+Spread spreadOf(const PercentCounts& counts, std::uint64_t n) {
+    return Spread{.min = quantile(counts, n, 0, 1),
+                  .p10 = quantile(counts, n, 1, 10),
+                  .p25 = quantile(counts, n, 1, 4),
+                  .median = quantile(counts, n, 1, 2),
+                  .p75 = quantile(counts, n, 3, 4),
+                  .p90 = quantile(counts, n, 9, 10),
+                  .max = quantile(counts, n, 1, 1)};
+}
+
+}  // namespace
+
+StudyStatistics::StudyStatistics(std::int32_t blocks) : perBlock_(blocks) {}
+
+void StudyStatistics::add(const RunRecord& record) {
+    assert(record.blocks.size() == perBlock_.size());
+    for (std::size_t b = 0; b < perBlock_.size(); ++b) {
+        const BlockReport& report = record.blocks[b];
+        Block& block = perBlock_[b];
+        block.games = report.totalGames;
+        ++block.percents[report.percentNotLost];
+        block.losses += static_cast<std::uint64_t>(report.blockLosses);
+        block.lossFree += report.blockLosses == 0;
+    }
+    ++runs_;
+    const RunMark mark{.second = record.second, .percent = record.blocks.back().percentNotLost};
+    // Runs come in start-second order, so only a strictly lower or higher figure moves a
+    // mark, and the earliest of equals keeps it.
+    if (!worst_ || mark.percent < worst_->percent) {
+        worst_ = mark;
+    }
+    if (!best_ || mark.percent > best_->percent) {
+        best_ = mark;
+    }
+}
+
+Spread StudyStatistics::spread(std::int32_t block) const {
+    return spreadOf(perBlock_[block].percents, runs_);
+}
+
+double StudyStatistics::meanLosses(std::int32_t block) const {
+    return static_cast<double>(perBlock_[block].losses) / static_cast<double>(runs_);
+}
+
+double StudyStatistics::lossFreeShare(std::int32_t block) const {
+    return static_cast<double>(perBlock_[block].lossFree) / static_cast<double>(runs_);
+}
+
+}  // namespace ttt::study

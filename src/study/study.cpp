@@ -1,0 +1,116 @@
+#include "study/study.h"
+
+#include <cassert>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "driver/learner.h"
+#include "driver/training.h"
+
+namespace ttt::study {
+
+namespace {
+
+// Keeps what a run reports of its pool and its blocks.
+class Recorder final : public RunObserver {
+public:
+    explicit Recorder(RunRecord& record) : record_(record) {}
+    void poolGenerated(std::size_t subjects) override {
+        record_.subjects = static_cast<std::uint32_t>(subjects);
+    }
+    void blockClosed(const BlockReport& report) override { record_.blocks.push_back(report); }
+
+private:
+    RunRecord& record_;
+};
+
+// Runs that may stand finished, waiting for their turn, per thread: the window keeps the
+// memory of a study bounded however long it is.
+constexpr std::uint32_t WindowPerJob = 4;
+
+// The run that tictactoe-learner makes when started in `second`, with a test-block limit
+// of `blocks`, watched by nobody but the recorder of its reports.
+RunRecord recordRun(std::uint32_t second, std::int32_t blocks) {
+    RunRecord record{.second = second, .subjects = 0, .blocks = {}};
+    Recorder recorder(record);
+    Learner learner([second] { return static_cast<std::time_t>(second); }, &recorder);
+    // The reports' room is taken after the learner's, so that it stands above the learner's
+    // tables on the thread's heap: the tables, freed, are then kept for the next run rather
+    // than handed back to the system and faulted in again, page by page.
+    record.blocks.reserve(static_cast<std::size_t>(blocks));
+    trainUntilFinished(learner, blocks);
+    return record;
+}
+
+}  // namespace
+
+std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
+                       const std::function<void(const RunRecord&)>& consume,
+                       const std::function<void(std::uint32_t done)>& progress) {
+    assert(plan.runs >= 1 && plan.jobs >= 1 && plan.jobs <= plan.runs);
+    const unsigned jobs = plan.jobs;
+    const std::uint32_t window = WindowPerJob * jobs;
+    std::vector<std::optional<RunRecord>> finished(window);  // slot: run index % window
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint32_t started = 0;   // runs claimed by a thread
+    std::uint32_t handedOn = 0;  // runs given to consume
+    unsigned working = jobs;
+
+    auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(
+                lock, [&] { return stop || started == plan.runs || started < handedOn + window; });
+            if (stop || started == plan.runs) {
+                break;
+            }
+            const std::uint32_t run = started++;
+            lock.unlock();
+            RunRecord record = recordRun(plan.first + run, plan.blocks);
+            lock.lock();
+            finished[run % window] = std::move(record);
+            changed.notify_all();
+        }
+        --working;
+        changed.notify_all();
+    };
+    std::vector<std::jthread> threads;
+    threads.reserve(jobs);
+    for (unsigned job = 0; job < jobs; ++job) {
+        threads.emplace_back(work);
+    }
+
+    progress(0);
+    std::unique_lock lock(mutex);
+    for (;;) {
+        std::optional<RunRecord>& next = finished[handedOn % window];
+        if (next) {
+            RunRecord record = std::move(*next);
+            next.reset();
+            ++handedOn;
+            changed.notify_all();
+            lock.unlock();
+            consume(record);
+            progress(handedOn);
+            lock.lock();
+            continue;
+        }
+        if (working == 0) {
+            break;
+        }
+        // A stop may come from a signal, which cannot notify: look again now and then.
+        changed.wait_for(lock, std::chrono::milliseconds(100));
+        changed.notify_all();
+        lock.unlock();
+        progress(handedOn);
+        lock.lock();
+    }
+    return handedOn;
+}
+
+}  // namespace ttt::study

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "driver/run_observer.h"
+
+namespace ttt::study {
+
+// What one run showed: the pool size it printed at start-up, and every block's report.
+struct RunRecord {
+    std::uint32_t second = 0;
+    std::uint32_t subjects = 0;
+    std::vector<BlockReport> blocks;
+};
+
+// The runs of a study: one for each start second from `first` on, each the run that
+// tictactoe-learner makes when started in that second, with a test-block limit of `blocks`.
+struct StudyPlan {
+    std::uint32_t first = 0;  // the start second of the first run
+    std::uint32_t runs = 1;   // the last start second, first + runs - 1, fits 32 bits
+    std::int32_t blocks = 1;
+    unsigned jobs = 1;  // threads making runs at once, 1 to runs
+};
+
+// Makes the plan's runs on `jobs` threads, each thread with learners of its own, and
+// hands every record to `consume` in start-second order, on the calling thread; so what
+// `consume` sees does not depend on `jobs`. `progress` is called on the calling thread with
+// the runs handed on so far, after each of them and at least every tenth of a second.
+// Once `stop` is set no further run begins; the runs in flight are finished and handed
+// on. Returns the number of runs handed on: the plan's first runs, without a gap.
+// `consume` and `progress` must not throw: the threads wait for what they take in.
+std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
+                       const std::function<void(const RunRecord&)>& consume,
+                       const std::function<void(std::uint32_t done)>& progress);
+
+// How a study went: what was planned, how many runs were completed, and how long it took.
+struct StudyOutcome {
+    StudyPlan plan;
+    std::uint32_t completed = 0;  // the plan's first runs
+    bool interrupted = false;
+    double seconds = 0.0;  // wall time
+};
+
+}  // namespace ttt::study

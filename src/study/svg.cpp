@@ -1,0 +1,266 @@
+#include "study/svg.h"
+
+#include <array>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "cli/format.h"
+
+namespace ttt::study {
+
+using cli::format;
+
+namespace {
+
+constexpr double Width = 800;
+constexpr double Height = 500;
+constexpr double Left = 72;  // plot area, in picture units
+constexpr double Right = 770;
+constexpr double CurveTop = 96;
+constexpr double CurveBottom = 318;
+constexpr double BarsTop = 374;
+constexpr double BarsBottom = 446;
+
+constexpr const char* MedianColour = "#1f4e8c";
+constexpr const char* InnerBandColour = "#6f9bd1";
+constexpr const char* OuterBandColour = "#c5d7ee";
+constexpr const char* BarColour = "#4f9a5b";
+constexpr const char* GridColour = "#d9d9d9";
+constexpr const char* TextColour = "#222222";
+
+// Text for SVG: &, <, >, " and ' as entities.
+std::string escapeXml(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string number(double value) {
+    return format("%.1f", value);
+}
+
+// A step of 1, 2 or 5 times a power of ten that cuts [0, span] into at most `most` parts.
+double tickStep(double span, int most) {
+    double step = 1;
+    while (span / step > most) {
+        for (const double factor : {2.0, 2.5, 2.0}) {
+            step *= factor;
+            if (span / step <= most) {
+                break;
+            }
+        }
+    }
+    return step;
+}
+
+// Maps the figures to picture units. The games axis runs half a block beyond the last
+// block, so that the last bar stands inside the plot.
+class Picture {
+public:
+    Picture(double maxGames, std::int32_t blocks) : axisGames_(maxGames * (1.0 + 0.5 / blocks)) {}
+
+    double x(double games) const { return Left + (Right - Left) * games / axisGames_; }
+    static double curveY(double percent) {
+        return CurveBottom - (CurveBottom - CurveTop) * percent / 100.0;
+    }
+    static double barsY(double share) { return BarsBottom - (BarsBottom - BarsTop) * share; }
+
+    void add(const std::string& element) { body_ += "  " + element + "\n"; }
+
+    void text(double atX, double atY, std::string_view content, const std::string& more = {}) {
+        add("<text x=\"" + number(atX) + "\" y=\"" + number(atY) + "\"" + more + ">" +
+            escapeXml(content) + "</text>");
+    }
+
+    // A filled rectangle, with a class when one is given.
+    void rect(double atX, double atY, double width, double height, std::string_view fill,
+              std::string_view name = {}) {
+        std::string element = "<rect";
+        if (!name.empty()) {
+            element += " class=\"" + std::string(name) + "\"";
+        }
+        element += " x=\"" + number(atX) + "\" y=\"" + number(atY) + "\" width=\"" + number(width) +
+                   "\" height=\"" + number(height) + "\" fill=\"" + std::string(fill) + "\"/>";
+        add(element);
+    }
+
+    void line(double x1, double y1, double x2, double y2, const std::string& style) {
+        add("<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
+            "\" y2=\"" + number(y2) + "\" " + style + "/>");
+    }
+
+    const std::string& body() const { return body_; }
+
+private:
+    double axisGames_;
+    std::string body_;
+};
+
+std::string points(const std::vector<std::pair<double, double>>& at) {
+    std::string text;
+    for (const auto& [px, py] : at) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += number(px);
+        text += ',';
+        text += number(py);
+    }
+    return text;
+}
+
+// A band between two quantiles: along the upper one, back along the lower one.
+void band(Picture& picture, const StudyStatistics& statistics, int Spread::*lower,
+          int Spread::*upper, const char* colour, const char* name) {
+    std::vector<std::pair<double, double>> outline;
+    for (std::int32_t b = 0; b < statistics.blocks(); ++b) {
+        outline.emplace_back(picture.x(statistics.games(b)),
+                             Picture::curveY(statistics.spread(b).*upper));
+    }
+    for (std::int32_t b = statistics.blocks() - 1; b >= 0; --b) {
+        outline.emplace_back(picture.x(statistics.games(b)),
+                             Picture::curveY(statistics.spread(b).*lower));
+    }
+    picture.add(std::string("<polygon class=\"") + name + "\" points=\"" + points(outline) +
+                "\" fill=\"" + colour + "\" stroke=\"" + colour + "\" stroke-width=\"1\"/>");
+}
+
+void axes(Picture& picture, double maxGames) {
+    const std::string grid = std::string("stroke=\"") + GridColour + "\" stroke-width=\"1\"";
+    const std::string axis = std::string("stroke=\"") + TextColour + "\" stroke-width=\"1\"";
+    const std::string small = " font-size=\"12\" text-anchor=\"end\"";
+    for (int percent = 0; percent <= 100; percent += 20) {
+        const double y = Picture::curveY(percent);
+        picture.line(Left, y, Right, y, grid);
+        picture.text(Left - 6, y + 4, std::to_string(percent), small);
+    }
+    for (const int percent : {0, 50, 100}) {
+        const double y = Picture::barsY(percent / 100.0);
+        picture.line(Left, y, Right, y, grid);
+        picture.text(Left - 6, y + 4, std::to_string(percent), small);
+    }
+    const double step = tickStep(maxGames, 10);
+    for (double games = 0; games <= maxGames + 1e-9; games += step) {
+        const double x = picture.x(games);
+        picture.line(x, CurveBottom, x, CurveBottom + 5, axis);
+        picture.line(x, BarsBottom, x, BarsBottom + 5, axis);
+        const std::string label = std::to_string(static_cast<long long>(std::llround(games)));
+        picture.text(x, CurveBottom + 18, label, " font-size=\"12\" text-anchor=\"middle\"");
+        picture.text(x, BarsBottom + 18, label, " font-size=\"12\" text-anchor=\"middle\"");
+    }
+    picture.line(Left, CurveBottom, Right, CurveBottom, axis);
+    picture.line(Left, CurveTop, Left, CurveBottom, axis);
+    picture.line(Left, BarsBottom, Right, BarsBottom, axis);
+    picture.line(Left, BarsTop, Left, BarsBottom, axis);
+    picture.text((Left + Right) / 2, BarsBottom + 38, "test games played",
+                 " font-size=\"13\" text-anchor=\"middle\"");
+    picture.text(18, (CurveTop + CurveBottom) / 2, "% of test games not lost",
+                 " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
+                     number((CurveTop + CurveBottom) / 2) + ")\"");
+    picture.text(18, (BarsTop + BarsBottom) / 2, "% of runs",
+                 " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
+                     number((BarsTop + BarsBottom) / 2) + ")\"");
+    picture.text(Left + 4, BarsTop - 8, "runs whose block lost no game", " font-size=\"13\"");
+}
+
+// One row above the plot, so that it never hides a part of the curve.
+void legend(Picture& picture) {
+    const double y = CurveTop - 14;
+    double x = Left;
+    picture.line(x, y, x + 22, y,
+                 std::string("stroke=\"") + MedianColour + "\" stroke-width=\"2.5\"");
+    picture.text(x + 28, y + 4, "median of the runs", " font-size=\"12\"");
+    for (const auto& [colour, label] : {std::pair{InnerBandColour, "25 to 75 % of the runs"},
+                                        std::pair{OuterBandColour, "10 to 90 % of the runs"}}) {
+        x += 170;
+        picture.rect(x, y - 5, 22, 10, colour);
+        picture.text(x + 28, y + 4, label, " font-size=\"12\"");
+    }
+}
+
+}  // namespace
+
+std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudied& runs,
+                             bool interrupted) {
+    const std::int32_t blocks = statistics.blocks();
+    const double maxGames = statistics.runs() > 0 ? statistics.games(blocks - 1) : 10.0 * blocks;
+    Picture picture(maxGames > 0 ? maxGames : 1.0, blocks);
+
+    const std::string title = "Learning curve of tictactoe-learner";
+    RunsDescription description{.runs = "no run completed", .seconds = {}, .times = {}};
+    if (runs.runs > 0) {
+        description = describeRuns(runs);
+    }
+    if (interrupted) {
+        description.runs += ", interrupted";
+    }
+    const std::string seconds =
+        runs.runs > 0 ? description.seconds + " " + description.times : std::string();
+    const std::string subtitle =
+        seconds.empty() ? description.runs : description.runs + ", " + seconds;
+    picture.rect(0, 0, Width, Height, "#ffffff");
+    picture.text(Width / 2, 24, title,
+                 " font-size=\"18\" font-weight=\"bold\" text-anchor=\"middle\"");
+    picture.text(Width / 2, 44, description.runs, " font-size=\"13\" text-anchor=\"middle\"");
+    picture.text(Width / 2, 61, seconds, " font-size=\"12\" text-anchor=\"middle\"");
+    axes(picture, maxGames);
+
+    if (statistics.runs() > 0) {
+        band(picture, statistics, &Spread::p10, &Spread::p90, OuterBandColour, "band-10-90");
+        band(picture, statistics, &Spread::p25, &Spread::p75, InnerBandColour, "band-25-75");
+        std::vector<std::pair<double, double>> median;
+        for (std::int32_t b = 0; b < blocks; ++b) {
+            median.emplace_back(picture.x(statistics.games(b)),
+                                Picture::curveY(statistics.spread(b).median));
+        }
+        picture.add("<polyline class=\"median\" points=\"" + points(median) +
+                    "\" fill=\"none\" stroke=\"" + MedianColour +
+                    "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>");
+        if (blocks <= 60) {
+            for (const auto& [px, py] : median) {
+                picture.add("<circle cx=\"" + number(px) + "\" cy=\"" + number(py) +
+                            "\" r=\"3\" fill=\"" + MedianColour + "\"/>");
+            }
+        }
+        // Bars fill seven tenths of the room between blocks.
+        const double barWidth = 0.7 * (picture.x(maxGames / blocks) - picture.x(0));
+        for (std::int32_t b = 0; b < blocks; ++b) {
+            const double top = Picture::barsY(statistics.lossFreeShare(b));
+            picture.rect(picture.x(statistics.games(b)) - barWidth / 2, top, barWidth,
+                         BarsBottom - top, BarColour, "loss-free");
+        }
+        legend(picture);
+    }
+
+    const std::string width = format("%.0f", Width);
+    const std::string height = format("%.0f", Height);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
+           "\" font-family=\"sans-serif\" fill=\"" + std::string(TextColour) + "\">\n  <title>" +
+           escapeXml(title + ": " + subtitle) + "</title>\n" + picture.body() + "</svg>\n";
+}
+
+}  // namespace ttt::study

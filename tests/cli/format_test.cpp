@@ -1,0 +1,59 @@
+#include "cli/format.h"
+
+#include <gtest/gtest.h>
+
+namespace ttt::cli {
+namespace {
+
+TEST(Format, WrapBreaksAtBlanksAndKeepsTheBlanksWithinALine) {
+    struct Case {
+        std::string_view text;
+        std::size_t width;
+        std::size_t indent;
+        std::string wrapped;
+    };
+    const Case cases[] = {
+        {"one two three", 80, 0, "one two three\n"},
+        {"one two three", 7, 0, "one two\nthree\n"},
+        {"one two three", 7, 2, "one two\n  three\n"},
+        {"Best run:  7", 80, 0, "Best run:  7\n"},
+        {"  indented start", 80, 0, "  indented start\n"},
+        {"a unbreakably-long-word b", 10, 0, "a\nunbreakably-long-word\nb\n"},
+        {"", 80, 0, "\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrap(c.text, c.width, c.indent), c.wrapped) << c.text;
+    }
+}
+
+TEST(Format, PhrasesBreakOnlyBetweenThemselves) {
+    EXPECT_EQ(wrapPhrases({"start seconds 7 to 9", "(1970-01-01 UTC)"}, 30),
+              "start seconds 7 to 9\n(1970-01-01 UTC)\n");
+    EXPECT_EQ(wrapPhrases({"", "a b", "c"}, 30), "a b c\n") << "empty phrases are left out";
+    EXPECT_EQ(wrapPhrases({"x", "a phrase longer than the line"}, 12),
+              "x\na phrase\nlonger than\nthe line\n");
+}
+
+TEST(Format, PrintableShowsEveryOtherByteAsAnEscape) {
+    EXPECT_EQ(printable("plain ~ text/\\"), "plain ~ text/\\");
+    EXPECT_EQ(printable("\x1b]0;title\x07"), "\\e]0;title\\x07");
+    EXPECT_EQ(printable("a\nb\tc\rd"), "a\\nb\\tc\\rd");
+    EXPECT_EQ(printable("\x9b"
+                        "31m \xc3\xa9 \x7f"),
+              "\\x9b31m \\xc3\\xa9 \\x7f");
+    EXPECT_EQ(quoted("a\x1b"), "'a\\e'");
+}
+
+TEST(Format, CountsDurationsAndTimes) {
+    EXPECT_EQ(countOf(1, "run"), "1 run");
+    EXPECT_EQ(countOf(0, "run"), "0 runs");
+    EXPECT_EQ(duration(0.4), "0:00");
+    EXPECT_EQ(duration(65.5), "1:06");
+    EXPECT_EQ(duration(3723), "1:02:03");
+    // A day that differs from its month: 2026-03-07 08:09:10 UTC.
+    EXPECT_EQ(utcTime(1772870950), "2026-03-07 08:09:10");
+    EXPECT_EQ(utcTime(4294967295), "2106-02-07 06:28:15");
+}
+
+}  // namespace
+}  // namespace ttt::cli

@@ -1,0 +1,157 @@
+#include "explain/explanation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "driver/moves.h"
+#include "learning/cell_table.h"
+#include "learning/greedy_move.h"
+#include "subjects/encoding.h"
+#include "support/fixtures.h"
+
+namespace ttt::explain {
+namespace {
+
+// One trained learner, shared by the tests that only read it.
+Learner& trained() {
+    static const std::unique_ptr<Learner> learner = trainedLearner(1767225600, 10);
+    return *learner;
+}
+
+int changedCell(const Board& before, const Board& after) {
+    for (int k = 0; k < CellCount; ++k) {
+        if (before[k] != after[k]) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+TEST(Explanation, TheTrainedLearnerIsTheRunsLearnerAtItsPrompt) {
+    const Learner& learner = trained();
+    EXPECT_TRUE(learner.finished);
+    EXPECT_EQ(learner.testBlocksDone, 10);
+    EXPECT_EQ(learner.totalTestGames, 100);
+}
+
+TEST(Explanation, TheCellTakenIsTheGreedyMovesOnEveryPositionTheLearnerFaces) {
+    Learner& learner = trained();
+    const std::vector<Board> faced = positionsLearnerFaces();
+    for (const Board& position : faced) {
+        const Choice choice = choiceOn(position, learner.pool, learner.cellTables);
+        learner.board = position;
+        clearTraces(learner.cellTables);
+        greedyMove(learner);
+        ASSERT_EQ(transposeCell(choice.taken), changedCell(position, learner.board));
+        ASSERT_EQ(choice.cells.size(),
+                  static_cast<std::size_t>(support::countMarks(position, MarkEmpty)));
+        for (const CellView& cell : choice.cells) {
+            ASSERT_EQ(cell.outcome, outcomeOfMove(position, transposeCell(cell.tableIndex)));
+        }
+    }
+    clearTraces(learner.cellTables);
+}
+
+// The high and the low of a cell by a plain scan: the first record of the highest and of the
+// lowest mean that the subjects' values select.
+struct Extreme {
+    std::size_t index;
+    float mean;
+};
+
+std::pair<Extreme, Extreme> plainExtremes(const CellTable& table,
+                                          std::span<const std::uint8_t> values) {
+    Extreme high{0, -2.0f};
+    Extreme low{0, 2.0f};
+    for (std::size_t j = 0; j < table.size; ++j) {
+        const float mean = values[j] != 0 ? table.meanTrue[j] : table.meanFalse[j];
+        if (mean > high.mean) {
+            high = {j, mean};
+        }
+        if (mean < low.mean) {
+            low = {j, mean};
+        }
+    }
+    return {high, low};
+}
+
+TEST(Explanation, TheRecordsShownAreThoseThatGaveTheHighAndTheLow) {
+    Learner& learner = trained();
+    for (const Board& position : {EmptyBoard, support::boardFromRows("...", ".C.", "..."),
+                                  support::boardFromRows("CA.", ".C.", "..A")}) {
+        const Choice choice = choiceOn(position, learner.pool, learner.cellTables);
+        const std::span<const std::uint8_t> values = std::as_const(learner.pool).values();
+        for (const CellView& cell : choice.cells) {
+            const CellTable& table = *learner.cellTables[cell.tableIndex];
+            const auto [high, low] = plainExtremes(table, values);
+            const std::vector<RecordRead> highest = highestRecords(table, values, 3);
+            const std::vector<RecordRead> lowest = lowestRecords(table, values, 3);
+            ASSERT_EQ(highest.size(), 3u);
+            EXPECT_EQ(highest[0].subject, high.index);
+            EXPECT_EQ(highest[0].mean, high.mean);
+            EXPECT_EQ(lowest[0].subject, low.index);
+            EXPECT_EQ(lowest[0].mean, low.mean);
+            EXPECT_EQ(highest[0].mean + lowest[0].mean, cell.score) << "the score they make";
+            for (std::size_t i = 1; i < highest.size(); ++i) {
+                EXPECT_TRUE(highest[i - 1].mean > highest[i].mean ||
+                            (highest[i - 1].mean == highest[i].mean &&
+                             highest[i - 1].subject < highest[i].subject));
+                EXPECT_TRUE(lowest[i - 1].mean < lowest[i].mean ||
+                            (lowest[i - 1].mean == lowest[i].mean &&
+                             lowest[i - 1].subject < lowest[i].subject));
+            }
+            const RecordRead& first = highest[0];
+            EXPECT_EQ(first.value, values[first.subject] != 0);
+            const float count =
+                first.value ? table.countTrue[first.subject] : table.countFalse(first.subject);
+            EXPECT_EQ(first.games + 1.0f, count) << "the games behind the mean";
+        }
+    }
+}
+
+TEST(Explanation, TruthCountsCountThePositionsWhereEachSubjectHolds) {
+    SubjectPool pool = support::smallPool({makeCompositeSubject(OpNot, 4, 4)});  // not b2=.
+    const std::vector<Board> positions = {EmptyBoard, support::boardFromRows("...", ".C.", "..."),
+                                          support::boardFromRows("A..", ".C.", "...")};
+    const std::vector<std::uint32_t> counts = truthCounts(pool, positions);
+    EXPECT_EQ(counts[baseSubjectIndex(MarkEmpty, 4)], 1u) << "b2 is empty on one";
+    EXPECT_EQ(counts[baseSubjectIndex(MarkTeacher, 4)], 2u);
+    EXPECT_EQ(counts[baseSubjectIndex(MarkEmpty, 0)], 2u) << "a1 is empty on two";
+    EXPECT_EQ(counts[27], 2u);
+}
+
+TEST(Explanation, ThePolicyListsTheDrawsThrownAwayFewestMarksFirst) {
+    Learner& learner = trained();
+    const Policy policy = policyAgainstTeacher(learner.pool, learner.cellTables);
+    const std::vector<Board> openings = testOpenings();
+    const std::vector<Board> met = positionsMetAgainstTeacher(openings);
+    EXPECT_EQ(policy.positions, met.size());
+    std::size_t lost = 0;
+    for (const Board& position : met) {
+        encodeBoard(position, learner.pool);
+        const int taken =
+            transposeCell(chooseGreedyCell(position, learner.cellTables, learner.pool.values()));
+        bool drawKept = false;
+        support::forEachChild(position, MarkLearner, [&](const Board&, int cell) {
+            drawKept = drawKept || outcomeOfMove(position, cell) != OutcomeLoss;
+        });
+        lost += drawKept && outcomeOfMove(position, taken) == OutcomeLoss;
+    }
+    EXPECT_EQ(policy.lostDraws.size(), lost);
+    for (std::size_t i = 1; i < policy.lostDraws.size(); ++i) {
+        const int marksBefore =
+            9 - support::countMarks(policy.lostDraws[i - 1].position, MarkEmpty);
+        const int marks = 9 - support::countMarks(policy.lostDraws[i].position, MarkEmpty);
+        EXPECT_LE(marksBefore, marks);
+    }
+    for (const LostDraw& draw : policy.lostDraws) {
+        EXPECT_EQ(outcomeOfMove(draw.position, transposeCell(draw.taken)), OutcomeLoss);
+        for (const int cell : draw.keeping) {
+            EXPECT_NE(outcomeOfMove(draw.position, transposeCell(cell)), OutcomeLoss);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ttt::explain
