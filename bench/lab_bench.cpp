@@ -8,6 +8,7 @@
 
 #include "driver/training.h"
 #include "fixtures.h"
+#include "study/csv.h"
 #include "study/report.h"
 #include "study/run_reader.h"
 #include "study/statistics.h"

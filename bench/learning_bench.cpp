@@ -56,7 +56,7 @@ void BM_LearnAfterFiveMoveGame(benchmark::State& state) {
     for (const int k : {0, 4, 8, 1, 5}) {
         encodeBoard(board, pool);
         board[k] = MarkLearner;
-        recordTrace(*tables[transposeCell(k)], pool.values());
+        recordTrace(*tables[toTable(BoardCell(k)).index], pool.values());
     }
     std::int32_t reward = 1;
     for (auto _ : state) {

@@ -51,7 +51,7 @@ void ConsoleView::boardDrawn(const Board& board) {
     for (int row = 0; row < BoardSide; ++row) {
         for (int column = 0; column < BoardSide; ++column) {
             console_.moveTo(BoardColumn + column, BoardRow + row);
-            console_.write(MarkGlyphs[board[BoardSide * column + row]]);
+            console_.write(MarkGlyphs[markAt(board, BoardCell(BoardSide * column + row))]);
         }
     }
 }

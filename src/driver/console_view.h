@@ -10,9 +10,6 @@
 
 namespace ttt {
 
-// The text shown for each mark value.
-inline constexpr std::array<std::string_view, MarkCount> MarkGlyphs = {".", "C", "A"};
-
 // The screen of tictactoe-learner: every event of a run turned into text at its fixed place,
 // on a console that is never cleared.
 // - The start-up messages run on from wherever the cursor stands: "Generating new

@@ -14,13 +14,12 @@ namespace ttt {
 
 namespace {
 
-// Puts the learner's mark into the cell of table index t, traces that table from the
-// values of the board before the mark, and shows the board.
-void placeLearnerMark(Learner& learner, int tableIndex) {
-    const int cell = transposeCell(tableIndex);
-    assert(learner.board[cell] == MarkEmpty);
-    learner.board[cell] = MarkLearner;
-    recordTrace(*learner.cellTables[tableIndex], learner.pool.values());
+// Puts the learner's mark into `cell`, traces that cell's table from the values of the
+// board before the mark, and shows the board.
+void placeLearnerMark(Learner& learner, TableCell cell) {
+    assert(markAt(learner.board, cell) == MarkEmpty);
+    learner.board = withMark(learner.board, cell, MarkLearner);
+    recordTrace(*learner.cellTables[static_cast<std::size_t>(cell.index)], learner.pool.values());
     drawBoard(learner);
 }
 
@@ -28,7 +27,7 @@ void placeLearnerMark(Learner& learner, int tableIndex) {
 
 void exploratoryMove(Learner& learner) {
     encodeBoard(learner.board, learner.pool);
-    placeLearnerMark(learner, transposeCell(pickExploratoryCell(learner.board, learner.random)));
+    placeLearnerMark(learner, toTable(pickExploratoryCell(learner.board, learner.random)));
 }
 
 void greedyMove(Learner& learner) {

@@ -57,7 +57,7 @@ void endGame(Learner& learner, GameResult result, bool greedyGame) {
 }
 
 void teacherOpens(Learner& learner) {
-    learner.board[TeacherOpeningCell] = MarkTeacher;
+    learner.board = withMark(learner.board, TeacherOpeningCell, MarkTeacher);
     drawBoard(learner);
 }
 
@@ -126,8 +126,7 @@ void startGame(Learner& learner) {
         }
     }
     if (learner.testMode) {
-        // The teacher opens the odd games of a block and the learner the even ones.
-        if (learner.testGameNo % 2 == 1) {
+        if (teacherOpensTestGame(learner.testGameNo)) {
             teacherOpens(learner);
         }
         learner.greedyMode = true;

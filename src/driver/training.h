@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/board.h"
+
 namespace ttt {
 
 struct Learner;
@@ -11,7 +13,20 @@ inline constexpr std::int32_t TestInterval = 120;
 // The greedy games of one test block.
 inline constexpr std::int32_t TestBlockGames = 10;
 // The teacher's opening mark always goes to the centre, without a search.
-inline constexpr int TeacherOpeningCell = 4;
+inline constexpr BoardCell TeacherOpeningCell{4};
+
+// In a test block the teacher opens the odd games and the learner the even ones, counting
+// the block's games from 1.
+constexpr bool teacherOpensTestGame(std::int32_t game) {
+    return game % 2 == 1;
+}
+
+// The position that test game `game` of a block puts before the learner's first move: the
+// teacher's opening in the centre, or the empty board.
+constexpr Board testGameOpening(std::int32_t game) {
+    return teacherOpensTestGame(game) ? withMark(EmptyBoard, TeacherOpeningCell, MarkTeacher)
+                                      : EmptyBoard;
+}
 
 // Rewards that learn folds into the statistics of a decided game.
 inline constexpr std::int32_t RewardDraw = 1;

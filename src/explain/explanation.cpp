@@ -15,11 +15,10 @@ namespace {
 
 RecordRead readRecord(const CellTable& table, std::span<const std::uint8_t> values, std::size_t j) {
     const bool value = values[j] != 0;
-    const float count = value ? table.countTrue[j] : table.countFalse(j);
     return RecordRead{.subject = static_cast<PoolIndex>(j),
                       .value = value,
                       .mean = value ? table.meanTrue[j] : table.meanFalse[j],
-                      .games = static_cast<std::uint32_t>(count) - 1};
+                      .games = gamesBehind(table, j, value)};
 }
 
 // The first `count` records in the order of `before`, which puts the lower index first
@@ -57,21 +56,19 @@ std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t block
 
 const CellView& Choice::takenCell() const {
     const auto found = std::find_if(cells.begin(), cells.end(),
-                                    [&](const CellView& cell) { return cell.tableIndex == taken; });
+                                    [&](const CellView& view) { return view.cell == taken; });
     assert(found != cells.end());
     return *found;
 }
 
 Choice choiceOn(const Board& board, SubjectPool& pool, const CellTables& tables) {
     encodeBoard(board, pool);
-    Choice choice{.taken = chooseGreedyCell(board, tables, pool.values()), .cells = {}};
-    for (int t = 0; t < CellCount; ++t) {
-        const int cell = transposeCell(t);
-        if (board[cell] == MarkEmpty) {
-            choice.cells.push_back(CellView{.tableIndex = t,
-                                            .score = cellScore(*tables[t], pool.values()),
-                                            .outcome = outcomeOfMove(board, cell)});
-        }
+    const GreedyChoice greedy = greedyChoice(board, tables, pool.values());
+    Choice choice{.taken = greedy.chosen, .cells = {}};
+    for (const GreedyCandidate& candidate : greedy.scored()) {
+        choice.cells.push_back(CellView{.cell = candidate.cell,
+                                        .score = candidate.score,
+                                        .outcome = outcomeOfMove(board, toBoard(candidate.cell))});
     }
     return choice;
 }
@@ -99,9 +96,7 @@ std::vector<std::uint32_t> truthCounts(SubjectPool& pool, std::span<const Board>
 }
 
 std::vector<Board> testOpenings() {
-    Board centre = EmptyBoard;
-    centre[TeacherOpeningCell] = MarkTeacher;
-    return {centre, EmptyBoard};
+    return {testGameOpening(1), testGameOpening(2)};
 }
 
 Policy policyAgainstTeacher(SubjectPool& pool, const CellTables& tables) {
@@ -115,7 +110,7 @@ Policy policyAgainstTeacher(SubjectPool& pool, const CellTables& tables) {
         LostDraw lost{.position = position, .taken = choice.taken, .keeping = {}};
         for (const CellView& cell : choice.cells) {
             if (cell.outcome != OutcomeLoss) {
-                lost.keeping.push_back(cell.tableIndex);
+                lost.keeping.push_back(cell.cell);
             }
         }
         if (!lost.keeping.empty()) {

@@ -22,22 +22,21 @@ std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t block
 // One empty cell as the learner sees it on a position: its score (high + low, as the
 // greedy move forms it) and the outcome of a move there.
 struct CellView {
-    int tableIndex = 0;
+    TableCell cell{0};
     float score = 0.0f;
     Outcome outcome = OutcomeDraw;
 };
 
 // What the learner makes of a position that it faces: the cell that its greedy move takes
-// (by table index, computed by the greedy move's own code) and every empty cell in table
-// order.
+// (the greedy move's own choice) and every empty cell in table order.
 struct Choice {
-    int taken = 0;
+    TableCell taken{0};
     std::vector<CellView> cells;
     const CellView& takenCell() const;
 };
 
-// Encodes `board` into the pool (its values change; no statistic does) and reads the
-// tables.
+// Encodes `board` into the pool (its values change; no statistic does) and asks the
+// greedy move.
 Choice choiceOn(const Board& board, SubjectPool& pool, const CellTables& tables);
 
 // A record of a cell's table as the greedy move reads it on a position: its subject, the
@@ -66,11 +65,11 @@ std::vector<std::uint32_t> truthCounts(SubjectPool& pool, std::span<const Board>
 std::vector<Board> testOpenings();
 
 // A position where the learner's move throws away a draw that another cell would have
-// kept: the cell it takes and the cells that keep the draw, by table index.
+// kept: the cell it takes and the cells that keep the draw.
 struct LostDraw {
     Board position{};
-    int taken = 0;
-    std::vector<int> keeping;
+    TableCell taken{0};
+    std::vector<TableCell> keeping;
 };
 
 // The learner's play over every position it can meet against its teacher from the test

@@ -3,8 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/console_view.h"
-#include "explain/notation.h"
+#include "game/board.h"
 
 namespace ttt::explain {
 
@@ -17,7 +16,7 @@ void append(std::string& text, const SubjectPool& pool, PoolIndex index, int lev
     const Subject& subject = pool[index];
     if (subject.isBase()) {
         // Base subject j tests whether table cell j % 9 holds mark j / 9.
-        text += cellName(index % CellCount);
+        text += cellName(TableCell(index % CellCount));
         text += '=';
         text += MarkGlyphs[index / CellCount];
         return;

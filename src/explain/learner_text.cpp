@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cli/format.h"
-#include "driver/console_view.h"
 #include "driver/training.h"
 #include "explain/notation.h"
 
@@ -78,7 +77,7 @@ std::string namedBoard(const Board& board, std::string_view indent) {
         text += std::string(indent) + std::to_string(row + 1) + "  ";
         for (int column = 0; column < BoardSide; ++column) {
             text += std::string(column > 0 ? " " : "") +
-                    std::string(MarkGlyphs[board[transposeCell(BoardSide * row + column)]]);
+                    std::string(MarkGlyphs[markAt(board, TableCell(BoardSide * row + column))]);
         }
         text += "\n";
     }
@@ -90,13 +89,12 @@ std::string scoreBoard(const Board& board, const Choice& choice, std::string_vie
     for (int row = 0; row < BoardSide; ++row) {
         std::string line = std::string(indent) + std::to_string(row + 1) + "  ";
         for (int column = 0; column < BoardSide; ++column) {
-            const int t = BoardSide * row + column;
-            const auto cell =
-                std::find_if(choice.cells.begin(), choice.cells.end(),
-                             [&](const CellView& view) { return view.tableIndex == t; });
+            const TableCell t(BoardSide * row + column);
+            const auto cell = std::find_if(choice.cells.begin(), choice.cells.end(),
+                                           [&](const CellView& view) { return view.cell == t; });
             std::string content;
             if (cell == choice.cells.end()) {
-                content = centred(MarkGlyphs[board[transposeCell(t)]], CellWidth - 2);
+                content = centred(MarkGlyphs[markAt(board, t)], CellWidth - 2);
             } else {
                 content = scoreText(cell->score) + " " + outcomeWord(cell->outcome);
                 content.resize(CellWidth - 2, ' ');

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "cli/format.h"
-#include "driver/console_view.h"
 
 namespace ttt::explain {
 
@@ -15,15 +14,10 @@ constexpr char RowSeparator = '/';
 
 }  // namespace
 
-std::string cellName(int tableIndex) {
-    return {static_cast<char>('a' + tableIndex % BoardSide),
-            static_cast<char>('1' + tableIndex / BoardSide)};
-}
-
-std::optional<int> parseCell(std::string_view text) {
+std::optional<TableCell> parseCell(std::string_view text) {
     const std::string_view cell = trimmed(text);
     if (cell.size() == 1 && cell[0] >= '1' && cell[0] <= '9') {
-        return cell[0] - '1';
+        return TableCell(cell[0] - '1');
     }
     if (cell.size() != 2) {
         return std::nullopt;
@@ -33,7 +27,7 @@ std::optional<int> parseCell(std::string_view text) {
     if (column < 0 || column >= BoardSide || row < 0 || row >= BoardSide) {
         return std::nullopt;
     }
-    return BoardSide * row + column;
+    return TableCell(BoardSide * row + column);
 }
 
 std::string positionText(const Board& board) {
@@ -42,7 +36,7 @@ std::string positionText(const Board& board) {
         if (t > 0 && t % BoardSide == 0) {
             text += RowSeparator;
         }
-        text += MarkGlyphs[board[transposeCell(t)]];
+        text += MarkGlyphs[markAt(board, TableCell(t))];
     }
     return text;
 }
@@ -68,7 +62,7 @@ std::optional<Board> parsePosition(std::string_view text) {
         if (mark == MarkCount) {
             return std::nullopt;
         }
-        board[transposeCell(t++)] = static_cast<std::uint8_t>(mark);
+        board = withMark(board, TableCell(t++), static_cast<Mark>(mark));
     }
     return board;
 }

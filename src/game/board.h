@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ttt {
 
@@ -16,6 +18,9 @@ enum Mark : std::uint8_t {
     MarkLearner = 2,
 };
 inline constexpr int MarkCount = 3;
+
+// The text shown for each mark value, on the program's screen and in the lab.
+inline constexpr std::array<std::string_view, MarkCount> MarkGlyphs = {".", "C", "A"};
 
 // Nine cells indexed by the board index k = 0..8. The lines of three are the triples of
 // equal k / 3, the triples of equal k % 3, and the two diagonals {0, 4, 8} and {2, 4, 6}.
@@ -38,11 +43,53 @@ inline constexpr std::array<Line, 8> Lines = {{
     {8, 5, 2},  // through cell 8
 }};
 
-// The cell tables and the base subjects name a cell by its table index
-// t = 3 * (k % 3) + k / 3, which runs along the screen rows. The mapping is its own
-// inverse, so this one function turns a board index into a table index and back.
-constexpr int transposeCell(int index) {
-    return BoardSide * (index % BoardSide) + index / BoardSide;
+// A cell has two orders, each a type of its own, so that one is never passed where the
+// other is meant. In board order a cell is its byte in the Board, k = 0..8; in table order
+// it is t = 3 * (k % 3) + k / 3, which runs along the screen rows: the order of the cell
+// tables and the base subjects, and of the cells as a person reads the board (t / 3 the
+// row from the top, t % 3 the column from the left).
+struct BoardCell {
+    int index = 0;
+    constexpr explicit BoardCell(int k) : index(k) {}
+    bool operator==(const BoardCell&) const = default;
+};
+
+struct TableCell {
+    int index = 0;
+    constexpr explicit TableCell(int t) : index(t) {}
+    bool operator==(const TableCell&) const = default;
+};
+
+// The mapping between the orders is its own inverse.
+constexpr TableCell toTable(BoardCell cell) {
+    return TableCell(BoardSide * (cell.index % BoardSide) + cell.index / BoardSide);
+}
+constexpr BoardCell toBoard(TableCell cell) {
+    return BoardCell(BoardSide * (cell.index % BoardSide) + cell.index / BoardSide);
+}
+
+// The mark in a cell, named in either order.
+constexpr std::uint8_t markAt(const Board& board, BoardCell cell) {
+    return board[static_cast<std::size_t>(cell.index)];
+}
+constexpr std::uint8_t markAt(const Board& board, TableCell cell) {
+    return markAt(board, toBoard(cell));
+}
+
+// A move applied: `board` with `mark` put into `cell`, which must be empty.
+constexpr Board withMark(Board board, BoardCell cell, Mark mark) {
+    board[static_cast<std::size_t>(cell.index)] = mark;
+    return board;
+}
+constexpr Board withMark(const Board& board, TableCell cell, Mark mark) {
+    return withMark(board, toBoard(cell), mark);
+}
+
+// A cell by its column on the screen, a, b or c from the left, and its row, 1, 2 or 3 from
+// the top: "a1" is the top left cell, "b2" the centre; in table order a1 b1 c1 a2 ... c3.
+inline std::string cellName(TableCell cell) {
+    return {static_cast<char>('a' + cell.index % BoardSide),
+            static_cast<char>('1' + cell.index / BoardSide)};
 }
 
 }  // namespace ttt

@@ -154,4 +154,15 @@ void teacherReply(const Board& board, Board& trialBoard, Board& bestBoard) {
     }
 }
 
+BoardCell teacherReplyCell(const Board& board) {
+    Board trial;
+    Board reply;
+    teacherReply(board, trial, reply);
+    int cell = 0;
+    while (reply[static_cast<std::size_t>(cell)] == board[static_cast<std::size_t>(cell)]) {
+        ++cell;
+    }
+    return BoardCell(cell);
+}
+
 }  // namespace ttt

@@ -29,4 +29,7 @@ float maxValue(const Board& board);
 // immediate win at a higher one.
 void teacherReply(const Board& board, Board& trialBoard, Board& bestBoard);
 
+// The cell of the teacher's reply to `board`, as teacherReply chooses it.
+BoardCell teacherReplyCell(const Board& board);
+
 }  // namespace ttt

@@ -23,18 +23,16 @@ void walk(const Board& board, std::set<Board>& seen, std::vector<Board>& met) {
         return;
     }
     met.push_back(board);
-    for (int cell = 0; cell < CellCount; ++cell) {
-        if (board[cell] != MarkEmpty) {
+    for (int k = 0; k < CellCount; ++k) {
+        const BoardCell cell(k);
+        if (markAt(board, cell) != MarkEmpty) {
             continue;
         }
-        Board moved = board;
-        moved[cell] = MarkLearner;
+        const Board moved = withMark(board, cell, MarkLearner);
         if (judge(moved) != ResultOpen) {
             continue;
         }
-        Board trial;
-        Board reply;
-        teacherReply(moved, trial, reply);
+        const Board reply = withMark(moved, teacherReplyCell(moved), MarkTeacher);
         if (judge(reply) == ResultOpen) {
             walk(reply, seen, met);
         }
@@ -71,12 +69,10 @@ std::vector<Board> positionsLearnerFaces() {
     return faced;
 }
 
-Outcome outcomeOfMove(const Board& board, int cell) {
-    assert(board[cell] == MarkEmpty);
-    Board moved = board;
-    moved[cell] = MarkLearner;
+Outcome outcomeOfMove(const Board& board, BoardCell cell) {
+    assert(markAt(board, cell) == MarkEmpty);
     // The teacher is to move after the learner, and scores from its own side.
-    const float score = maxValue(moved);
+    const float score = maxValue(withMark(board, cell, MarkLearner));
     if (score > ScoreDraw) {
         return OutcomeLoss;
     }

@@ -24,9 +24,9 @@ bool learnerFaces(const Board& board);
 // in base 3, board index 0 the lowest digit: 4,520 of them.
 std::vector<Board> positionsLearnerFaces();
 
-// The outcome of the learner's mark in board cell `cell`, which must be empty, of a
-// position that it faces: the teacher's own search scores the position after the mark.
-Outcome outcomeOfMove(const Board& board, int cell);
+// The outcome of the learner's mark in `cell`, which must be empty, of a position that it
+// faces: the teacher's own search scores the position after the mark.
+Outcome outcomeOfMove(const Board& board, BoardCell cell);
 
 // Every position that the learner can meet against its teacher from `openings`, positions
 // it faces: every move of the learner's own, and the teacher's replies as the teacher plays

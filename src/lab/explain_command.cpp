@@ -28,7 +28,6 @@ using cli::quoted;
 using cli::reportCannotWrite;
 using cli::UsageError;
 using cli::wrap;
-using explain::cellName;
 using explain::CellView;
 using explain::Choice;
 using explain::choiceOn;
@@ -166,21 +165,15 @@ std::string gameNow(Learner& learner, const Board& opening, std::string moves) {
         const Choice choice = choiceOn(board, learner.pool, learner.cellTables);
         text += "  " + positionText(board) + ", the learner to move:\n";
         text += scoreBoard(board, choice, "  ");
-        board[transposeCell(choice.taken)] = MarkLearner;
+        board = withMark(board, choice.taken, MarkLearner);
         moves += " " + cellName(choice.taken);
         text += "  It takes " + cellName(choice.taken);
         if (judge(board) != ResultOpen) {
             text += ending(board) + "\n";
             break;
         }
-        Board trial;
-        Board reply;
-        teacherReply(board, trial, reply);
-        int answer = 0;
-        while (reply[transposeCell(answer)] == board[transposeCell(answer)]) {
-            ++answer;
-        }
-        board = reply;
+        const TableCell answer = toTable(teacherReplyCell(board));
+        board = withMark(board, answer, MarkTeacher);
         moves += " " + cellName(answer);
         text += ", and the teacher answers " + cellName(answer) + ending(board) + "\n";
         if (judge(board) != ResultOpen) {
@@ -195,7 +188,7 @@ std::string gamesNow(Learner& learner) {
     const std::vector<Board> openings = testOpenings();
     std::string text = "Its games now, as a test game would go if one began now.\n\n";
     text += "The game that the teacher opens in the centre, b2:\n\n";
-    text += gameNow(learner, openings[0], " " + cellName(transposeCell(TeacherOpeningCell)));
+    text += gameNow(learner, openings[0], " " + cellName(toTable(TeacherOpeningCell)));
     text += "\nThe game that the learner opens:\n\n";
     text += gameNow(learner, openings[1], "");
     return text;
@@ -218,7 +211,7 @@ std::string policyText(Learner& learner) {
     for (std::size_t i = 0; i < listed; ++i) {
         const LostDraw& lost = policy.lostDraws[i];
         std::string keeping;
-        for (const int cell : lost.keeping) {
+        for (const TableCell cell : lost.keeping) {
             keeping += " " + cellName(cell);
         }
         text += wrap("  " + positionText(lost.position) + "  takes " + cellName(lost.taken) +
@@ -257,10 +250,10 @@ std::string boardText(Learner& learner, const Board& board, std::size_t top, int
     text += scoreBoard(board, choice, "  ");
     text += "\nIt takes " + cellName(choice.taken) + ".\n";
     for (const CellView& cell : choice.cells) {
-        const CellTable& table = *learner.cellTables[cell.tableIndex];
+        const CellTable& table = *learner.cellTables[static_cast<std::size_t>(cell.cell.index)];
         const std::vector<RecordRead> highest = highestRecords(table, values, top);
         const std::vector<RecordRead> lowest = lowestRecords(table, values, top);
-        text += "\n" + cellName(cell.tableIndex) + ": score " + scoreText(cell.score) + ", high " +
+        text += "\n" + cellName(cell.cell) + ": score " + scoreText(cell.score) + ", high " +
                 scoreText(highest.front().mean) + " and low " + scoreText(lowest.front().mean) +
                 ", a " + outcomeWord(cell.outcome) + "\n";
         for (std::size_t i = 0; i < highest.size(); ++i) {

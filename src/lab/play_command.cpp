@@ -3,6 +3,7 @@
 
 #include "cli/format.h"
 #include "driver/program.h"
+#include "driver/training.h"
 #include "explain/explanation.h"
 #include "explain/learner_text.h"
 #include "explain/notation.h"
@@ -22,7 +23,6 @@ using cli::parseAndRun;
 using cli::quoted;
 using cli::reportCannotWrite;
 using cli::trimmed;
-using explain::cellName;
 using explain::CellView;
 using explain::Choice;
 using explain::choiceOn;
@@ -87,18 +87,19 @@ private:
     // One game, the person opening the odd ones. Returns whether the session goes on.
     bool playGame(int game) {
         std::ostream& out = environment_.out;
-        bool personToMove = game % 2 == 1;
+        // The person plays the teacher's side, and opens when the teacher would.
+        bool personToMove = teacherOpensTestGame(game);
         out << "\nGame " << game << ": " << (personToMove ? "you open." : "the learner opens.")
             << "\n";
         Board board = EmptyBoard;
         while (judge(board) == ResultOpen) {
             if (personToMove) {
                 out << "\n" << namedBoard(board, "  ");
-                const std::optional<int> move = personsMove(board);
+                const std::optional<TableCell> move = personsMove(board);
                 if (!move) {
                     return false;
                 }
-                board[transposeCell(*move)] = MarkTeacher;
+                board = withMark(board, *move, MarkTeacher);
             } else {
                 learnersMove(board);
             }
@@ -122,9 +123,9 @@ private:
         return static_cast<bool>(out);
     }
 
-    // The person's move as a table index, asked for until it names an empty cell; none when
-    // the session ends (q, the end of the input, or output that cannot be written).
-    std::optional<int> personsMove(const Board& board) {
+    // The person's move, asked for until it names an empty cell; none when the session ends
+    // (q, the end of the input, or output that cannot be written).
+    std::optional<TableCell> personsMove(const Board& board) {
         std::ostream& out = environment_.out;
         for (;;) {
             out << "Your move (a1 to c3, 1 to 9, or q to quit): " << std::flush;
@@ -138,8 +139,8 @@ private:
             if (!environment_.inputIsTerminal) {
                 out << line << "\n";
             }
-            if (const std::optional<int> cell = parseCell(line)) {
-                if (board[transposeCell(*cell)] == MarkEmpty) {
+            if (const std::optional<TableCell> cell = parseCell(line)) {
+                if (markAt(board, *cell) == MarkEmpty) {
                     return cell;
                 }
                 out << cellName(*cell) << " is taken.\n";
@@ -154,18 +155,18 @@ private:
     // The learner's greedy move, told with its score beside the next best cell's.
     void learnersMove(Board& board) {
         const Choice choice = choiceOn(board, learner_.pool, learner_.cellTables);
-        board[transposeCell(choice.taken)] = MarkLearner;
+        board = withMark(board, choice.taken, MarkLearner);
         std::string told = "The learner takes " + cellName(choice.taken) + " (score " +
                            scoreText(choice.takenCell().score);
         const CellView* next = nullptr;
         for (const CellView& cell : choice.cells) {
-            if (cell.tableIndex != choice.taken && (next == nullptr || cell.score > next->score)) {
+            if (cell.cell != choice.taken && (next == nullptr || cell.score > next->score)) {
                 next = &cell;
             }
         }
-        told += next == nullptr ? ", the only cell left)."
-                                : "; next best " + cellName(next->tableIndex) + ", " +
-                                      scoreText(next->score) + ").";
+        told += next == nullptr
+                    ? ", the only cell left)."
+                    : "; next best " + cellName(next->cell) + ", " + scoreText(next->score) + ").";
         environment_.out << told << "\n";
     }
 

@@ -11,6 +11,7 @@
 #include "cli/progress.h"
 #include "driver/program.h"
 #include "lab/lab.h"
+#include "study/csv.h"
 #include "study/report.h"
 #include "study/statistics.h"
 #include "study/study.h"

@@ -65,7 +65,15 @@ struct CellTable {
     }
 };
 
-// The nine tables in table-index order (see transposeCell), each on the heap.
+// The games behind record j's mean on the side that `value` selects. Each game that learn
+// folds in adds its reward's weight, |reward|, to the count of one side, which starts at 1.
+// The training's rewards are +1 and -1, so the count is one more than the games; a count
+// holds more than games only if other rewards are learned.
+inline std::uint32_t gamesBehind(const CellTable& table, std::size_t j, bool value) {
+    return static_cast<std::uint32_t>(value ? table.countTrue[j] : table.countFalse(j)) - 1;
+}
+
+// The nine tables in table order (see TableCell), each on the heap.
 using CellTables = std::array<std::unique_ptr<CellTable>, CellCount>;
 
 // Nine tables without records.

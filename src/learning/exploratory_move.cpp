@@ -5,15 +5,15 @@
 
 namespace ttt {
 
-int pickExploratoryCell(const Board& board, DrawSource& draws) {
+BoardCell pickExploratoryCell(const Board& board, DrawSource& draws) {
     assert(std::find(board.begin(), board.end(), MarkEmpty) != board.end() &&
            "the exploratory move needs an empty cell");
-    int cell = 0;
+    BoardCell cell(0);
     do {
         const auto column = static_cast<int>(draws.draw() % BoardSide);
         const auto row = static_cast<int>(draws.draw() % BoardSide);
-        cell = BoardSide * column + row;
-    } while (board[cell] != MarkEmpty);
+        cell = BoardCell(BoardSide * column + row);
+    } while (markAt(board, cell) != MarkEmpty);
     return cell;
 }
 

@@ -5,10 +5,10 @@
 
 namespace ttt {
 
-// The cell of the learner's exploratory move, as a board index: a random empty cell. Each
+// The cell of the learner's exploratory move: a random empty cell. Each
 // attempt draws a grid column, then a grid row, and tries board index 3 * column + row; an
 // occupied cell costs both draws and the attempt is made again. The board must have an
 // empty cell. The learner's own exploratoryMove (in the driver) places the mark.
-int pickExploratoryCell(const Board& board, DrawSource& draws);
+BoardCell pickExploratoryCell(const Board& board, DrawSource& draws);
 
 }  // namespace ttt

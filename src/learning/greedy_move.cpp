@@ -96,27 +96,34 @@ float cellScore(const CellTable& table, std::span<const std::uint8_t> values) {
     return extremes.high + extremes.low;
 }
 
-int chooseGreedyCell(const Board& board, const CellTables& tables,
-                     std::span<const std::uint8_t> values) {
-    int chosen = -1;
+GreedyChoice greedyChoice(const Board& board, const CellTables& tables,
+                          std::span<const std::uint8_t> values) {
+    GreedyChoice choice;
     float best = ScoreFloor;
     for (int t = 0; t < CellCount; ++t) {
-        if (board[transposeCell(t)] != MarkEmpty) {
+        const TableCell cell(t);
+        if (markAt(board, cell) != MarkEmpty) {
             continue;
-        }
-        if (chosen < 0) {
-            chosen = t;
         }
         // The sum is formed as a 32-bit float, so every platform makes the same choice;
         // only a strictly better score replaces the best, so ties keep the lower index.
-        const float score = cellScore(*tables[t], values);
+        const float score = cellScore(*tables[static_cast<std::size_t>(t)], values);
+        if (choice.count == 0) {
+            choice.chosen = cell;
+        }
         if (score > best) {
             best = score;
-            chosen = t;
+            choice.chosen = cell;
         }
+        choice.candidates[static_cast<std::size_t>(choice.count++)] = {cell, score};
     }
-    assert(chosen >= 0 && "the greedy move needs an empty cell");
-    return chosen;
+    assert(choice.count > 0 && "the greedy move needs an empty cell");
+    return choice;
+}
+
+TableCell chooseGreedyCell(const Board& board, const CellTables& tables,
+                           std::span<const std::uint8_t> values) {
+    return greedyChoice(board, tables, values).chosen;
 }
 
 }  // namespace ttt

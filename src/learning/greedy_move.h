@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -14,11 +15,30 @@ namespace ttt {
 // On processors with vector instructions it scans many records at a time.
 float cellScore(const CellTable& table, std::span<const std::uint8_t> values);
 
-// The table index of the greedy move's cell: the empty cell of `board` whose table scores
-// best on `values`. Candidates are scanned in table-index order and only a strictly
-// higher score replaces the best, so equal scores keep the earlier cell. The board must
-// have an empty cell. The learner's own greedyMove (in the driver) places the mark.
-int chooseGreedyCell(const Board& board, const CellTables& tables,
-                     std::span<const std::uint8_t> values);
+// One empty cell as the greedy move weighs it: its cell and its table's score.
+struct GreedyCandidate {
+    TableCell cell{0};
+    float score = 0.0f;
+};
+
+// What the greedy move makes of a position: every empty cell of `board` with its table's
+// score on `values`, in table order, and the cell it takes, the one that scores best.
+// Candidates are scanned in table order and only a strictly higher score replaces the
+// best, so equal scores keep the earlier cell. The board must have an empty cell.
+struct GreedyChoice {
+    TableCell chosen{0};
+    std::array<GreedyCandidate, CellCount> candidates{};
+    int count = 0;  // the empty cells
+    std::span<const GreedyCandidate> scored() const {
+        return std::span(candidates).first(static_cast<std::size_t>(count));
+    }
+};
+GreedyChoice greedyChoice(const Board& board, const CellTables& tables,
+                          std::span<const std::uint8_t> values);
+
+// The cell of the greedy move: greedyChoice's choice. The learner's own greedyMove (in the
+// driver) places the mark.
+TableCell chooseGreedyCell(const Board& board, const CellTables& tables,
+                           std::span<const std::uint8_t> values);
 
 }  // namespace ttt

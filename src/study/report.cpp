@@ -116,20 +116,4 @@ std::string summaryText(const StudyStatistics& statistics, const RunsStudied& ru
     return text + std::string(closing);
 }
 
-std::string csvHeader() {
-    return "start_second,subjects,block,block_losses,total_losses,total_games,percent_not_lost,"
-           "cycles\n";
-}
-
-std::string csvRows(const RunRecord& record) {
-    std::string rows;
-    for (std::size_t b = 0; b < record.blocks.size(); ++b) {
-        const BlockReport& report = record.blocks[b];
-        rows += format("%" PRIu32 ",%" PRIu32 ",%zu,%d,%d,%d,%d,%d\n", record.second,
-                       record.subjects, b + 1, report.blockLosses, report.totalLosses,
-                       report.totalGames, report.percentNotLost, report.cycles);
-    }
-    return rows;
-}
-
 }  // namespace ttt::study

@@ -41,8 +41,4 @@ RunsDescription describeRuns(const RunsStudied& runs);
 std::string summaryText(const StudyStatistics& statistics, const RunsStudied& runs,
                         std::string_view lead, std::string_view closing);
 
-// The CSV header line, and one line per block of a run.
-std::string csvHeader();
-std::string csvRows(const RunRecord& record);
-
 }  // namespace ttt::study

@@ -31,37 +31,6 @@ namespace {
 constexpr std::size_t LongestLine = 1024;
 constexpr std::size_t ReadSize = 1 << 16;
 
-enum Column : std::size_t {
-    StartSecond,
-    Subjects,
-    Block,
-    BlockLosses,
-    TotalLosses,
-    TotalGames,
-    PercentNotLost,
-    Cycles,
-};
-
-struct FieldRule {
-    std::string_view name;
-    std::uint64_t min;
-    std::uint64_t max;
-};
-
-constexpr std::uint64_t MostGames = std::uint64_t{TestBlockGames} * MostBlocks;
-
-// Every column of a row, in order, with its range.
-constexpr std::array<FieldRule, 8> Rules = {{
-    {"start_second", 0, LastSecond},
-    {"subjects", BaseSubjectCount, MaxSubjects},
-    {"block", 1, MostBlocks},
-    {"block_losses", 0, TestBlockGames},
-    {"total_losses", 0, MostGames},
-    {"total_games", TestBlockGames, MostGames},
-    {"percent_not_lost", 0, 100},
-    {"cycles", 1, std::numeric_limits<std::int32_t>::max()},
-}};
-
 std::string withoutLineEnd(std::string_view header) {
     return std::string(header.substr(0, header.size() - 1));
 }
@@ -151,26 +120,26 @@ std::optional<RunReader::Row> RunReader::nextRow() {
     }
     Row row{.fields = {}, .line = line_};
     const auto fields = static_cast<std::size_t>(std::count(line->begin(), line->end(), ',')) + 1;
-    if (fields != Fields) {
-        fail(row.line, countOf(fields, "field") + format(" where a row has %zu", Fields));
+    if (fields != CsvColumns.size()) {
+        fail(row.line,
+             countOf(fields, "field") + format(" where a row has %zu", CsvColumns.size()));
     }
     std::size_t at = 0;
-    for (std::size_t field = 0; field < Fields; ++field) {
+    for (const CsvColumn& column : CsvColumns) {
         const std::size_t comma = std::min(line->find(',', at), line->size());
         const std::string_view text = line->substr(at, comma - at);
-        const FieldRule& rule = Rules[field];
         if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-            fail(row.line, std::string(rule.name) + " is not a whole number: " + quoted(text));
+            fail(row.line, std::string(column.name) + " is not a whole number: " + quoted(text));
         }
         std::uint64_t value = 0;
         for (const char digit : text.substr(0, 20)) {
             value = value * 10 + static_cast<std::uint64_t>(digit - '0');
         }
-        if (text.size() > 19 || value < rule.min || value > rule.max) {
-            fail(row.line, std::string(rule.name) + " " + printable(text) + " lies outside " +
-                               std::to_string(rule.min) + " to " + std::to_string(rule.max));
+        if (text.size() > 19 || value < column.min || value > column.max) {
+            fail(row.line, std::string(column.name) + " " + printable(text) + " lies outside " +
+                               std::to_string(column.min) + " to " + std::to_string(column.max));
         }
-        row.fields[field] = value;
+        column.set(row.fields, value);
         at = comma + 1;
     }
     return row;
@@ -187,21 +156,19 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
         }
         return std::nullopt;
     }
-    const auto second = static_cast<std::uint32_t>(row->fields[StartSecond]);
+    const std::uint32_t second = row->fields.second;
     if (lastSecond_ && second < *lastSecond_) {
         fail(row->line, format("start second %u is out of order after %u", second, *lastSecond_));
     }
     lastSecond_ = second;
     runPlace_ = name_ + ":" + std::to_string(row->line);
-    RunRecord run{.second = second,
-                  .subjects = static_cast<std::uint32_t>(row->fields[Subjects]),
-                  .blocks = {}};
+    RunRecord run{.second = second, .subjects = row->fields.subjects, .blocks = {}};
     std::int32_t totalLosses = 0;
     std::uint64_t lastLine = row->line;
     do {
-        const std::array<std::uint64_t, Fields>& field = row->fields;
+        const CsvRow& field = row->fields;
         const std::uint64_t line = row->line;
-        const auto block = static_cast<std::int32_t>(field[Block]);
+        const std::int32_t block = field.block;
         const auto due = static_cast<std::int32_t>(run.blocks.size()) + 1;
         if (block == 1 && due > 1) {
             fail(line, format("start second %u appears again", second));
@@ -213,15 +180,11 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
             fail(line, format("block %d, but the first run has ", block) +
                            countOf(static_cast<std::uint64_t>(blocks), "block"));
         }
-        if (field[Subjects] != run.subjects) {
-            fail(line, format("subjects %u, but the run began with %u",
-                              static_cast<std::uint32_t>(field[Subjects]), run.subjects));
+        if (field.subjects != run.subjects) {
+            fail(line,
+                 format("subjects %u, but the run began with %u", field.subjects, run.subjects));
         }
-        const BlockReport report{.blockLosses = static_cast<std::int32_t>(field[BlockLosses]),
-                                 .totalLosses = static_cast<std::int32_t>(field[TotalLosses]),
-                                 .totalGames = static_cast<std::int32_t>(field[TotalGames]),
-                                 .percentNotLost = static_cast<std::int32_t>(field[PercentNotLost]),
-                                 .cycles = static_cast<std::int32_t>(field[Cycles])};
+        const BlockReport& report = field.report;
         totalLosses += report.blockLosses;
         if (report.totalLosses != totalLosses) {
             fail(line, format("total_losses %d, but the block losses add up to %d",
@@ -245,7 +208,7 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
         ++rows_;
         lastLine = line;
         row = nextRow();
-    } while (row && row->fields[StartSecond] == second);
+    } while (row && row->fields.second == second);
     if (blocks > 0 && static_cast<std::int32_t>(run.blocks.size()) != blocks) {
         fail(lastLine,
              format("the run ends after block %zu, but the first run has ", run.blocks.size()) +

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "study/csv.h"
 #include "study/study.h"
 
 namespace ttt::study {
@@ -46,9 +46,9 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    static constexpr std::size_t Fields = 8;
+    // A row of a run with the line it stands on.
     struct Row {
-        std::array<std::uint64_t, Fields> fields{};
+        CsvRow fields;
         std::uint64_t line = 0;
     };
 

@@ -5,9 +5,9 @@ namespace ttt {
 void encodeBoard(const Board& board, SubjectPool& pool) {
     const std::span<std::uint8_t> values = pool.values();
     for (int k = 0; k < CellCount; ++k) {
-        const int t = transposeCell(k);
+        const BoardCell cell(k);
         for (const Mark mark : {MarkEmpty, MarkTeacher, MarkLearner}) {
-            values[baseSubjectIndex(mark, t)] = board[k] == mark;
+            values[baseSubjectIndex(mark, toTable(cell))] = markAt(board, cell) == mark;
         }
     }
     // evaluate looks its operator's result up in a table: generated operators are random,

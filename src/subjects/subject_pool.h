@@ -25,8 +25,9 @@ inline constexpr int BaseSubjectCount = CellCount * MarkCount;
 inline constexpr int GenerationAttempts = 8000;
 inline constexpr int MaxSubjects = BaseSubjectCount + GenerationAttempts;
 
-constexpr int baseSubjectIndex(Mark mark, int tableIndex) {
-    return mark * CellCount + tableIndex;
+// The base subject that tests whether `cell` holds `mark`.
+constexpr int baseSubjectIndex(Mark mark, TableCell cell) {
+    return mark * CellCount + cell.index;
 }
 
 // Every subject of a run in pool order, with its current truth value. A subject's pool

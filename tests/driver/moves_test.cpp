@@ -33,13 +33,14 @@ int changedCell(const Board& before, const Board& after) {
 // After a learner move into board cell k: only that cell's table is traced, from values
 // that describe the board before the mark.
 void expectTracedFor(const Learner& learner, int k) {
-    const int taken = transposeCell(k);
+    const TableCell taken = toTable(BoardCell(k));
     for (int t = 0; t < CellCount; ++t) {
         const CellTable& table = *learner.cellTables[t];
-        EXPECT_TRUE(t == taken ? tracedFromValues(table, learner.pool.values()) : untraced(table))
+        EXPECT_TRUE(t == taken.index ? tracedFromValues(table, learner.pool.values())
+                                     : untraced(table))
             << "table " << t;
     }
-    const CellTable& table = *learner.cellTables[taken];
+    const CellTable& table = *learner.cellTables[taken.index];
     EXPECT_EQ(table.trace(baseSubjectIndex(MarkEmpty, taken)), 1.0f);
     EXPECT_EQ(table.trace(baseSubjectIndex(MarkLearner, taken)), -1.0f);
 }
@@ -69,10 +70,11 @@ TEST(LearnerMoves, GreedyMoveTakesTheBestCellAndTracesItsTable) {
     learner.board = boardFromRows("C..", "...", "...");
     // With fresh statistics every cell scores 0; one good mean in table 7, for a subject
     // that holds on this board (the teacher in cell 0), makes that cell the best.
-    learner.cellTables[7]->meanTrue[baseSubjectIndex(MarkTeacher, 0)] = 0.5f;
+    learner.cellTables[7]->meanTrue[baseSubjectIndex(MarkTeacher, TableCell(0))] = 0.5f;
     greedyMove(learner);
-    EXPECT_EQ(changedCell(boardFromRows("C..", "...", "..."), learner.board), transposeCell(7));
-    expectTracedFor(learner, transposeCell(7));
+    EXPECT_EQ(changedCell(boardFromRows("C..", "...", "..."), learner.board),
+              toBoard(TableCell(7)).index);
+    expectTracedFor(learner, toBoard(TableCell(7)).index);
 }
 
 TEST(LearnerMoves, DrawTheBoardOnlyUnderTheDisplayCondition) {

@@ -105,8 +105,9 @@ TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
             }
         }
         ASSERT_GE(moved, 0) << c.what;
-        const int t = transposeCell(moved);
-        EXPECT_EQ(learner.cellTables[t]->sumTrue[baseSubjectIndex(MarkEmpty, t)], c.learnedSum)
+        const TableCell t = toTable(BoardCell(moved));
+        EXPECT_EQ(learner.cellTables[t.index]->sumTrue[baseSubjectIndex(MarkEmpty, t)],
+                  c.learnedSum)
             << c.what;
         const bool teacherMoved =
             countMarks(learner.board, MarkTeacher) > countMarks(c.board, MarkTeacher);

@@ -43,11 +43,11 @@ TEST(Explanation, TheCellTakenIsTheGreedyMovesOnEveryPositionTheLearnerFaces) {
         learner.board = position;
         clearTraces(learner.cellTables);
         greedyMove(learner);
-        ASSERT_EQ(transposeCell(choice.taken), changedCell(position, learner.board));
+        ASSERT_EQ(toBoard(choice.taken).index, changedCell(position, learner.board));
         ASSERT_EQ(choice.cells.size(),
                   static_cast<std::size_t>(support::countMarks(position, MarkEmpty)));
         for (const CellView& cell : choice.cells) {
-            ASSERT_EQ(cell.outcome, outcomeOfMove(position, transposeCell(cell.tableIndex)));
+            ASSERT_EQ(cell.outcome, outcomeOfMove(position, toBoard(cell.cell)));
         }
     }
     clearTraces(learner.cellTables);
@@ -83,7 +83,7 @@ TEST(Explanation, TheRecordsShownAreThoseThatGaveTheHighAndTheLow) {
         const Choice choice = choiceOn(position, learner.pool, learner.cellTables);
         const std::span<const std::uint8_t> values = std::as_const(learner.pool).values();
         for (const CellView& cell : choice.cells) {
-            const CellTable& table = *learner.cellTables[cell.tableIndex];
+            const CellTable& table = *learner.cellTables[cell.cell.index];
             const auto [high, low] = plainExtremes(table, values);
             const std::vector<RecordRead> highest = highestRecords(table, values, 3);
             const std::vector<RecordRead> lowest = lowestRecords(table, values, 3);
@@ -115,9 +115,9 @@ TEST(Explanation, TruthCountsCountThePositionsWhereEachSubjectHolds) {
     const std::vector<Board> positions = {EmptyBoard, support::boardFromRows("...", ".C.", "..."),
                                           support::boardFromRows("A..", ".C.", "...")};
     const std::vector<std::uint32_t> counts = truthCounts(pool, positions);
-    EXPECT_EQ(counts[baseSubjectIndex(MarkEmpty, 4)], 1u) << "b2 is empty on one";
-    EXPECT_EQ(counts[baseSubjectIndex(MarkTeacher, 4)], 2u);
-    EXPECT_EQ(counts[baseSubjectIndex(MarkEmpty, 0)], 2u) << "a1 is empty on two";
+    EXPECT_EQ(counts[baseSubjectIndex(MarkEmpty, TableCell(4))], 1u) << "b2 is empty on one";
+    EXPECT_EQ(counts[baseSubjectIndex(MarkTeacher, TableCell(4))], 2u);
+    EXPECT_EQ(counts[baseSubjectIndex(MarkEmpty, TableCell(0))], 2u) << "a1 is empty on two";
     EXPECT_EQ(counts[27], 2u);
 }
 
@@ -130,11 +130,11 @@ TEST(Explanation, ThePolicyListsTheDrawsThrownAwayFewestMarksFirst) {
     std::size_t lost = 0;
     for (const Board& position : met) {
         encodeBoard(position, learner.pool);
-        const int taken =
-            transposeCell(chooseGreedyCell(position, learner.cellTables, learner.pool.values()));
+        const BoardCell taken =
+            toBoard(chooseGreedyCell(position, learner.cellTables, learner.pool.values()));
         bool drawKept = false;
         support::forEachChild(position, MarkLearner, [&](const Board&, int cell) {
-            drawKept = drawKept || outcomeOfMove(position, cell) != OutcomeLoss;
+            drawKept = drawKept || outcomeOfMove(position, BoardCell(cell)) != OutcomeLoss;
         });
         lost += drawKept && outcomeOfMove(position, taken) == OutcomeLoss;
     }
@@ -146,9 +146,9 @@ TEST(Explanation, ThePolicyListsTheDrawsThrownAwayFewestMarksFirst) {
         EXPECT_LE(marksBefore, marks);
     }
     for (const LostDraw& draw : policy.lostDraws) {
-        EXPECT_EQ(outcomeOfMove(draw.position, transposeCell(draw.taken)), OutcomeLoss);
-        for (const int cell : draw.keeping) {
-            EXPECT_NE(outcomeOfMove(draw.position, transposeCell(cell)), OutcomeLoss);
+        EXPECT_EQ(outcomeOfMove(draw.position, toBoard(draw.taken)), OutcomeLoss);
+        for (const TableCell cell : draw.keeping) {
+            EXPECT_NE(outcomeOfMove(draw.position, toBoard(cell)), OutcomeLoss);
         }
     }
 }

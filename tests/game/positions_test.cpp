@@ -55,14 +55,14 @@ TEST(Positions, EveryMoveOfEveryFacedPositionHasTheOutcomeOfPlainMinimax) {
         forEachChild(board, MarkLearner, [&](const Board& child, int cell) {
             const float value = plain.value(child, MarkTeacher);
             const Outcome expected = value > 0 ? OutcomeLoss : value < 0 ? OutcomeWin : OutcomeDraw;
-            ASSERT_EQ(outcomeOfMove(board, cell), expected);
+            ASSERT_EQ(outcomeOfMove(board, BoardCell(cell)), expected);
         });
     }
-    EXPECT_EQ(outcomeOfMove(boardFromRows("...", ".C.", "..."), 1), OutcomeLoss)
+    EXPECT_EQ(outcomeOfMove(boardFromRows("...", ".C.", "..."), BoardCell(1)), OutcomeLoss)
         << "the centre opening answered on an edge loses";
-    EXPECT_EQ(outcomeOfMove(boardFromRows("...", ".C.", "..."), 0), OutcomeDraw)
+    EXPECT_EQ(outcomeOfMove(boardFromRows("...", ".C.", "..."), BoardCell(0)), OutcomeDraw)
         << "and in a corner draws";
-    EXPECT_EQ(outcomeOfMove(boardFromRows("AA.", "CC.", "C.."), 6), OutcomeWin);
+    EXPECT_EQ(outcomeOfMove(boardFromRows("AA.", "CC.", "C.."), BoardCell(6)), OutcomeWin);
 }
 
 // The teacher's reply by plain minimax: the lowest board index of the best score.

@@ -16,7 +16,6 @@
 namespace ttt::lab {
 namespace {
 
-using explain::cellName;
 using explain::parseCell;
 using explain::trainedLearner;
 
@@ -46,10 +45,10 @@ Expected playScript(Learner& learner, const std::string& preference) {
                 if (game == 4 && personMoves == 1) {
                     return expected;
                 }
-                int cell = 0;
+                TableCell cell(0);
                 for (const char c : preference) {
                     cell = *parseCell(std::string(1, c));
-                    if (board[transposeCell(cell)] == MarkEmpty) {
+                    if (markAt(board, cell) == MarkEmpty) {
                         break;
                     }
                 }
@@ -59,8 +58,8 @@ Expected playScript(Learner& learner, const std::string& preference) {
                 }
                 if (personMoves == 2) {
                     for (int taken = 0; taken < CellCount; ++taken) {
-                        if (board[transposeCell(taken)] != MarkEmpty) {
-                            expected.input += "  " + cellName(taken) + "  \n";
+                        if (markAt(board, TableCell(taken)) != MarkEmpty) {
+                            expected.input += "  " + cellName(TableCell(taken)) + "  \n";
                             ++expected.takenCells;
                             break;
                         }
@@ -69,14 +68,15 @@ Expected playScript(Learner& learner, const std::string& preference) {
                 // Digits and names in capitals alike.
                 std::string name = cellName(cell);
                 name[0] = static_cast<char>(name[0] - 'a' + 'A');
-                expected.input += personMoves % 2 == 0 ? std::to_string(cell + 1) : name;
+                expected.input += personMoves % 2 == 0 ? std::to_string(cell.index + 1) : name;
                 expected.input += "\n";
-                board[transposeCell(cell)] = MarkTeacher;
+                board = withMark(board, cell, MarkTeacher);
                 ++personMoves;
             } else {
                 encodeBoard(board, learner.pool);
-                const int cell = chooseGreedyCell(board, learner.cellTables, learner.pool.values());
-                board[transposeCell(cell)] = MarkLearner;
+                const TableCell cell =
+                    chooseGreedyCell(board, learner.cellTables, learner.pool.values());
+                board = withMark(board, cell, MarkLearner);
                 expected.learnerCells.push_back(cellName(cell));
             }
             personToMove = !personToMove;

@@ -60,11 +60,11 @@ TEST(CellTable, ClearingEmptiesTheTracesOfAllNineTablesAndKeepsTheStatistics) {
     }
 }
 
-TEST(CellTable, TableIndexTransposesTheBoardIndex) {
+TEST(CellTable, TableOrderTransposesTheBoardOrder) {
     const int boardOfTable[CellCount] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
     for (int t = 0; t < CellCount; ++t) {
-        EXPECT_EQ(transposeCell(t), boardOfTable[t]);
-        EXPECT_EQ(transposeCell(boardOfTable[t]), t);
+        EXPECT_EQ(toBoard(TableCell(t)), BoardCell(boardOfTable[t]));
+        EXPECT_EQ(toTable(BoardCell(boardOfTable[t])), TableCell(t));
     }
 }
 

@@ -36,7 +36,7 @@ TEST(ExploratoryMove, DrawsPickColumnThenRowUntilACellIsEmpty) {
     };
     for (const Case& c : cases) {
         ScriptedDraws draws(c.draws);
-        EXPECT_EQ(pickExploratoryCell(c.board, draws), c.cell) << c.what;
+        EXPECT_EQ(pickExploratoryCell(c.board, draws), BoardCell(c.cell)) << c.what;
         EXPECT_EQ(draws.used(), c.drawsUsed) << c.what;
     }
 }

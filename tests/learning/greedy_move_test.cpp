@@ -31,7 +31,7 @@ Board onlyEmpty(std::initializer_list<int> tableIndices) {
     Board board;
     board.fill(MarkTeacher);
     for (const int t : tableIndices) {
-        board[transposeCell(t)] = MarkEmpty;
+        board = withMark(board, TableCell(t), MarkEmpty);
     }
     return board;
 }
@@ -85,7 +85,7 @@ TEST(GreedyChoice, TakesTheBestHighPlusLowWithTiesToTheLowerIndex) {
     for (const Case& c : cases) {
         CellTables tables = smallTables(4);
         c.prepare(tables);
-        EXPECT_EQ(chooseGreedyCell(c.board, tables, values), c.chosen) << c.what;
+        EXPECT_EQ(chooseGreedyCell(c.board, tables, values), TableCell(c.chosen)) << c.what;
     }
 }
 
@@ -96,7 +96,7 @@ TEST(GreedyChoice, ReadsOnlyTheMeanOfTheSubjectsCurrentValue) {
     tables[1]->meanTrue[1] = 0.9f;   // never read: subject 1 is false
     tables[2]->meanTrue[0] = 0.5f;
     tables[3]->meanFalse[1] = 0.4f;
-    EXPECT_EQ(chooseGreedyCell(EmptyBoard, tables, values), 2);
+    EXPECT_EQ(chooseGreedyCell(EmptyBoard, tables, values), TableCell(2));
 }
 
 // Wherever the record that decides a candidate's high or low stands, within a vector step
@@ -116,12 +116,12 @@ TEST(GreedyChoice, TheDecidingRecordCountsAtEveryPositionOfEveryTableSize) {
                 setMeans(tables, 0, j, j == decider ? 0.9f : 0.0f);
                 setMeans(tables, 1, j, j == 0 ? 0.5f : 0.0f);
             }
-            ASSERT_EQ(chooseGreedyCell(board, tables, values), 0)
+            ASSERT_EQ(chooseGreedyCell(board, tables, values), TableCell(0))
                 << "high at " << decider << " of " << size;
             for (std::size_t j = 0; j < size; ++j) {
                 setMeans(tables, 0, j, j == decider ? -0.9f : 0.3f);
             }
-            ASSERT_EQ(chooseGreedyCell(board, tables, values), 1)
+            ASSERT_EQ(chooseGreedyCell(board, tables, values), TableCell(1))
                 << "low at " << decider << " of " << size;
         }
     }

@@ -92,26 +92,5 @@ TEST(RunsDescription, NamesTheSecondsOnceForASingleRunAndTheRangesOfGaps) {
     }
 }
 
-TEST(Csv, EveryColumnStandsInItsPlace) {
-    const RunRecord record{.second = 4000000000,
-                           .subjects = 7321,
-                           .blocks = {{.blockLosses = 3,
-                                       .totalLosses = 3,
-                                       .totalGames = 10,
-                                       .percentNotLost = 70,
-                                       .cycles = 161},
-                                      {.blockLosses = 1,
-                                       .totalLosses = 4,
-                                       .totalGames = 20,
-                                       .percentNotLost = 80,
-                                       .cycles = 287}}};
-    EXPECT_EQ(csvHeader(),
-              "start_second,subjects,block,block_losses,total_losses,total_games,percent_not_lost,"
-              "cycles\n");
-    EXPECT_EQ(csvRows(record),
-              "4000000000,7321,1,3,3,10,70,161\n"
-              "4000000000,7321,2,1,4,20,80,287\n");
-}
-
 }  // namespace
 }  // namespace ttt::study

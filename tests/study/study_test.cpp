@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "study/csv.h"
 #include "study/report.h"
 #include "support/fixtures.h"
 #include "support/screen.h"

@@ -52,12 +52,12 @@ TEST(Encoding, BaseSubjectsFollowTheTableIndex) {
 // A few composites over cells and over each other.
 SubjectPool layeredPool() {
     return smallPool({
-        makeCompositeSubject(OpNot, baseSubjectIndex(MarkEmpty, 4), 0),         // 27
-        makeCompositeSubject(OpAnd, 27, baseSubjectIndex(MarkLearner, 0)),      // 28
-        makeCompositeSubject(OpOr, baseSubjectIndex(MarkTeacher, 2), 28),       // 29
-        makeCompositeSubject(OpXor, 29, 27),                                    // 30
-        makeCompositeSubject(OpEquiv, 30, baseSubjectIndex(MarkTeacher, 4)),    // 31
-        makeCompositeSubject(OpImplies, baseSubjectIndex(MarkLearner, 8), 31),  // 32
+        makeCompositeSubject(OpNot, baseSubjectIndex(MarkEmpty, TableCell(4)), 0),         // 27
+        makeCompositeSubject(OpAnd, 27, baseSubjectIndex(MarkLearner, TableCell(0))),      // 28
+        makeCompositeSubject(OpOr, baseSubjectIndex(MarkTeacher, TableCell(2)), 28),       // 29
+        makeCompositeSubject(OpXor, 29, 27),                                               // 30
+        makeCompositeSubject(OpEquiv, 30, baseSubjectIndex(MarkTeacher, TableCell(4))),    // 31
+        makeCompositeSubject(OpImplies, baseSubjectIndex(MarkLearner, TableCell(8)), 31),  // 32
     });
 }
 

@@ -20,9 +20,9 @@ TEST(Generation, BaseSubjectsComeFirstWithTheirKeys) {
     for (int index = 0; index < BaseSubjectCount; ++index) {
         EXPECT_EQ(pool[index], makeBaseSubject(-(index + 1)));
     }
-    EXPECT_EQ(baseSubjectIndex(MarkEmpty, 0), BaseEmpty);
-    EXPECT_EQ(baseSubjectIndex(MarkTeacher, 0), 9);
-    EXPECT_EQ(baseSubjectIndex(MarkLearner, 8), 26);
+    EXPECT_EQ(baseSubjectIndex(MarkEmpty, TableCell(0)), BaseEmpty);
+    EXPECT_EQ(baseSubjectIndex(MarkTeacher, TableCell(0)), 9);
+    EXPECT_EQ(baseSubjectIndex(MarkLearner, TableCell(8)), 26);
 }
 
 // What one composite names: operator and operand pool indices.

@@ -1,0 +1,109 @@
+#include "study/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "study/run_reader.h"
+#include "support/fixtures.h"
+#include "support/lab_fixtures.h"
+
+namespace ttt::study {
+namespace {
+
+using support::handMadeRun;
+using support::TempDir;
+
+TEST(Csv, EveryColumnStandsInItsPlace) {
+    const RunRecord record{.second = 4000000000,
+                           .subjects = 7321,
+                           .blocks = {{.blockLosses = 3,
+                                       .totalLosses = 3,
+                                       .totalGames = 10,
+                                       .percentNotLost = 70,
+                                       .cycles = 161},
+                                      {.blockLosses = 1,
+                                       .totalLosses = 4,
+                                       .totalGames = 20,
+                                       .percentNotLost = 80,
+                                       .cycles = 287}}};
+    EXPECT_EQ(csvRows(record),
+              "4000000000,7321,1,3,3,10,70,161\n"
+              "4000000000,7321,2,1,4,20,80,287\n");
+}
+
+// What is written reads back as it was, run by run, the largest values of every column
+// among them: the header and every field are checked against the same table that wrote
+// them.
+TEST(Csv, RowsWrittenReadBackEqual) {
+    RunRecord widest = handMadeRun(4294967295, std::vector<std::int32_t>(1000, 10));
+    widest.subjects = 8027;
+    widest.blocks.back().cycles = 2147483647;
+    const std::vector<RunRecord> runs = {
+        handMadeRun(0, std::vector<std::int32_t>(1000, 0)),
+        handMadeRun(1767225600, std::vector<std::int32_t>(1000, 3)), widest};
+    const TempDir dir;
+    const std::string path = (dir.path() / "runs.csv").string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << csvHeader();
+        for (const RunRecord& run : runs) {
+            file << csvRows(run);
+        }
+    }
+    RunReader reader(path);
+    for (const RunRecord& run : runs) {
+        const std::optional<RunRecord> read = reader.nextRun(1000);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->second, run.second);
+        EXPECT_EQ(read->subjects, run.subjects);
+        EXPECT_EQ(read->blocks, run.blocks) << "run " << run.second;
+    }
+    EXPECT_FALSE(reader.nextRun(1000));
+    EXPECT_EQ(reader.rows(), 3000u);
+}
+
+// Each column refuses a value one past either end of its range, naming itself and the
+// range.
+TEST(Csv, EveryColumnChecksItsRangeOnReading) {
+    const TempDir dir;
+    for (std::size_t c = 0; c < CsvColumns.size(); ++c) {
+        const CsvColumn& column = CsvColumns[c];
+        for (const bool above : {false, true}) {
+            if (!above && column.min == 0) {
+                continue;
+            }
+            CsvRow row{.second = 1767225600,
+                       .subjects = 7000,
+                       .block = 1,
+                       .report = handMadeRun(1767225600, {2}).blocks[0]};
+            std::string line;
+            for (std::size_t other = 0; other < CsvColumns.size(); ++other) {
+                line += other == 0 ? "" : ",";
+                line += std::to_string(other == c ? (above ? column.max + 1 : column.min - 1)
+                                                  : CsvColumns[other].get(row));
+            }
+            const std::string path = (dir.path() / "one.csv").string();
+            std::ofstream(path, std::ios::binary) << csvHeader() << line << "\n";
+            RunReader reader(path);
+            try {
+                reader.nextRun(0);
+                ADD_FAILURE() << column.name << " took " << line;
+            } catch (const CsvFault& fault) {
+                EXPECT_NE(std::string(fault.what())
+                              .find(std::string(column.name) + " " +
+                                    std::to_string(above ? column.max + 1 : column.min - 1) +
+                                    " lies outside " + std::to_string(column.min) + " to " +
+                                    std::to_string(column.max)),
+                          std::string::npos)
+                    << fault.what();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ttt::study
