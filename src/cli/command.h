@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "cli/command_file.h"
 #include "cli/command_line.h"
+#include "cli/output_file.h"
 
 namespace ttt::cli {
 
@@ -45,15 +47,23 @@ struct Command {
 // Returns ExitUsage.
 int reportUsageError(std::ostream& errors, const UsageError& error);
 
+// A file that `command` could not write, on `errors`: "tictactoe-lab study: cannot ...",
+// without a hint to the help, since the command line was sound. Returns ExitUsage.
+int reportFileError(std::ostream& errors, std::string_view command, const FileError& error);
+
 // "tictactoe-lab: cannot write to standard output" on `errors`. Returns ExitCannotWrite.
 int reportCannotWrite(std::ostream& errors);
+
+// Flushes `stream`: throws StandardOutputFailed when what was written to it could not be.
+void finishOutput(std::ostream& stream);
 
 // Writes a help text on `out`. Returns the exit status.
 int showHelp(const Environment& environment, const std::string& help);
 
 // The arguments as a command line of Options, or the command's help shown: calls `run`
-// with the options, or reports a usage error, of the command line or of the checks that
-// `run` makes before its work. Returns the exit status.
+// with the options and returns its status. This is where a command's failures become exit
+// statuses: a usage error, of the command line or of the checks that `run` makes before its
+// work; a file that cannot be written; and standard output that cannot be written.
 template <typename Options, typename Run>
 int parseAndRun(const CommandLine<Options>& line, const CommandHelp& help,
                 std::span<const std::string_view> args, const Environment& environment, Run&& run) {
@@ -65,6 +75,10 @@ int parseAndRun(const CommandLine<Options>& line, const CommandHelp& help,
         return run(*options);
     } catch (const UsageError& error) {
         return reportUsageError(environment.errors, error);
+    } catch (const FileError& error) {
+        return reportFileError(environment.errors, line.command(), error);
+    } catch (const StandardOutputFailed&) {
+        return reportCannotWrite(environment.errors);
     }
 }
 

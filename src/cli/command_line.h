@@ -205,6 +205,7 @@ public:
     }
 
     std::string help(const CommandHelp& help) const { return helpText(command_, table_, help); }
+    const std::string& command() const { return command_; }
 
 private:
     std::string command_;

@@ -21,7 +21,6 @@ using cli::Environment;
 using cli::format;
 using cli::parseAndRun;
 using cli::quoted;
-using cli::reportCannotWrite;
 using cli::trimmed;
 using explain::CellView;
 using explain::Choice;
@@ -72,15 +71,13 @@ public:
     Session(const Environment& environment, Learner& learner)
         : environment_(environment), learner_(learner) {}
 
-    // Plays games until the person ends the session. Returns whether all of the output could
-    // be written.
-    bool play() {
+    // Plays games until the person ends the session, or the output fails.
+    void play() {
         std::ostream& out = environment_.out;
         out << "\nYou play C against the learner's A.\n";
         for (int game = 1; playGame(game); ++game) {
         }
-        out << "\nYou " << tally_.text() << ".\n" << std::flush;
-        return static_cast<bool>(out);
+        out << "\nYou " << tally_.text() << ".\n";
     }
 
 private:
@@ -181,7 +178,9 @@ int play(std::span<const std::string_view> args, const Environment& environment)
         const std::unique_ptr<Learner> learner = trainedLearner(options.second, blocks);
         environment.out << learnerHeading(options.second, blocks, *learner);
         Session session(environment, *learner);
-        return session.play() ? 0 : reportCannotWrite(environment.errors);
+        session.play();
+        cli::finishOutput(environment.out);
+        return 0;
     });
 }
 

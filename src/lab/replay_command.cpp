@@ -13,7 +13,6 @@ using cli::CommandLine;
 using cli::Environment;
 using cli::fieldOf;
 using cli::parseAndRun;
-using cli::reportCannotWrite;
 
 namespace {
 
@@ -71,7 +70,7 @@ int replay(std::span<const std::string_view> args, const Environment& environmen
         PacedView view(environment.out, std::chrono::milliseconds(options.paceMs));
         const std::uint32_t second = options.second;
         if (!playRun(environment.in, view, [second] { return static_cast<std::time_t>(second); })) {
-            return reportCannotWrite(environment.errors);
+            throw cli::StandardOutputFailed{};
         }
         return 0;
     });

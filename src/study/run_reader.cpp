@@ -218,4 +218,78 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
     return run;
 }
 
+MergedRuns::MergedRuns(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        readers_.push_back(std::make_unique<RunReader>(path));
+        next_.emplace_back();
+    }
+    for (std::size_t file = 0; file < readers_.size(); ++file) {
+        advance(file);
+    }
+}
+
+std::optional<RunRecord> MergedRuns::next() {
+    std::optional<std::size_t> earliest;
+    for (std::size_t file = 0; file < next_.size(); ++file) {
+        if (!next_[file]) {
+            continue;
+        }
+        if (earliest && next_[file]->second == next_[*earliest]->second) {
+            throw CsvFault(readers_[file]->runPlace() + ": start second " +
+                           std::to_string(next_[file]->second) + " is in " +
+                           readers_[*earliest]->runPlace() + " too");
+        }
+        if (!earliest || next_[file]->second < next_[*earliest]->second) {
+            earliest = file;
+        }
+    }
+    if (!earliest) {
+        return std::nullopt;
+    }
+    std::optional<RunRecord> run = std::move(next_[*earliest]);
+    advance(*earliest);
+    return run;
+}
+
+std::uint64_t MergedRuns::rows() const {
+    std::uint64_t rows = 0;
+    for (const auto& reader : readers_) {
+        rows += reader->rows();
+    }
+    return rows;
+}
+
+void MergedRuns::advance(std::size_t file) {
+    next_[file] = readers_[file]->nextRun(blocks_);
+    if (next_[file] && blocks_ == 0) {
+        blocks_ = static_cast<std::int32_t>(next_[file]->blocks.size());
+    }
+}
+
+StudiesRead readStudies(const std::vector<std::string>& paths) {
+    MergedRuns merged(paths);
+    // Every file holds a run, so there is a first unless no file was given.
+    std::optional<RunRecord> run = merged.next();
+    if (!run) {
+        throw CsvFault("no file to read");
+    }
+    StudiesRead read{.statistics = StudyStatistics(merged.blocks()),
+                     .runs = RunsStudied{.runs = 0,
+                                         .blocks = merged.blocks(),
+                                         .first = run->second,
+                                         .last = run->second,
+                                         .ranges = 1},
+                     .rows = 0};
+    for (; run; run = merged.next()) {
+        if (read.runs.runs > 0 && run->second != read.runs.last + 1) {
+            ++read.runs.ranges;
+        }
+        read.statistics.add(*run);
+        ++read.runs.runs;
+        read.runs.last = run->second;
+    }
+    read.rows = merged.rows();
+    return read;
+}
+
 }  // namespace ttt::study

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "study/csv.h"
+#include "study/report.h"
+#include "study/statistics.h"
 #include "study/study.h"
 
 namespace ttt::study {
@@ -73,5 +76,40 @@ private:
     std::optional<std::uint32_t> lastSecond_;
     std::string runPlace_;
 };
+
+// The runs of several files, in start-second order across the files: each file's next run
+// stands ready, and the earliest of them goes next. The first run read fixes the number of
+// blocks that every run must have.
+class MergedRuns {
+public:
+    // Opens every file. Throws CsvFault.
+    explicit MergedRuns(const std::vector<std::string>& paths);
+
+    // The next run of all, or none when every file is read. A start second in two files is
+    // a fault. Throws CsvFault.
+    std::optional<RunRecord> next();
+
+    std::int32_t blocks() const { return blocks_; }
+    // The rows of runs read so far, in all files.
+    std::uint64_t rows() const;
+
+private:
+    void advance(std::size_t file);
+
+    std::vector<std::unique_ptr<RunReader>> readers_;
+    std::vector<std::optional<RunRecord>> next_;
+    std::int32_t blocks_ = 0;
+};
+
+// What the runs of studies' CSV files add up to: their statistics, which runs they are
+// (their seconds in how many stretches), and how many rows were read.
+struct StudiesRead {
+    StudyStatistics statistics;
+    RunsStudied runs;
+    std::uint64_t rows = 0;
+};
+
+// Reads every run of the files, "-" for standard input, in bounded memory. Throws CsvFault.
+StudiesRead readStudies(const std::vector<std::string>& paths);
 
 }  // namespace ttt::study

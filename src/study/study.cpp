@@ -1,5 +1,6 @@
 #include "study/study.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli/format.h"
 #include "driver/learner.h"
 #include "driver/training.h"
 
@@ -47,6 +49,45 @@ RunRecord recordRun(std::uint32_t second, std::int32_t blocks) {
 }
 
 }  // namespace
+
+StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardwareThreads) {
+    std::uint64_t first = 0;
+    std::string from;
+    if (request.first) {
+        first = *request.first;
+        from = "--first " + std::to_string(first);
+    } else if (now >= 0 && static_cast<std::uint64_t>(now) <= LastSecond) {
+        first = static_cast<std::uint64_t>(now);
+        from = "the clock's " + std::to_string(first);
+    } else {
+        throw PlanError("the clock lies outside the start seconds; give --first");
+    }
+    if (first + request.runs - 1 > LastSecond) {
+        throw PlanError("from " + from + ", " + cli::countOf(request.runs, "run") + " end past " +
+                        std::to_string(LastSecond));
+    }
+    std::uint32_t runs = request.runs;
+    if (request.shard) {
+        const cli::Shard& shard = *request.shard;
+        if (!request.first) {
+            throw PlanError("--shard needs --first, as the clock differs between machines");
+        }
+        if (shard.count > runs) {
+            throw PlanError(cli::format("--shard %u/%u asks for %u parts of only %s", shard.index,
+                                        shard.count, shard.count,
+                                        cli::countOf(runs, "run").c_str()));
+        }
+        const std::uint32_t length = runs / shard.count;
+        const std::uint32_t longer = runs % shard.count;
+        first += std::uint64_t{shard.index} * length + std::min(shard.index, longer);
+        runs = length + (shard.index < longer ? 1 : 0);
+    }
+    const unsigned jobs = request.jobs.value_or(std::max(1u, hardwareThreads));
+    return StudyPlan{.first = static_cast<std::uint32_t>(first),
+                     .runs = runs,
+                     .blocks = static_cast<std::int32_t>(request.blocks),
+                     .jobs = std::min<unsigned>(jobs, runs)};
+}
 
 std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
                        const std::function<void(const RunRecord&)>& consume,

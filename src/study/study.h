@@ -2,9 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "driver/program.h"
 #include "driver/run_observer.h"
 
 namespace ttt::study {
@@ -24,6 +30,31 @@ struct StudyPlan {
     std::int32_t blocks = 1;
     unsigned jobs = 1;  // threads making runs at once, 1 to runs
 };
+
+// What a study is asked for: how many runs from which second (none: the current one), of
+// how many blocks, on how many threads (none: the hardware threads), perhaps only one part
+// of them, and where its files go (none: nowhere; "-": standard output).
+struct StudyRequest {
+    std::uint32_t runs = 100;
+    std::optional<std::uint32_t> first;
+    std::uint32_t blocks = RunTestBlocks;
+    std::optional<std::uint32_t> jobs;
+    std::optional<cli::Shard> shard;
+    std::optional<std::string> csvPath;
+    std::optional<std::string> svgPath;
+};
+
+// A request that no study can carry out: the message says why.
+class PlanError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The plan of a request at the clock's second `now`: its first second from `first` or the
+// clock, its last second within the start seconds, the part of a shard (the K-th of N
+// contiguous parts, the first runs mod N parts one run longer), and no more threads than
+// runs. Throws PlanError.
+StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardwareThreads);
 
 // Makes the plan's runs on `jobs` threads, each thread with learners of its own, and
 // hands every record to `consume` in start-second order, on the calling thread; so what

@@ -81,7 +81,11 @@ struct FileCase {
     std::string listing;  // of the folder afterwards
 };
 
-void expectCase(const FileCase& c) {
+// A usage error ends with the hint to the help; a file that cannot be written does not,
+// since the command line was sound.
+enum class Fault { UsageError, FileError };
+
+void expectCase(const FileCase& c, Fault fault) {
     const TempDir folder;
     fs::permissions(folder.path(), fs::perms::all, fs::perm_options::add);
     const ShellRun run = runShell(std::string(c.setUp) + "\n" + c.command, folder.path());
@@ -91,7 +95,9 @@ void expectCase(const FileCase& c) {
         EXPECT_EQ(run.errors, "") << c.what;
     } else {
         EXPECT_TRUE(firstLine(run.errors).starts_with(c.message)) << c.what << ": " << run.errors;
-        EXPECT_NE(run.errors.find("Try 'tictactoe-lab study --help'"), std::string::npos);
+        EXPECT_EQ(run.errors.find("Try 'tictactoe-lab study --help'") != std::string::npos,
+                  fault == Fault::UsageError)
+            << c.what << ": " << run.errors;
     }
     EXPECT_EQ(listing(folder.path()), c.listing) << c.what;
 }
@@ -131,7 +137,7 @@ TEST(LabFiles, OneFileUnderTwoNamesOrAsStandardOutputIsRefusedBeforeAnyRun) {
          "out.csv 644 4 lines\ns.svg 644 89 lines\nsummary.txt 644 24 lines\n"},
     };
     for (const FileCase& c : cases) {
-        expectCase(c);
+        expectCase(c, Fault::UsageError);
     }
 }
 
@@ -151,7 +157,7 @@ TEST(LabFiles, AReplacedFileKeepsItsModeAndOwnerAndAFileWithoutWritePermissionSt
          "shared dir\n"},
     };
     for (const FileCase& c : cases) {
-        expectCase(c);
+        expectCase(c, Fault::FileError);
     }
     if (::geteuid() == 0) {
         const TempDir folder;
@@ -183,15 +189,15 @@ TEST(LabFiles, LinksAreFollowedAndNamesTakeWhatTheFileSystemTakes) {
          2, Usage + "cannot write '" + longName + "n': File name too long", ""},
     };
     for (const FileCase& c : cases) {
-        expectCase(c);
+        expectCase(c, Fault::FileError);
     }
 }
 
 TEST(LabFiles, AMessageShowsTheBytesOfANameAsEscapes) {
     expectCase({"a name with an escape sequence and a newline", "",
                 Study + std::string("--csv $'\\e]0;owned\\a/x\\ny.csv' > $OUT 2> $ERR"), 2,
-                Usage + "cannot write '\\e]0;owned\\x07/x\\ny.csv': No such file or directory",
-                ""});
+                Usage + "cannot write '\\e]0;owned\\x07/x\\ny.csv': No such file or directory", ""},
+               Fault::FileError);
 }
 
 // The second file's rename fails once the first file is in place: a folder appears where

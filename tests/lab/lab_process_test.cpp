@@ -149,7 +149,8 @@ TEST(LabProcess, FilesThatCannotBeWrittenFailWithTwoAndLeaveNothingBehind) {
         EXPECT_EQ(run.out, "") << c.what;
         EXPECT_EQ(firstLine(run.errors), std::string("tictactoe-lab study: ") + c.message)
             << c.what;
-        EXPECT_NE(run.errors.find("Try 'tictactoe-lab study --help'"), std::string::npos);
+        EXPECT_EQ(run.errors.find("--help"), std::string::npos)
+            << c.what << ": a file that cannot be written is no usage error";
         // Nothing new, and an existing file as it was.
         for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
             const std::string name = entry.path().filename().string();

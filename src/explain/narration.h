@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "driver/learner.h"
+#include "game/board.h"
+
+namespace ttt::explain {
+
+// What a trained learner shows a person, as text: each takes the learner whose pool it
+// encodes positions into (its values change; no statistic does).
+
+// Its games now: the two games that it would play against its teacher if a test game
+// began now, each of its moves with the score board, the teacher's replies, the moves in
+// order and the result.
+std::string gamesNow(Learner& learner);
+
+// Its policy: how many positions it can meet against its teacher from both openings, and
+// where its move throws away a draw that another cell would have kept (the first ten,
+// fewest marks first).
+std::string policyText(Learner& learner);
+
+// One position that it faces: the score board, the cell it takes, and for every empty cell
+// the `top` records that gave its high and its low, with their formulas to `depth` levels,
+// their values, means and games, and on how many positions their subjects hold.
+std::string positionExplained(Learner& learner, const Board& board, std::size_t top, int depth);
+
+// Why the learner can never face `board`, or none when it can: "holds three in a row".
+std::optional<std::string> whyNotFaced(const Board& board);
+
+}  // namespace ttt::explain

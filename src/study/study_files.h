@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/command_file.h"
+#include "cli/interrupt.h"
+#include "cli/output_file.h"
+#include "study/report.h"
+#include "study/statistics.h"
+#include "study/study.h"
+
+namespace ttt::study {
+
+// The files that a study writes, its CSV and its picture, from the checks of their targets
+// before the first run to their commit after the last. Each goes to standard output ("-"),
+// through `out`, or to a file that appears whole when it is committed.
+class StudyFiles {
+public:
+    // Resolves and checks the targets of the request's paths before any work: a missing
+    // folder, a file that may not be written or replaced (FileError); one file for both, or
+    // a file that standard output, open as `outDescriptor` (or -1), goes to already
+    // (UsageError).
+    StudyFiles(const StudyRequest& request, std::ostream& out, int outDescriptor);
+    ~StudyFiles();
+    StudyFiles(const StudyFiles&) = delete;
+    StudyFiles& operator=(const StudyFiles&) = delete;
+
+    // Whether a file goes to standard output, so that the summary must go elsewhere.
+    bool toStandardOutput() const;
+
+    // Opens the files, their temporary files made known to `interrupts`, and writes the
+    // CSV's header. Opening a file in place may wait (a pipe without a reader). Throws
+    // FileError or StandardOutputFailed.
+    void open(cli::Interrupts& interrupts);
+
+    // Writes the rows of a run. A failed write is kept and later ones are dropped: returns
+    // whether the files are still sound, so that the study stops at the first fault.
+    bool add(const RunRecord& record);
+
+    // Draws the picture and commits the files, the CSV first. Throws the fault that add met,
+    // or a FileError or StandardOutputFailed of this commit when nothing was written. A
+    // picture that fails after the CSV was written leaves the CSV, and comes back as the
+    // fault to report after the summary: "wrote 'c.csv', but ...".
+    std::optional<cli::FileError> commit(const StudyStatistics& statistics, const RunsStudied& runs,
+                                         bool interrupted);
+
+private:
+    std::ostream& out_;
+    std::optional<cli::OutputTarget> csvTarget_;
+    std::optional<cli::OutputTarget> svgTarget_;
+    std::unique_ptr<cli::CommandFile> csv_;
+    std::unique_ptr<cli::CommandFile> svg_;
+    std::exception_ptr fault_;  // the first write that failed
+};
+
+}  // namespace ttt::study
