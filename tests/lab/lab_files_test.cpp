@@ -35,7 +35,7 @@ std::string listing(const fs::path& folder) {
     std::vector<std::string> lines;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name == ".out" || name == ".err" || name == ".status" || name == ".run.sh") {
+        if (name == ".out" || name == ".err" || name == ".run.sh") {
             continue;
         }
         struct stat status {};

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "support/time_limit.h"
+
 namespace ttt::support {
 
 Child::Child(const std::vector<std::string>& command, const std::filesystem::path& folder) {
@@ -26,6 +28,8 @@ Child::Child(const std::vector<std::string>& command, const std::filesystem::pat
     const std::string errors = (folder / ".err").string();
     pid_ = ::fork();
     if (pid_ == 0) {
+        // A group of its own, which a test stopped at its time limit kills whole.
+        ::setpgid(0, 0);
         const int input = ::open("/dev/null", O_RDONLY);
         const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (input < 0 || errorFile < 0 || ::chdir(folder.c_str()) != 0 ||
@@ -45,6 +49,8 @@ Child::Child(const std::vector<std::string>& command, const std::filesystem::pat
     if (pid_ < 0) {
         throw std::runtime_error("no child process");
     }
+    ::setpgid(pid_, pid_);
+    keepProcessGroup(pid_);
 }
 
 Child::~Child() {
@@ -78,6 +84,7 @@ Ending Child::wait() {
     while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     ended_ = true;
+    forgetProcessGroup(pid_);
     Ending ending;
     ending.exited = WIFEXITED(status);
     ending.status = ending.exited ? WEXITSTATUS(status) : -1;

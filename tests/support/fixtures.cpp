@@ -9,6 +9,7 @@
 
 #include "driver/program.h"
 #include "subjects/generation.h"
+#include "support/time_limit.h"
 
 namespace ttt::support {
 
@@ -163,6 +164,7 @@ TempDir::TempDir() {
     for (;;) {
         path_ = base / ("ttt-test-" + std::to_string(entropy()));
         if (std::filesystem::create_directory(path_)) {
+            keepFolder(path_);
             return;
         }
     }
@@ -171,6 +173,7 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    forgetFolder(path_);
 }
 
 }  // namespace ttt::support
