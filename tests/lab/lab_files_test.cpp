@@ -146,6 +146,8 @@ TEST(LabFiles, AReplacedFileKeepsItsModeAndOwnerAndAFileWithoutWritePermissionSt
     const FileCase cases[] = {
         {"a private file stays private", "echo old > c.csv; chmod 600 c.csv",
          Study + std::string("--csv c.csv > $OUT 2> $ERR"), 0, "", "c.csv 600 4 lines\n"},
+        {"the setgid and sticky bits stay", "echo old > c.csv; chmod 3750 c.csv",
+         Study + std::string("--csv c.csv > $OUT 2> $ERR"), 0, "", "c.csv 3750 4 lines\n"},
         {"a file without write permission, as the shell's > would",
          "echo old > c.csv; chmod 444 c.csv", nobody + Study + "--csv c.csv > $OUT 2> $ERR", 2,
          Usage + "cannot write 'c.csv': Permission denied", "c.csv 444 'old'\n"},
@@ -179,6 +181,10 @@ TEST(LabFiles, LinksAreFollowedAndNamesTakeWhatTheFileSystemTakes) {
         {"a link into another folder", "mkdir there; ln -s there/made.csv link.csv",
          Study + std::string("--csv link.csv > $OUT 2> $ERR"), 0, "",
          "link.csv -> there/made.csv\nthere dir\n"},
+        // Had the link been read from the working folder, made.csv would stand there.
+        {"a relative link in a folder leads from that folder", "mkdir sub; ln -s made.csv sub/link",
+         Study + std::string("--csv sub/link > $OUT 2> $ERR; mv sub/made.csv found.csv"), 0, "",
+         "found.csv 644 4 lines\nsub dir\n"},
         {"a loop of links", "ln -s loop1 loop2; ln -s loop2 loop1",
          Study + std::string("--csv loop1 > $OUT 2> $ERR"), 2,
          Usage + "cannot write 'loop1': Too many levels of symbolic links",

@@ -31,10 +31,12 @@ support::LabSetting onATerminal() {
 }
 
 // Every line of `text` fits the terminal.
+// Every line fits the terminal, and none ends in a blank.
 void expectLinesFit(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_FALSE(line.ends_with(' ')) << "'" << line << "'";
     }
 }
 

@@ -1,6 +1,8 @@
 // A session of play on piped input, against the learner of a fixed second.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,15 +23,43 @@ using explain::trainedLearner;
 
 constexpr std::uint32_t Second = 1767225619;
 
-// What a scripted session should show: the learner's cells in turn and each game's result,
-// found by playing the script against the learner's own greedy choices here.
+// What a scripted session should show: the learner's moves in turn, each told with the
+// runner-up, and each game's result, found by playing the script against the learner's own
+// greedy choices here.
 struct Expected {
     std::string input;
-    std::vector<std::string> learnerCells;
+    std::vector<std::string> learnerMoves;
     std::vector<std::string> results;
     int won = 0, drawn = 0, lost = 0;
     int notCells = 0, takenCells = 0;  // lines refused
 };
+
+std::string signedScore(float score) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%+.3f", static_cast<double>(score));
+    return text;
+}
+
+// How the learner's move is told: its cell and score, and the other cell of the highest
+// score (the earliest among equals), or that no other cell was left.
+std::string toldMove(const GreedyChoice& choice) {
+    std::vector<GreedyCandidate> others;
+    float taken = 0.0f;
+    for (const GreedyCandidate& candidate : choice.scored()) {
+        if (candidate.cell == choice.chosen) {
+            taken = candidate.score;
+        } else {
+            others.push_back(candidate);
+        }
+    }
+    std::stable_sort(others.begin(), others.end(),
+                     [](const auto& a, const auto& b) { return a.score > b.score; });
+    std::string told =
+        "The learner takes " + cellName(choice.chosen) + " (score " + signedScore(taken);
+    return told + (others.empty() ? ", the only cell left)."
+                                  : "; next best " + cellName(others.front().cell) + ", " +
+                                        signedScore(others.front().score) + ").");
+}
 
 // The person takes the first empty cell of `preference` at every move; before some moves
 // it types a line that is no cell, or a cell already taken, and the input ends during the
@@ -74,10 +104,10 @@ Expected playScript(Learner& learner, const std::string& preference) {
                 ++personMoves;
             } else {
                 encodeBoard(board, learner.pool);
-                const TableCell cell =
-                    chooseGreedyCell(board, learner.cellTables, learner.pool.values());
-                board = withMark(board, cell, MarkLearner);
-                expected.learnerCells.push_back(cellName(cell));
+                const GreedyChoice choice =
+                    greedyChoice(board, learner.cellTables, learner.pool.values());
+                board = withMark(board, choice.chosen, MarkLearner);
+                expected.learnerMoves.push_back(toldMove(choice));
             }
             personToMove = !personToMove;
         }
@@ -122,11 +152,8 @@ TEST(Play, ASessionOnPipedInputPlaysTheLearnersGreedyMoves) {
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(run.errors, "");
 
-        std::vector<std::string> cells;
-        for (const std::string& line : linesStarting(run.out, "The learner takes ", 20)) {
-            cells.push_back(line.substr(18, 2));
-        }
-        EXPECT_EQ(cells, expected.learnerCells) << preference;
+        EXPECT_EQ(linesStarting(run.out, "The learner takes ", 100), expected.learnerMoves)
+            << preference;
         std::vector<std::string> inOrder;
         std::istringstream lines(run.out);
         for (std::string line; std::getline(lines, line);) {

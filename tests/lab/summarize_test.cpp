@@ -55,6 +55,12 @@ TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
         EXPECT_TRUE(summarized.out.ends_with("\n" + std::to_string(rows) + " row" +
                                              (rows == 1 ? "" : "s") + " read from 1 file\n"))
             << summarized.out;
+
+        // With the picture on standard output, the summary goes to standard error.
+        const LabRun piped = run({"summarize", path(folder, "s.csv"), "--svg", "-"});
+        ASSERT_EQ(piped.status, 0) << c.what << piped.errors;
+        EXPECT_EQ(piped.out, readFile(folder.path() / "s.svg")) << c.what;
+        EXPECT_EQ(piped.errors, summarized.out) << c.what;
     }
 }
 
@@ -127,6 +133,12 @@ const std::string Header =
 const std::string Run7 = "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,20,80,270\n";
 const std::string Run8 = "8,7000,1,0,0,10,100,160\n8,7000,2,0,0,20,100,280\n";
 
+// A row of `length` bytes without its line end: start second 7, written with leading zeros.
+std::string rowOfLength(std::size_t length) {
+    const std::string rest = ",7000,1,3,3,10,70,150";
+    return std::string(length - rest.size() - 1, '0') + "7" + rest;
+}
+
 TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
     struct Case {
         const char* what;
@@ -151,6 +163,15 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
          "2: subjects 26 lies outside 27 to 8027"},
         {"a second out of range", Header + "4294967296,7000,1,3,3,10,70,150\n",
          "2: start_second 4294967296 lies outside 0 to 4294967295"},
+        {"a 20-digit second that wraps to 7",
+         Header + "18446744073709551623,7000,1,3,3,10,70,150\n",
+         "2: start_second 18446744073709551623 lies outside 0 to 4294967295"},
+        {"a line of 1024 bytes is read", Header + rowOfLength(1024) + "\n",
+         "2: start_second " + rowOfLength(1024).substr(0, 1003) + " lies outside 0 to 4294967295"},
+        {"a line of 1025 bytes is not", Header + rowOfLength(1025) + "\n",
+         "2: a line longer than 1024 bytes"},
+        {"nor a last line of 1025 bytes without its end", Header + rowOfLength(1025),
+         "2: a line longer than 1024 bytes"},
         {"eleven losses", Header + "7,7000,1,11,11,10,0,150\n",
          "2: block_losses 11 lies outside 0 to 10"},
         {"a block missing", Header + "7,7000,1,3,3,10,70,150\n7,7000,3,1,4,30,87,270\n",

@@ -52,6 +52,23 @@ TEST(Summary, ShowsTheBlocksFromOneTheHistogramAndTheMarkedRuns) {
               "closing\n");
 }
 
+// The histogram's last bin holds 100 alone, and every bar is as long as its share of the
+// largest bin, rounded up, so that a single run beside a bin of 41 still shows.
+TEST(Summary, TheHistogramShowsARunAtAHundredAndEveryRunAsAMark) {
+    StudyStatistics statistics(1);
+    statistics.add(handMadeRun(March7, {0}));  // 100
+    for (std::uint32_t run = 1; run <= 41; ++run) {
+        statistics.add(handMadeRun(March7 + run, {5}));  // 50
+    }
+    const RunsStudied runs{.runs = 42, .blocks = 1, .first = March7, .last = March7 + 41};
+    const std::string text = summaryText(statistics, runs, "", "");
+    EXPECT_NE(text.find("\n   50-59 %       41  " + std::string(40, '#') + "\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n     100 %        1  #\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Best run:  1772870950 (2026-03-07 08:09:10 UTC), 100 % not lost:"),
+              std::string::npos);
+}
+
 TEST(Summary, EveryLineFitsTheTerminalWhateverTheStudy) {
     StudyStatistics statistics(1000);
     const study::RunRecord longest = handMadeRun(4294967295, std::vector<std::int32_t>(1000, 10));

@@ -136,6 +136,27 @@ TEST(Study, ASlowConsumerStillGetsEveryRunInOrder) {
     EXPECT_EQ(seconds, expected);
 }
 
+// The consumer holds the first run for a second, in which the threads finish every run
+// that the window lets them begin, and far more if it let them: a thread that began a run
+// whose slot still held a finished run waiting for its turn would overwrite that run.
+TEST(Study, AConsumerHoldingTheFirstRunLosesNoRunToAThreadAhead) {
+    const StudyPlan plan{.first = 1767225600, .runs = 24, .blocks = 1, .jobs = 2};
+    std::atomic<bool> stop{false};
+    std::vector<std::uint32_t> seconds;
+    runStudy(
+        plan, stop,
+        [&](const RunRecord& record) {
+            if (seconds.empty()) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            seconds.push_back(record.second);
+        },
+        [](std::uint32_t) {});
+    std::vector<std::uint32_t> expected(plan.runs);
+    std::iota(expected.begin(), expected.end(), plan.first);
+    EXPECT_EQ(seconds, expected);
+}
+
 // A run may begin only while fewer than four runs per thread stand finished before their
 // turn, so a stop after two records leaves at most 2 + 4 x jobs runs begun: fewer than 20.
 TEST(Study, AStopLetsTheRunsInFlightFinishAndHandsOnAPrefix) {
