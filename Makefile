@@ -1,11 +1,15 @@
 # A thin front over CMake. `make` builds build/tictactoe-learner and build/tictactoe-lab,
-# and `make run` builds them and runs the learner; neither needs GoogleTest or Google Benchmark, so a build directory made by them
-# leaves the tests out. `make test` turns the tests and benchmarks on, builds everything
-# and runs every test. CMAKE_ARGS passes further options to CMake.
+# and `make run` builds them quietly, clears the screen and runs the learner, so that the
+# program's screen is the first thing a newcomer sees; neither needs GoogleTest or Google
+# Benchmark, so a build directory made by them leaves the tests out. `make test` turns the
+# tests and benchmarks on, builds everything and runs every test. CMAKE_ARGS passes further
+# options to CMake.
 BUILD_DIR := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PROGRAMS := tictactoe-learner tictactoe-lab
+# The make that CMake runs beneath this one says nothing of the folders it enters.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all run test clean
 
@@ -16,8 +20,14 @@ all:
 	fi
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
 
-run: all
-	./$(BUILD_DIR)/tictactoe-learner
+# The build's messages go nowhere unless it fails, when its errors stand on the screen.
+# The program writes at fixed places of the screen and never clears it, so the screen is
+# cleared first, on a terminal.
+run:
+	@echo "Building $(BUILD_DIR)/tictactoe-learner..."
+	@$(MAKE) -s all > /dev/null
+	@if [ -t 1 ]; then printf '\033[H\033[2J'; fi
+	@./$(BUILD_DIR)/tictactoe-learner
 
 test:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
