@@ -15,7 +15,7 @@
 namespace ttt::cli {
 
 // Exit statuses of a command, besides success: output that cannot be written, a command
-// line or a file that cannot be used, and a study ended by Ctrl-C.
+// line or a file that cannot be used, and work ended by Ctrl-C.
 inline constexpr int ExitCannotWrite = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;

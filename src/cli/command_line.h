@@ -41,7 +41,8 @@ struct Range {
     std::uint64_t max = 0;
 };
 
-// A part of a study: the index-th of count contiguous parts, counting from 0.
+// A part of a piece of work split for many machines (a study's runs): the index-th of count
+// contiguous parts, counting from 0.
 struct Shard {
     std::uint32_t index = 0;
     std::uint32_t count = 1;

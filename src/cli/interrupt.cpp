@@ -15,7 +15,7 @@ namespace {
 constexpr std::array<int, 3> Signals = {SIGINT, SIGTERM, SIGHUP};
 
 // Shared with the signal handler, so only lock-free atomics. Two files at a time are all
-// that a study writes; the rest is room to spare.
+// that a command writes; the rest is room to spare.
 std::atomic<std::atomic<bool>*> stopTarget{nullptr};
 std::atomic<int> interrupts{0};
 std::array<std::atomic<const char*>, 4> abortFiles{};

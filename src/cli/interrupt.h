@@ -5,13 +5,13 @@
 
 namespace ttt::cli {
 
-// While an Interrupts lives, SIGINT, SIGTERM and SIGHUP are the study's. The first Ctrl-C
-// (SIGINT) sets `stop`: no further run begins, and the runs in flight are finished and
-// reported. A second Ctrl-C, or SIGTERM or SIGHUP at any time, ends the program at once:
-// the temporary files named to removeOnAbort are removed, and the program dies by that
-// signal, so that whoever started it sees how it ended. Signals that the program was
-// started ignoring stay ignored. At its end the dispositions it found are put back. One
-// may live at a time.
+// While an Interrupts lives, SIGINT, SIGTERM and SIGHUP are the command's. The first Ctrl-C
+// (SIGINT) sets `stop`, for a long piece of work to wind down and report what it has done
+// (a study: no further run begins, and the runs in flight are finished). A second Ctrl-C, or
+// SIGTERM or SIGHUP at any time, ends the program at once: the temporary files named to
+// removeOnAbort are removed, and the program dies by that signal, so that whoever started it sees
+// how it ended. Signals that the program was started ignoring stay ignored. At its end the
+// dispositions it found are put back. One may live at a time.
 class Interrupts {
 public:
     explicit Interrupts(std::atomic<bool>& stop);

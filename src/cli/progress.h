@@ -5,9 +5,10 @@
 
 namespace ttt::cli {
 
-// The study's progress as one line on a terminal, redrawn in place: runs done of all, a
-// bar, the time elapsed and an estimate of the time left. It is drawn on `terminal`, at
-// most ten times a second, and cleared at the end; with no terminal nothing is drawn.
+// The progress of a long piece of work (a study's runs) as one line on a terminal, redrawn
+// in place: runs done of all, a bar, the time elapsed and an estimate of the time left. It is drawn
+// on `terminal`, at most ten times a second, and cleared at the end; with no terminal nothing is
+// drawn.
 class Progress {
 public:
     Progress(std::uint32_t total, std::ostream* terminal) : total_(total), terminal_(terminal) {}
