@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/format.h"
+#include "cli/line_input.h"
 #include "driver/program.h"
 #include "driver/training.h"
 #include "explain/explanation.h"
@@ -32,6 +33,9 @@ using explain::scoreText;
 using explain::trainedLearner;
 
 namespace {
+
+// A line of input longer than this is no move, and the rest of it is not kept.
+constexpr std::size_t LongestLine = 256;
 
 struct PlayOptions {
     std::uint32_t second = 0;
@@ -126,17 +130,24 @@ private:
         std::ostream& out = environment_.out;
         for (;;) {
             out << "Your move (a1 to c3, 1 to 9, or q to quit): " << std::flush;
-            std::string line;
-            if (!out || !std::getline(environment_.in, line)) {
+            const std::optional<cli::InputLine> read =
+                out ? cli::readLine(environment_.in, LongestLine) : std::nullopt;
+            if (!read) {
                 out << "\n";
                 return std::nullopt;
             }
+            const std::string& line = read->text;
             // Typed moves stand on the terminal already; moves from a pipe are shown, so that
-            // the session reads as a whole.
+            // the session reads as a whole, with every byte that is not printable escaped.
             if (!environment_.inputIsTerminal) {
-                out << line << "\n";
+                out << (read->tooLong ? cli::printable(line.substr(0, 40)) + "..."
+                                      : cli::printable(line))
+                    << "\n";
             }
-            if (const std::optional<TableCell> cell = parseCell(line)) {
+            if (read->tooLong) {
+                out << "A line longer than " << LongestLine
+                    << " bytes is not a cell: give a1 to c3, or 1 to 9.\n";
+            } else if (const std::optional<TableCell> cell = parseCell(line)) {
                 if (markAt(board, *cell) == MarkEmpty) {
                     return cell;
                 }

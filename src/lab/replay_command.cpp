@@ -48,7 +48,8 @@ const CommandHelp Help{
 };
 
 // The program's screen with a pause after every board drawn, which first reaches the
-// console, so that a person can follow the games.
+// console, so that a person can follow the games. Once the console cannot be written, the
+// replay ends: nobody watches it any more.
 class PacedView final : public ConsoleView {
 public:
     PacedView(std::ostream& out, std::chrono::milliseconds pause)
@@ -57,6 +58,9 @@ public:
         ConsoleView::boardDrawn(board);
         if (pause_.count() > 0) {
             flush();
+            if (!good()) {
+                throw cli::StandardOutputFailed{};
+            }
             std::this_thread::sleep_for(pause_);
         }
     }

@@ -174,7 +174,11 @@ TEST(LabProcess, OutputThatCannotBeWrittenFailsWithOne) {
           "$LAB --version > /dev/full 2> $ERR", "$LAB explain 1 --blocks 1 > /dev/full 2> $ERR",
           "$LAB explain 1 --blocks 1 --board .../.../... >&- 2> $ERR",
           "printf 'b2\\na1\\n' | $LAB play 1 --blocks 1 > /dev/full 2> $ERR",
-          "$LAB play 1 --blocks 1 < /dev/null >&- 2> $ERR"}) {
+          "$LAB play 1 --blocks 1 < /dev/null >&- 2> $ERR",
+          // A paced replay stops at the first failed write, long before its pauses add up.
+          "timeout 20 $LAB replay 1 --pace 500 < /dev/null >&- 2> $ERR",
+          "timeout 20 $LAB replay 1 --pace 500 < /dev/null 2> $ERR | head -c 1 > /dev/null; "
+          "exit ${PIPESTATUS[0]}"}) {
         const ShellRun run = runShell(line, folder.path());
         EXPECT_EQ(run.status, 1) << line;
         EXPECT_EQ(run.errors, "tictactoe-lab: cannot write to standard output\n") << line;

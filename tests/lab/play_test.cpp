@@ -1,15 +1,18 @@
 // A session of play on piped input, against the learner of a fixed second.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "explain/explanation.h"
 #include "explain/notation.h"
 #include "game/judge.h"
+#include "lab/lab.h"
 #include "learning/greedy_move.h"
 #include "subjects/encoding.h"
 #include "support/fixtures.h"
@@ -174,6 +177,69 @@ TEST(Play, ASessionOnPipedInputPlaysTheLearnersGreedyMoves) {
                             std::to_string(expected.lost) + " of 3 games.\n")
             << preference;
     }
+}
+
+// Piped input is shown as a message shows any text from outside: an escape sequence reaches
+// the terminal as "\e", not raw.
+TEST(Play, ShowsPipedInputWithItsControlBytesEscaped) {
+    support::LabSetting setting;
+    setting.input = "\x1b]0;owned\x07\nq\n";
+    const support::LabRun run = support::runLabWith({"play", "7", "--blocks", "1"}, setting);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(run.out.find("): \\e]0;owned\\x07\n'\\e]0;owned\\x07' is not a cell"),
+              std::string::npos)
+        << run.out;
+}
+
+// Input that never ends its line: a quarter of a gigabyte of it, made as it is read.
+class EndlessLine : public std::streambuf {
+public:
+    explicit EndlessLine(std::size_t length) : left_(length) {}
+
+private:
+    int_type underflow() override {
+        if (left_ == 0) {
+            if (tail_.empty()) {
+                return traits_type::eof();
+            }
+            setg(tail_.data(), tail_.data(), tail_.data() + tail_.size());
+            tail_.clear();
+            tail_.shrink_to_fit();
+            return traits_type::to_int_type(*gptr());
+        }
+        const std::size_t step = std::min(left_, chunk_.size());
+        left_ -= step;
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + step);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    std::size_t left_;
+    std::string chunk_ = std::string(1 << 16, 'x');
+    std::string tail_ = "\nq\n";
+};
+
+long peakKilobytes() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A line longer than the bound is refused and skipped without being held.
+TEST(Play, RefusesALongLineWithoutHoldingIt) {
+    EndlessLine line(std::size_t{1} << 28);
+    std::istream in(&line);
+    std::ostringstream out;
+    std::ostringstream errors;
+    const long before = peakKilobytes();
+    const int status = lab::runLab(std::vector<std::string_view>{"play", "7", "--blocks", "1"},
+                                   {.in = in, .out = out, .errors = errors});
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024) << "kilobytes more at the peak";
+    EXPECT_EQ(status, 0) << errors.str();
+    EXPECT_NE(out.str().find("): " + std::string(40, 'x') +
+                             "...\nA line longer than 256 bytes is not a cell"),
+              std::string::npos);
+    EXPECT_TRUE(out.str().ends_with("You won 0, drew 0 and lost 0 of 0 games.\n"));
 }
 
 TEST(Play, QuitsOnQAndCountsOnlyTheGamesPlayedOut) {
