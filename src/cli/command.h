@@ -21,7 +21,7 @@ inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;
 
 // What a command works with: the standard streams, whether the input is a
-// terminal, the file descriptor behind `out` (or -1), standard error again while it is a
+// terminal, the file descriptors behind `in` and `out` (or -1), standard error again while it is a
 // terminal (for a progress line) or null, the current second and the machine's hardware
 // threads.
 struct Environment {
@@ -29,6 +29,7 @@ struct Environment {
     std::ostream& out;
     std::ostream& errors;
     bool inputIsTerminal = false;
+    int inDescriptor = -1;
     int outDescriptor = -1;
     std::ostream* terminal = nullptr;
     std::time_t now = 0;

@@ -19,8 +19,18 @@ CommandFile::CommandFile(const OutputTarget& target, std::ostream& out, Interrup
     if (target.kind() == OutputTarget::Kind::StandardOutput) {
         return;
     }
-    if (target.kind() == OutputTarget::Kind::InPlace || interrupts_ == nullptr) {
+    if (target.kind() == OutputTarget::Kind::InPlace) {
         // Opening in place may wait, for a pipe's reader: the signals stay free meanwhile.
+        if (interrupts_ == nullptr) {
+            file_.emplace(target);
+        } else {
+            const Interrupts::Unrestarted unrestarted(*interrupts_);
+            file_.emplace(target, [this] { return interrupts_->interrupted(); });
+        }
+        return;
+    }
+    if (interrupts_ == nullptr) {
+        held_.emplace();
         file_.emplace(target);
         return;
     }

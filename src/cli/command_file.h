@@ -22,8 +22,9 @@ void refuseStandardOutputAgain(std::string_view command, std::string_view option
 // One of the files that a command writes: standard output, through the stream that the
 // command writes to, or an output file. With `interrupts`, the temporary file of a new or
 // replaced file is made known at once to the handler that removes it when a signal ends the
-// program, the signals held meanwhile; without, the caller keeps the signals held for the
-// file's whole life.
+// program, the signals held meanwhile, and the first Ctrl-C ends a wait to open a file in
+// place (OpenAbandoned). Without, the signals are held while a temporary file exists, and
+// are free while a file in place waits to be opened.
 class CommandFile {
 public:
     CommandFile(const OutputTarget& target, std::ostream& out, Interrupts* interrupts);
@@ -42,6 +43,7 @@ private:
     OutputTarget target_;
     std::ostream& out_;
     Interrupts* interrupts_;
+    std::optional<Interrupts::Held> held_;  // outlives the temporary file
     std::optional<OutputFile> file_;
 };
 

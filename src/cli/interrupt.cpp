@@ -73,18 +73,33 @@ Interrupts::Interrupts(std::atomic<bool>& stop) {
     [[maybe_unused]] std::atomic<bool>* const before = stopTarget.exchange(&stop);
     assert(before == nullptr && "one Interrupts at a time");
     interrupts.store(0);
-    struct sigaction handler {};
-    handler.sa_handler = onSignal;
-    handler.sa_mask = theSignals();
-    handler.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < Signals.size(); ++i) {
         ::sigaction(Signals[i], nullptr, &found_[i]);
         // A signal that the program was started ignoring stays ignored, as under nohup or
         // in the background of a script.
-        if (found_[i].sa_handler != SIG_IGN) {
-            installed_[i] = ::sigaction(Signals[i], &handler, nullptr) == 0;
+        installed_[i] = found_[i].sa_handler != SIG_IGN;
+    }
+    install(true);
+}
+
+void Interrupts::install(bool restart) const {
+    struct sigaction handler {};
+    handler.sa_handler = onSignal;
+    handler.sa_mask = theSignals();
+    handler.sa_flags = restart ? SA_RESTART : 0;
+    for (std::size_t i = 0; i < Signals.size(); ++i) {
+        if (installed_[i]) {
+            ::sigaction(Signals[i], &handler, nullptr);
         }
     }
+}
+
+Interrupts::Unrestarted::Unrestarted(const Interrupts& interrupts) : interrupts_(interrupts) {
+    interrupts_.install(false);
+}
+
+Interrupts::Unrestarted::~Unrestarted() {
+    interrupts_.install(true);
 }
 
 Interrupts::~Interrupts() {

@@ -28,6 +28,20 @@ public:
     void removeOnAbort(const char* path);
     void forget(const char* path);
 
+    // While an Unrestarted lives, a call that waits (opening a pipe that has no reader yet)
+    // is not restarted after one of the signals: it fails with EINTR, so that its caller
+    // sees the Ctrl-C and may give up the wait.
+    class Unrestarted {
+    public:
+        explicit Unrestarted(const Interrupts& interrupts);
+        ~Unrestarted();
+        Unrestarted(const Unrestarted&) = delete;
+        Unrestarted& operator=(const Unrestarted&) = delete;
+
+    private:
+        const Interrupts& interrupts_;
+    };
+
     // While a Held lives, the three signals wait, so that a file created meanwhile can be
     // named to removeOnAbort before any of them ends the program.
     class Held {
@@ -42,6 +56,10 @@ public:
     };
 
 private:
+    // Installs the handler for every signal that is the program's, restarting the calls
+    // that it interrupts or not.
+    void install(bool restart) const;
+
     struct sigaction found_[3];
     bool installed_[3] = {false, false, false};
 };

@@ -180,11 +180,17 @@ bool OutputTarget::isFileAt(const std::string& path) const {
     return ::stat(path.c_str(), &file) == 0 && isFile(file);
 }
 
-OutputFile::OutputFile(const OutputTarget& target) : target_(target) {
+OutputFile::OutputFile(const OutputTarget& target, const std::function<bool()>& giveUp)
+    : target_(target) {
     assert(target.kind() != OutputTarget::Kind::StandardOutput);
     if (target.kind() == OutputTarget::Kind::InPlace) {
-        descriptor_ = ::open(target.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        do {
+            descriptor_ = ::open(target.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        } while (descriptor_ < 0 && errno == EINTR && !giveUp());
         if (descriptor_ < 0) {
+            if (errno == EINTR) {
+                throw OpenAbandoned{};
+            }
             fail(errno);
         }
         return;

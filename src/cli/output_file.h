@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The wait to open a file in place (a pipe without a reader) was given up.
+struct OpenAbandoned {};
 
 // Where a file of the lab goes, found and checked before anything is written: standard
 // output ("-"), a file that exists and is not a regular one (a terminal, a pipe, a device),
@@ -64,8 +68,11 @@ private:
 // file.
 class OutputFile {
 public:
-    // Creates the temporary file, or opens a file written in place. Throws FileError.
-    explicit OutputFile(const OutputTarget& target);
+    // Creates the temporary file, or opens a file written in place. Opening in place may
+    // wait, for a pipe's reader; a signal that interrupts the wait ends it if `giveUp` says
+    // so, with OpenAbandoned. Throws FileError.
+    explicit OutputFile(
+        const OutputTarget& target, const std::function<bool()>& giveUp = [] { return false; });
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         .out = std::cout,
         .errors = std::cerr,
         .inputIsTerminal = ::isatty(STDIN_FILENO) == 1,
+        .inDescriptor = STDIN_FILENO,
         .outDescriptor = STDOUT_FILENO,
         .terminal = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr,
         .now = std::time(nullptr),

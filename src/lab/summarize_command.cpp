@@ -58,14 +58,19 @@ const CommandHelp Help{
 };
 
 // The picture's target, checked before anything is read: not standard output under another
-// name, and not one of the files to read. Throws UsageError or FileError.
-OutputTarget svgTarget(const SummarizeOptions& options, int outDescriptor) {
+// name, and not one of the files to read, standard input's among them. Throws UsageError or
+// FileError.
+OutputTarget svgTarget(const SummarizeOptions& options, const Environment& environment) {
     const OutputTarget target = OutputTarget::resolve(*options.svgPath);
-    cli::refuseStandardOutputAgain("summarize", "--svg", target, outDescriptor);
+    cli::refuseStandardOutputAgain("summarize", "--svg", target, environment.outDescriptor);
     for (const std::string& file : options.files) {
-        if (file != "-" && target.isFileAt(file)) {
-            throw UsageError("summarize", "--svg " + quoted(target.path()) +
-                                              " is a file to read, " + quoted(file));
+        const bool read =
+            file == "-" ? environment.inDescriptor >= 0 && target.isOpenAs(environment.inDescriptor)
+                        : target.isFileAt(file);
+        if (read) {
+            throw UsageError("summarize",
+                             "--svg " + quoted(target.path()) + " is a file to read, " +
+                                 (file == "-" ? std::string("standard input") : quoted(file)));
         }
     }
     return target;
@@ -76,8 +81,7 @@ int summarize(const SummarizeOptions& options, const Environment& environment) {
         throw UsageError("summarize", "standard input, '-', may be read once");
     }
     const std::optional<OutputTarget> target =
-        options.svgPath ? std::optional(svgTarget(options, environment.outDescriptor))
-                        : std::nullopt;
+        options.svgPath ? std::optional(svgTarget(options, environment)) : std::nullopt;
     std::optional<study::StudiesRead> read;
     try {
         read = study::readStudies(options.files);
@@ -85,9 +89,6 @@ int summarize(const SummarizeOptions& options, const Environment& environment) {
         throw UsageError("summarize", fault.what());
     }
     if (target) {
-        // The picture's temporary file lives only here, with the signals held: no signal can
-        // end the program while it exists.
-        const cli::Interrupts::Held held;
         cli::CommandFile picture(*target, environment.out, nullptr);
         picture.write(study::learningCurveSvg(read->statistics, read->runs, false));
         picture.commit();

@@ -44,17 +44,23 @@ bool StudyFiles::toStandardOutput() const {
 }
 
 void StudyFiles::open(cli::Interrupts& interrupts) {
-    if (csvTarget_) {
-        csv_ = std::make_unique<cli::CommandFile>(*csvTarget_, out_, &interrupts);
-        csv_->write(csvHeader());
-    }
-    if (svgTarget_) {
-        svg_ = std::make_unique<cli::CommandFile>(*svgTarget_, out_, &interrupts);
+    try {
+        if (csvTarget_) {
+            csv_ = std::make_unique<cli::CommandFile>(*csvTarget_, out_, &interrupts);
+            csv_->write(csvHeader());
+        }
+        if (svgTarget_) {
+            svg_ = std::make_unique<cli::CommandFile>(*svgTarget_, out_, &interrupts);
+        }
+    } catch (const cli::OpenAbandoned&) {
+        abandoned_ = true;
+        csv_.reset();
+        svg_.reset();
     }
 }
 
 bool StudyFiles::add(const RunRecord& record) {
-    if (!csv_ || fault_) {
+    if (!csv_ || fault_ || abandoned_) {
         return !fault_;
     }
     try {
@@ -69,6 +75,9 @@ std::optional<cli::FileError> StudyFiles::commit(const StudyStatistics& statisti
                                                  const RunsStudied& runs, bool interrupted) {
     if (fault_) {
         std::rethrow_exception(fault_);
+    }
+    if (abandoned_) {
+        return std::nullopt;
     }
     if (svg_) {
         svg_->write(learningCurveSvg(statistics, runs, interrupted));

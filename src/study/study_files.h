@@ -32,8 +32,9 @@ public:
     bool toStandardOutput() const;
 
     // Opens the files, their temporary files made known to `interrupts`, and writes the
-    // CSV's header. Opening a file in place may wait (a pipe without a reader). Throws
-    // FileError or StandardOutputFailed.
+    // CSV's header. Opening a file in place may wait (a pipe without a reader), until the
+    // first Ctrl-C: then the files are given up, and the study that follows, stopped before
+    // it began, writes none of them. Throws FileError or StandardOutputFailed.
     void open(cli::Interrupts& interrupts);
 
     // Writes the rows of a run. A failed write is kept and later ones are dropped: returns
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<cli::CommandFile> csv_;
     std::unique_ptr<cli::CommandFile> svg_;
     std::exception_ptr fault_;  // the first write that failed
+    bool abandoned_ = false;    // a Ctrl-C ended the wait to open a file
 };
 
 }  // namespace ttt::study

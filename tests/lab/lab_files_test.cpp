@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,7 +96,7 @@ void expectCase(const FileCase& c, Fault fault) {
         EXPECT_EQ(run.errors, "") << c.what;
     } else {
         EXPECT_TRUE(firstLine(run.errors).starts_with(c.message)) << c.what << ": " << run.errors;
-        EXPECT_EQ(run.errors.find("Try 'tictactoe-lab study --help'") != std::string::npos,
+        EXPECT_EQ(run.errors.find("Try 'tictactoe-lab ") != std::string::npos,
                   fault == Fault::UsageError)
             << c.what << ": " << run.errors;
     }
@@ -130,6 +131,11 @@ TEST(LabFiles, OneFileUnderTwoNamesOrAsStandardOutputIsRefusedBeforeAnyRun) {
          Study + std::string("--svg out.txt > out.txt 2> $ERR"), 2,
          Usage + "--svg 'out.txt' is standard output; give '--svg -' to write there",
          "out.txt 644 ''\n"},
+        {"the file that summarize reads as standard input",
+         "$LAB study --runs 2 --first 1 --blocks 1 --csv v.csv > /dev/null",
+         "$LAB summarize - --svg v.csv < v.csv > $OUT 2> $ERR", 2,
+         "tictactoe-lab summarize: --svg 'v.csv' is a file to read, standard input",
+         "v.csv 644 3 lines\n"},
         {"standard output for both", "", Study + std::string("--csv - --svg -") + redirect, 2,
          Usage + "only one of --csv and --svg may be '-'", ""},
         {"the CSV on standard output, the summary on standard error", "",
@@ -260,6 +266,47 @@ TEST(LabFiles, ASignalWhileTheFilesOpenLeavesNoTemporaryFile) {
         EXPECT_TRUE(ending.signaled) << signal;
         EXPECT_EQ(ending.signal, signal);
         EXPECT_EQ(listing(folder.path()), "pipe.svg fifo\n") << signal;
+    }
+}
+
+// A wait to open a FIFO that has no reader ends at the first signal: summarize dies by it,
+// and a study takes a Ctrl-C as the end of the wait, reports that nothing was done and
+// dies by it too.
+TEST(LabFiles, AWaitForAFifosReaderEndsAtTheFirstSignal) {
+    struct Case {
+        std::vector<std::string> command;
+        int signal;
+    };
+    const std::string lab = TTT_LAB_PATH;
+    const Case cases[] = {
+        {{lab, "summarize", "c.csv", "--svg", "pipe"}, SIGINT},
+        {{lab, "summarize", "c.csv", "--svg", "pipe"}, SIGTERM},
+        {{lab, "summarize", "c.csv", "--svg", "pipe"}, SIGHUP},
+        {{lab, "study", "--runs", "3", "--first", "1", "--csv", "pipe"}, SIGINT},
+        {{lab, "study", "--runs", "3", "--first", "1", "--svg", "pipe", "--csv", "c2.csv"}, SIGINT},
+    };
+    for (const Case& c : cases) {
+        const TempDir folder;
+        ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0644), 0);
+        std::ofstream(folder.path() / "c.csv")
+            << "start_second,subjects,block,block_losses,total_losses,total_games,"
+               "percent_not_lost,cycles\n7,7000,1,3,3,10,70,150\n";
+        support::Child child(c.command, folder.path());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        child.signal(c.signal);
+        std::string out;
+        for (std::string got; !(got = child.readSome(std::chrono::seconds(5))).empty();) {
+            out += got;
+        }
+        const support::Ending ending = child.wait();
+        EXPECT_TRUE(ending.signaled) << c.command[1] << " " << c.signal;
+        EXPECT_EQ(ending.signal, c.signal) << c.command[1];
+        if (c.command[1] == "study") {
+            EXPECT_TRUE(out.starts_with("Interrupted after 0 of 3 runs.\nNo run was completed.\n"))
+                << out;
+        }
+        EXPECT_EQ(listing(folder.path()).find(".tmp"), std::string::npos);
+        EXPECT_FALSE(fs::exists(folder.path() / "c2.csv")) << "nothing written";
     }
 }
 
