@@ -62,7 +62,7 @@ public:
                                          .totalLosses = total,
                                          .totalGames = 10 * block,
                                          .percentNotLost = percentNotLost(total, 10 * block),
-                                         .cycles = 120 * block + 20});
+                                         .cycles = 120 * block + 30});
             }
             file << study::csvRows(record);
         }
@@ -82,7 +82,7 @@ void BM_SummarizeRows(benchmark::State& state) {
     for (auto _ : state) {
         study::RunReader reader(csv.path());
         study::StudyStatistics statistics(10);
-        while (const auto run = reader.nextRun(10)) {
+        while (const auto run = reader.nextRun({.blocks = 10, .place = csv.path()})) {
             statistics.add(*run);
         }
         benchmark::DoNotOptimize(reader.rows());

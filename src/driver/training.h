@@ -28,6 +28,30 @@ constexpr Board testGameOpening(std::int32_t game) {
                                       : EmptyBoard;
 }
 
+// The cycles that the score report of block `block` (from 1) can give: the counter in the
+// cycle whose game start closes the block. The block begins in cycle TestInterval x block;
+// the training game still running then takes up to four more cycles (it has made a move,
+// and a game has at most five of the learner's); then come the block's games, one learner
+// move a cycle: a game the teacher opens takes two cycles (the teacher's third mark may
+// win) to four (a full board), and one the learner opens three to five.
+struct CycleRange {
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+};
+constexpr CycleRange blockCloseCycles(std::int32_t block) {
+    constexpr std::int32_t MostLearnerMoves = (CellCount + 1) / 2;  // the learner opens
+    constexpr std::int32_t FewestLearnerMoves = BoardSide - 1;      // the teacher opens
+    constexpr std::int32_t TeacherOpened = (TestBlockGames + 1) / 2;
+    constexpr std::int32_t LearnerOpened = TestBlockGames / 2;
+    const std::int32_t begins = TestInterval * block;
+    return CycleRange{
+        .min =
+            begins + TeacherOpened * FewestLearnerMoves + LearnerOpened * (FewestLearnerMoves + 1),
+        .max = begins + (MostLearnerMoves - 1) + TeacherOpened * (MostLearnerMoves - 1) +
+               LearnerOpened * MostLearnerMoves,
+    };
+}
+
 // Rewards that learn folds into the statistics of a decided game.
 inline constexpr std::int32_t RewardDraw = 1;
 inline constexpr std::int32_t RewardLoss = -1;

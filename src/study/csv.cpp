@@ -49,7 +49,8 @@ const std::array<CsvColumn, 8> CsvColumns = {
     column<&BlockReport::totalLosses>("total_losses", 0, MostGames),
     column<&BlockReport::totalGames>("total_games", TestBlockGames, MostGames),
     column<&BlockReport::percentNotLost>("percent_not_lost", 0, 100),
-    column<&BlockReport::cycles>("cycles", 1, std::numeric_limits<std::int32_t>::max()),
+    column<&BlockReport::cycles>("cycles", blockCloseCycles(1).min,
+                                 blockCloseCycles(static_cast<std::int32_t>(MostBlocks)).max),
 };
 
 std::string csvHeader() {

@@ -35,6 +35,15 @@ std::string withoutLineEnd(std::string_view header) {
     return std::string(header.substr(0, header.size() - 1));
 }
 
+// A field as a message shows it, escaped, and cut short if long, so that the message
+// stays within a line.
+std::string shown(std::string_view text) {
+    constexpr std::size_t Longest = 24;
+    return text.size() <= Longest ? printable(text)
+                                  : printable(text.substr(0, Longest - 4)) + "..." +
+                                        format(" (%zu characters)", text.size());
+}
+
 }  // namespace
 
 RunReader::RunReader(const std::string& path)
@@ -53,12 +62,14 @@ RunReader::RunReader(const std::string& path)
     if (error != 0) {
         throw CsvFault("cannot read " + quoted(path) + ": " + std::strerror(error));
     }
+    rereadable_ = S_ISREG(status.st_mode);
+    identity_ = {status.st_dev, status.st_ino};
     const std::optional<std::string_view> header = nextLine();
     if (!header) {
         throw CsvFault(name_ + ": the file is empty");
     }
     if (*header != withoutLineEnd(csvHeader())) {
-        fail(line_, "the header is not " + withoutLineEnd(csvHeader()));
+        fail(line_, "the header is not the one that study --csv writes");
     }
 }
 
@@ -129,14 +140,19 @@ std::optional<RunReader::Row> RunReader::nextRow() {
         const std::size_t comma = std::min(line->find(',', at), line->size());
         const std::string_view text = line->substr(at, comma - at);
         if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-            fail(row.line, std::string(column.name) + " is not a whole number: " + quoted(text));
+            fail(row.line,
+                 std::string(column.name) + " is not a whole number: '" + shown(text) + "'");
         }
+        // Leading zeros change nothing; every column's largest value has fewer than 19
+        // digits, so a number of more lies outside its range whatever its digits.
+        const std::string_view digits =
+            text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
         std::uint64_t value = 0;
-        for (const char digit : text.substr(0, 20)) {
+        for (const char digit : digits.substr(0, 19)) {
             value = value * 10 + static_cast<std::uint64_t>(digit - '0');
         }
-        if (text.size() > 19 || value < column.min || value > column.max) {
-            fail(row.line, std::string(column.name) + " " + printable(text) + " lies outside " +
+        if (digits.size() > 18 || value < column.min || value > column.max) {
+            fail(row.line, std::string(column.name) + " " + shown(text) + " lies outside " +
                                std::to_string(column.min) + " to " + std::to_string(column.max));
         }
         column.set(row.fields, value);
@@ -145,7 +161,17 @@ std::optional<RunReader::Row> RunReader::nextRow() {
     return row;
 }
 
-std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
+std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
+    const std::int32_t blocks = first.blocks;
+    // "the first run, on line 2, has 3 blocks", or "..., a.csv:2, ..." in another file.
+    const auto firstRun = [&] {
+        const std::string here = name_ + ":";
+        const std::string place = first.place.starts_with(here)
+                                      ? "on line " + first.place.substr(here.size())
+                                      : first.place;
+        return "the first run, " + place + ", has " +
+               countOf(static_cast<std::uint64_t>(blocks), "block");
+    };
     std::optional<Row> row = std::exchange(pending_, std::nullopt);
     if (!row) {
         row = nextRow();
@@ -177,8 +203,7 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
             fail(line, format("block %d where block %d was due", block, due));
         }
         if (blocks > 0 && block > blocks) {
-            fail(line, format("block %d, but the first run has ", block) +
-                           countOf(static_cast<std::uint64_t>(blocks), "block"));
+            fail(line, format("block %d, but ", block) + firstRun());
         }
         if (field.subjects != run.subjects) {
             fail(line,
@@ -200,9 +225,10 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
                  format("percent_not_lost %d, but %d losses in %d games show %d",
                         report.percentNotLost, report.totalLosses, report.totalGames, percent));
         }
-        if (!run.blocks.empty() && report.cycles <= run.blocks.back().cycles) {
-            fail(line, format("cycles %d, no more than the block before's %d", report.cycles,
-                              run.blocks.back().cycles));
+        const CycleRange cycles = blockCloseCycles(block);
+        if (report.cycles < cycles.min || report.cycles > cycles.max) {
+            fail(line, format("cycles %d, but block %d closes in cycle %d to %d", report.cycles,
+                              block, cycles.min, cycles.max));
         }
         run.blocks.push_back(report);
         ++rows_;
@@ -211,59 +237,96 @@ std::optional<RunRecord> RunReader::nextRun(std::int32_t blocks) {
     } while (row && row->fields.second == second);
     if (blocks > 0 && static_cast<std::int32_t>(run.blocks.size()) != blocks) {
         fail(lastLine,
-             format("the run ends after block %zu, but the first run has ", run.blocks.size()) +
-                 countOf(static_cast<std::uint64_t>(blocks), "block"));
+             format("the run ends after block %zu, but ", run.blocks.size()) + firstRun());
     }
     pending_ = row;
     return run;
 }
 
 MergedRuns::MergedRuns(const std::vector<std::string>& paths) {
+    std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> seen;
     for (const std::string& path : paths) {
-        readers_.push_back(std::make_unique<RunReader>(path));
-        next_.emplace_back();
+        auto reader = std::make_unique<RunReader>(path);
+        for (const auto& [identity, name] : seen) {
+            if (identity == reader->identity()) {
+                throw CsvFault(name == reader->name()
+                                   ? quoted(name) + " is given twice"
+                                   : quoted(name) + " and " + quoted(reader->name()) +
+                                         " are the same file");
+            }
+        }
+        seen.emplace_back(reader->identity(), reader->name());
+        std::optional<RunRecord> run = reader->nextRun(first_);
+        if (first_.blocks == 0) {
+            first_ = {.blocks = static_cast<std::int32_t>(run->blocks.size()),
+                      .place = reader->runPlace()};
+        }
+        Waiting waiting{.path = path, .second = run->second, .reader = nullptr, .run = {}};
+        if (!reader->rereadable()) {
+            waiting.reader = std::move(reader);
+            waiting.run = std::move(run);
+        }
+        waiting_.push_back(std::move(waiting));
     }
-    for (std::size_t file = 0; file < readers_.size(); ++file) {
-        advance(file);
+    std::stable_sort(waiting_.begin(), waiting_.end(),
+                     [](const Waiting& a, const Waiting& b) { return a.second > b.second; });
+}
+
+void MergedRuns::open(Waiting& waiting) {
+    if (open_.size() == MostOpen) {
+        throw CsvFault(
+            format("more than %zu files hold runs of the same seconds; "
+                   "summarize fewer at a time",
+                   MostOpen));
     }
+    Open file{.reader = std::move(waiting.reader), .run = std::move(waiting.run)};
+    if (!file.reader) {
+        file.reader = std::make_unique<RunReader>(waiting.path);
+        file.run = file.reader->nextRun(first_);
+    }
+    open_.push_back(std::move(file));
 }
 
 std::optional<RunRecord> MergedRuns::next() {
-    std::optional<std::size_t> earliest;
-    for (std::size_t file = 0; file < next_.size(); ++file) {
-        if (!next_[file]) {
-            continue;
+    // A file joins those being read once the runs come to its first second.
+    while (!waiting_.empty() && std::none_of(open_.begin(), open_.end(), [&](const Open& file) {
+        return file.run->second < waiting_.back().second;
+    })) {
+        open(waiting_.back());
+        waiting_.pop_back();
+    }
+    if (open_.empty()) {
+        return std::nullopt;
+    }
+    std::size_t earliest = 0;
+    for (std::size_t file = 1; file < open_.size(); ++file) {
+        const std::uint32_t second = open_[file].run->second;
+        if (second == open_[earliest].run->second) {
+            const auto& [later, sooner] = std::minmax(file, earliest);
+            throw CsvFault(open_[later].reader->runPlace() + ": start second " +
+                           std::to_string(second) + " is in " + open_[sooner].reader->runPlace() +
+                           " too");
         }
-        if (earliest && next_[file]->second == next_[*earliest]->second) {
-            throw CsvFault(readers_[file]->runPlace() + ": start second " +
-                           std::to_string(next_[file]->second) + " is in " +
-                           readers_[*earliest]->runPlace() + " too");
-        }
-        if (!earliest || next_[file]->second < next_[*earliest]->second) {
+        if (second < open_[earliest].run->second) {
             earliest = file;
         }
     }
-    if (!earliest) {
-        return std::nullopt;
+    Open& file = open_[earliest];
+    std::optional<RunRecord> run = std::move(file.run);
+    file.run = file.reader->nextRun(first_);
+    if (!file.run) {
+        rowsOfClosed_ += file.reader->rows();
+        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(earliest));
     }
-    std::optional<RunRecord> run = std::move(next_[*earliest]);
-    advance(*earliest);
     return run;
 }
 
 std::uint64_t MergedRuns::rows() const {
-    std::uint64_t rows = 0;
-    for (const auto& reader : readers_) {
-        rows += reader->rows();
+    std::uint64_t rows = rowsOfClosed_;
+    for (const Open& file : open_) {
+        rows += file.reader->rows();
     }
     return rows;
-}
-
-void MergedRuns::advance(std::size_t file) {
-    next_[file] = readers_[file]->nextRun(blocks_);
-    if (next_[file] && blocks_ == 0) {
-        blocks_ = static_cast<std::int32_t>(next_[file]->blocks.size());
-    }
 }
 
 StudiesRead readStudies(const std::vector<std::string>& paths) {

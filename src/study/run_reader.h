@@ -1,11 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "study/csv.h"
@@ -26,20 +29,27 @@ public:
 // memory. Every row is checked: the header, the number of fields, every field a whole
 // number within its range, the blocks of a run from 1 in order, its seconds increasing
 // from run to run, and figures that agree with each other (the running total of the
-// losses, 10 games a block, the percentage that the program shows for them, cycles that
-// grow). A final line without a line end is read, and so are CRLF line ends.
+// losses, 10 games a block, the percentage that the program shows for them, cycles within
+// what the training gives each block). A number may have leading zeros. A final line
+// without a line end is read, and so are CRLF line ends.
 class RunReader {
 public:
+    // The blocks that every run must have, as the first run of all gave them, and where
+    // that run begins; no blocks while no run is known.
+    struct FirstRun {
+        std::int32_t blocks = 0;
+        std::string place;
+    };
+
     // Opens `path`, or standard input for "-". Throws CsvFault.
     explicit RunReader(const std::string& path);
     ~RunReader();
     RunReader(const RunReader&) = delete;
     RunReader& operator=(const RunReader&) = delete;
 
-    // The file's next run, or none at its end. `blocks` is the number of blocks that every
-    // run must have, or 0 while none is known. A file without runs is a fault. Throws
+    // The file's next run, or none at its end. A file without runs is a fault. Throws
     // CsvFault.
-    std::optional<RunRecord> nextRun(std::int32_t blocks);
+    std::optional<RunRecord> nextRun(const FirstRun& first);
 
     // Where the run last returned begins, for messages about it: "runs.csv:2".
     const std::string& runPlace() const { return runPlace_; }
@@ -47,6 +57,10 @@ public:
     std::uint64_t rows() const { return rows_; }
     // How messages name the file.
     const std::string& name() const { return name_; }
+    // Whether the file can be read again from its start: a regular file, not a pipe.
+    bool rereadable() const { return rereadable_; }
+    // The file's identity, whatever the name it was given by.
+    std::pair<dev_t, ino_t> identity() const { return identity_; }
 
 private:
     // A row of a run with the line it stands on.
@@ -64,6 +78,8 @@ private:
     std::optional<Row> nextRow();
 
     std::string name_;
+    bool rereadable_ = false;
+    std::pair<dev_t, ino_t> identity_{};
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
     std::vector<char> buffer_;
@@ -77,28 +93,49 @@ private:
     std::string runPlace_;
 };
 
-// The runs of several files, in start-second order across the files: each file's next run
-// stands ready, and the earliest of them goes next. The first run read fixes the number of
-// blocks that every run must have.
+// The runs of several files, in start-second order across the files. The first run of the
+// first file fixes the number of blocks that every run must have. A file is read from its
+// first run's second on, and closed at its end, so that the files of a study split into
+// many shards, whose seconds do not overlap, are read one or two at a time: within the
+// limit of open files and in bounded memory however many there are. Only files whose
+// seconds overlap stay open together (at most MostOpen of them).
 class MergedRuns {
 public:
-    // Opens every file. Throws CsvFault.
+    static constexpr std::size_t MostOpen = 256;
+
+    // Looks at every file's first run. A file given twice, under any names, is a fault.
+    // Throws CsvFault.
     explicit MergedRuns(const std::vector<std::string>& paths);
 
     // The next run of all, or none when every file is read. A start second in two files is
     // a fault. Throws CsvFault.
     std::optional<RunRecord> next();
 
-    std::int32_t blocks() const { return blocks_; }
+    std::int32_t blocks() const { return first_.blocks; }
     // The rows of runs read so far, in all files.
     std::uint64_t rows() const;
 
 private:
-    void advance(std::size_t file);
+    // A file not yet read from its start: its first run's second, and the reader that found
+    // it, kept open only for a file that cannot be read again (a pipe).
+    struct Waiting {
+        std::string path;
+        std::uint32_t second = 0;
+        std::unique_ptr<RunReader> reader;
+        std::optional<RunRecord> run;
+    };
+    // A file being read, with its next run.
+    struct Open {
+        std::unique_ptr<RunReader> reader;
+        std::optional<RunRecord> run;
+    };
 
-    std::vector<std::unique_ptr<RunReader>> readers_;
-    std::vector<std::optional<RunRecord>> next_;
-    std::int32_t blocks_ = 0;
+    void open(Waiting& waiting);
+
+    RunReader::FirstRun first_;
+    std::vector<Waiting> waiting_;  // by first second, the earliest last
+    std::vector<Open> open_;
+    std::uint64_t rowsOfClosed_ = 0;
 };
 
 // What the runs of studies' CSV files add up to: their statistics, which runs they are

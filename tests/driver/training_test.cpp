@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "driver/learner.h"
 #include "support/fixtures.h"
 #include "support/screen.h"
@@ -235,6 +237,33 @@ TEST(ReportScores, WritesBothLinesAtColumn32OverOlderValues) {
         EXPECT_EQ(screen.row(10), report.row10);
     }
     EXPECT_TRUE(screen.problems().empty());
+}
+
+// Keeps the cycles of every score report.
+class CycleRecorder final : public RunObserver {
+public:
+    void blockClosed(const BlockReport& report) override { cycles.push_back(report.cycles); }
+    std::vector<std::int32_t> cycles;
+};
+
+// The bounds follow from the schedule: a block begins at 120 b, the game in flight takes at
+// most four more cycles, and ten games take 25 to 45. Every block of real runs closes
+// within them.
+TEST(ReportScores, EveryBlockClosesWithinTheCyclesThatTheTrainingAllows) {
+    EXPECT_EQ(blockCloseCycles(1).min, 145);
+    EXPECT_EQ(blockCloseCycles(1).max, 169);
+    EXPECT_EQ(blockCloseCycles(1000).max, 120049);
+    for (std::time_t second = 1767225600; second < 1767225620; ++second) {
+        CycleRecorder recorder;
+        Learner learner(support::fixedClock(second), &recorder);
+        trainUntilFinished(learner, 10);
+        for (std::size_t b = 0; b < recorder.cycles.size(); ++b) {
+            const auto block = static_cast<std::int32_t>(b + 1);
+            const CycleRange range = blockCloseCycles(block);
+            ASSERT_GE(recorder.cycles[b], range.min) << second << " block " << block;
+            ASSERT_LE(recorder.cycles[b], range.max) << second << " block " << block;
+        }
+    }
 }
 
 TEST(ReportScores, PercentNotLostRoundsTheLostShareDownAndSoTheShareNotLostUp) {

@@ -2,8 +2,11 @@
 // a summary of more rows than a study of one sitting makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/child.h"
 #include "support/fixtures.h"
@@ -35,6 +38,42 @@ TEST(LabShards, FourShardsByGnuParallelSummarizeToTheWholeStudy) {
     EXPECT_EQ(withoutLastLine(run.out), withoutLastLine(readFile(folder.path() / "whole.txt")));
     EXPECT_TRUE(run.out.ends_with("\n150 rows read from 4 files\n")) << run.out;
     EXPECT_EQ(readFile(folder.path() / "parts.svg"), readFile(folder.path() / "whole.svg"));
+}
+
+// The parts of a study split into many shards, a file each: more files than may be open at
+// once, read in bounded memory. Each file holds five runs of one block.
+TEST(LabShards, ManyShardsAreReadWithinTheLimitOfOpenFilesAndInBoundedMemory) {
+    const auto peakOfSummary = [](std::uint32_t files) {
+        const TempDir folder;
+        std::vector<std::string> command = {TTT_LAB_PATH, "summarize"};
+        for (std::uint32_t file = 0; file < files; ++file) {
+            const std::string name = "part-" + std::to_string(file) + ".csv";
+            std::ofstream csv(folder.path() / name);
+            csv << "start_second,subjects,block,block_losses,total_losses,total_games,"
+                   "percent_not_lost,cycles\n";
+            for (std::uint32_t run = 0; run < 5; ++run) {
+                csv << 5 * file + run << ",7000,1,3,3,10,70,150\n";
+            }
+            command.push_back(name);
+        }
+        // The order of the files does not matter.
+        std::reverse(command.begin() + 2, command.end());
+        // Freed memory is not held back for checks under the address sanitizer.
+        support::Child lab(command, folder.path(), {"ASAN_OPTIONS=quarantine_size_mb=0"});
+        std::string out;
+        for (std::string got; !(got = lab.readSome(std::chrono::seconds(60))).empty();) {
+            out += got;
+        }
+        const support::Ending ending = lab.wait();
+        EXPECT_TRUE(ending.exited && ending.status == 0) << readFile(folder.path() / ".err");
+        EXPECT_TRUE(out.ends_with("\n" + std::to_string(5 * files) + " rows read from " +
+                                  std::to_string(files) + " files\n"))
+            << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+        return ending.peakKilobytes;
+    };
+    const long few = peakOfSummary(10);
+    const long many = peakOfSummary(2000);
+    EXPECT_LT(many - few, 16 * 1024) << "kilobytes more for 2000 files than for 10";
 }
 
 // A million runs of one block each, as study would write them but made up: the figures of

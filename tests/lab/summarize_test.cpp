@@ -1,6 +1,7 @@
 // summarize, and the shards of a study, in this process on files of a scratch folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 namespace ttt::lab {
 namespace {
 
+namespace fs = std::filesystem;
+
+using support::firstLine;
 using support::LabRun;
 using support::readFile;
 using support::runLabWith;
@@ -133,9 +137,10 @@ const std::string Header =
 const std::string Run7 = "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,20,80,270\n";
 const std::string Run8 = "8,7000,1,0,0,10,100,160\n8,7000,2,0,0,20,100,280\n";
 
-// A row of `length` bytes without its line end: start second 7, written with leading zeros.
+// A row of `length` bytes without its line end: start second 7, written with leading zeros,
+// of a pool too small.
 std::string rowOfLength(std::size_t length) {
-    const std::string rest = ",7000,1,3,3,10,70,150";
+    const std::string rest = ",26,1,3,3,10,70,150";
     return std::string(length - rest.size() - 1, '0') + "7" + rest;
 }
 
@@ -149,8 +154,7 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
         {"an empty file", "", " the file is empty"},
         {"a header only", Header, "1: the file holds no runs"},
         {"another header", "start_second,subjects\n" + Run7,
-         "1: the header is not start_second,subjects,block,block_losses,total_losses,"
-         "total_games,percent_not_lost,cycles"},
+         "1: the header is not the one that study --csv writes"},
         {"a field too few", Header + "7,7000,1,3,3,10,70\n", "2: 7 fields where a row has 8"},
         {"a field too many", Header + "7,7000,1,3,3,10,70,150,1\n",
          "2: 9 fields where a row has 8"},
@@ -167,7 +171,7 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
          Header + "18446744073709551623,7000,1,3,3,10,70,150\n",
          "2: start_second 18446744073709551623 lies outside 0 to 4294967295"},
         {"a line of 1024 bytes is read", Header + rowOfLength(1024) + "\n",
-         "2: start_second " + rowOfLength(1024).substr(0, 1003) + " lies outside 0 to 4294967295"},
+         "2: subjects 26 lies outside 27 to 8027"},
         {"a line of 1025 bytes is not", Header + rowOfLength(1025) + "\n",
          "2: a line longer than 1024 bytes"},
         {"nor a last line of 1025 bytes without its end", Header + rowOfLength(1025),
@@ -179,9 +183,9 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
         {"a run that begins late", Header + "7,7000,2,3,3,20,85,150\n",
          "2: block 2 where block 1 was due"},
         {"another B", Header + Run7 + "8,7000,1,0,0,10,100,160\n",
-         "4: the run ends after block 1, but the first run has 2 blocks"},
+         "4: the run ends after block 1, but the first run, on line 2, has 2 blocks"},
         {"more blocks than the first run", Header + "7,7000,1,3,3,10,70,150\n" + Run8,
-         "4: block 2, but the first run has 1 block"},
+         "4: block 2, but the first run, on line 2, has 1 block"},
         {"seconds out of order", Header + Run8 + Run7, "4: start second 7 is out of order after 8"},
         {"a second repeated", Header + Run7 + Run7, "4: start second 7 appears again"},
         {"total losses that are no running sum",
@@ -192,7 +196,19 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
         {"a percentage the program does not show", Header + "7,7000,1,3,3,10,71,150\n",
          "2: percent_not_lost 71, but 3 losses in 10 games show 70"},
         {"cycles that do not grow", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,20,80,150\n",
-         "3: cycles 150, no more than the block before's 150"},
+         "3: cycles 150, but block 2 closes in cycle 265 to 289"},
+        {"a row cut short in its cycles", Header + "7,7000,1,3,3,10,70,1",
+         "2: cycles 1 lies outside 145 to 120049"},
+        {"cycles that no run reaches so soon", Header + "7,7000,1,3,3,10,70,144\n",
+         "2: cycles 144 lies outside 145 to 120049"},
+        {"or so late", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,20,80,290\n",
+         "3: cycles 290, but block 2 closes in cycle 265 to 289"},
+        {"leading zeros read the same at any length",
+         Header + "0007,7000,01,3,0003,10,70,150\n7,7000,1,3,3,10,70,150\n",
+         "3: start second 7 appears again"},
+        {"a long number cut short in its message",
+         Header + std::string(30, '9') + ",7000,1,3,3,10,70,150\n",
+         "2: start_second 99999999999999999999... (30 characters) lies outside 0 to 4294967295"},
         {"another pool within a run", Header + "7,7000,1,3,3,10,70,150\n7,7001,2,1,4,20,80,270\n",
          "3: subjects 7001, but the run began with 7000"},
         {"a line far too long", Header + std::string(2000, '7') + "\n",
@@ -230,9 +246,19 @@ TEST(Summarize, TakesCrlfAndAFinalLineWithoutItsEndAndFilesInAnyOrder) {
     EXPECT_TRUE(summary.out.ends_with("\n6 rows read from 2 files\n")) << summary.out;
 
     const LabRun twice = run({"summarize", path(folder, "a.csv"), path(folder, "a.csv")});
-    EXPECT_EQ(twice.errors.substr(0, twice.errors.find('\n')),
-              "tictactoe-lab summarize: " + path(folder, "a.csv") + ":2: start second 7 is in " +
-                  path(folder, "a.csv") + ":2 too");
+    EXPECT_EQ(firstLine(twice.errors),
+              "tictactoe-lab summarize: '" + path(folder, "a.csv") + "' is given twice");
+    fs::create_symlink(folder.path() / "a.csv", folder.path() / "link.csv");
+    const LabRun linked = run({"summarize", path(folder, "a.csv"), path(folder, "link.csv")});
+    EXPECT_EQ(firstLine(linked.errors), "tictactoe-lab summarize: '" + path(folder, "a.csv") +
+                                            "' and '" + path(folder, "link.csv") +
+                                            "' are the same file");
+    // A run of another length than the first file's first run names that run's file.
+    std::ofstream(folder.path() / "c.csv") << Header + "20,7000,1,3,3,10,70,150\n";
+    const LabRun shorter = run({"summarize", path(folder, "a.csv"), path(folder, "c.csv")});
+    EXPECT_EQ(firstLine(shorter.errors), "tictactoe-lab summarize: " + path(folder, "c.csv") +
+                                             ":2: the run ends after block 1, but the first run, " +
+                                             path(folder, "a.csv") + ":2, has 2 blocks");
 }
 
 TEST(Summarize, RefusesFilesItCannotReadAndAPictureOverItsInput) {

@@ -41,7 +41,7 @@ TEST(Csv, EveryColumnStandsInItsPlace) {
 TEST(Csv, RowsWrittenReadBackEqual) {
     RunRecord widest = handMadeRun(4294967295, std::vector<std::int32_t>(1000, 10));
     widest.subjects = 8027;
-    widest.blocks.back().cycles = 2147483647;
+    widest.blocks.back().cycles = 120 * 1000 + 49;
     const std::vector<RunRecord> runs = {
         handMadeRun(0, std::vector<std::int32_t>(1000, 0)),
         handMadeRun(1767225600, std::vector<std::int32_t>(1000, 3)), widest};
@@ -56,13 +56,13 @@ TEST(Csv, RowsWrittenReadBackEqual) {
     }
     RunReader reader(path);
     for (const RunRecord& run : runs) {
-        const std::optional<RunRecord> read = reader.nextRun(1000);
+        const std::optional<RunRecord> read = reader.nextRun({.blocks = 1000, .place = path});
         ASSERT_TRUE(read);
         EXPECT_EQ(read->second, run.second);
         EXPECT_EQ(read->subjects, run.subjects);
         EXPECT_EQ(read->blocks, run.blocks) << "run " << run.second;
     }
-    EXPECT_FALSE(reader.nextRun(1000));
+    EXPECT_FALSE(reader.nextRun({.blocks = 1000, .place = path}));
     EXPECT_EQ(reader.rows(), 3000u);
 }
 
@@ -90,7 +90,7 @@ TEST(Csv, EveryColumnChecksItsRangeOnReading) {
             std::ofstream(path, std::ios::binary) << csvHeader() << line << "\n";
             RunReader reader(path);
             try {
-                reader.nextRun(0);
+                reader.nextRun({});
                 ADD_FAILURE() << column.name << " took " << line;
             } catch (const CsvFault& fault) {
                 EXPECT_NE(std::string(fault.what())

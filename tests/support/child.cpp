@@ -15,7 +15,8 @@
 
 namespace ttt::support {
 
-Child::Child(const std::vector<std::string>& command, const std::filesystem::path& folder) {
+Child::Child(const std::vector<std::string>& command, const std::filesystem::path& folder,
+             const std::vector<std::string>& environment) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe for the child");
@@ -40,6 +41,9 @@ Child::Child(const std::vector<std::string>& command, const std::filesystem::pat
         // The test's own signal dispositions are not the child's.
         for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
             ::signal(number, SIG_DFL);
+        }
+        for (const std::string& variable : environment) {
+            ::putenv(const_cast<char*>(variable.c_str()));
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);

@@ -21,10 +21,11 @@ struct Ending {
 // A program that a test starts as a child process, in `folder`, with its standard input
 // from /dev/null, its standard output into a pipe that the test reads as it comes, and its
 // standard error into `folder`/.err. The child is killed if it still runs when the object
-// goes.
+// goes. `environment` adds variables, NAME=VALUE, to the test's own.
 class Child {
 public:
-    Child(const std::vector<std::string>& command, const std::filesystem::path& folder);
+    Child(const std::vector<std::string>& command, const std::filesystem::path& folder,
+          const std::vector<std::string>& environment = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
