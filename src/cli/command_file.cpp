@@ -1,5 +1,7 @@
 #include "cli/command_file.h"
 
+#include <cassert>
+
 #include "cli/command_line.h"
 #include "cli/format.h"
 
@@ -61,6 +63,19 @@ void CommandFile::commit() {
     } else if (!out_.flush()) {
         throw StandardOutputFailed{};
     }
+}
+
+std::string CommandFile::commitBeside(std::string_view mark) {
+    assert(file_ &&
+           (kind() == OutputTarget::Kind::NewFile || kind() == OutputTarget::Kind::Replaced));
+    return quoted(file_->commitBeside(mark));
+}
+
+void CommandFile::discard() {
+    if (file_ && interrupts_ != nullptr) {
+        interrupts_->forget(file_->temporaryPath());
+    }
+    file_.reset();
 }
 
 std::string CommandFile::name() const {

@@ -36,6 +36,14 @@ public:
     void write(std::string_view text);
     void commit();
 
+    // The kind of the file's target.
+    OutputTarget::Kind kind() const { return target_.kind(); }
+    // A new or replaced file completed beside its target (OutputFile::commitBeside), how a
+    // message names it. Throws FileError.
+    std::string commitBeside(std::string_view mark);
+    // Gives the file up: a new or replaced file leaves nothing, and its target stays.
+    void discard();
+
     // How a message names what was written: 'c.csv', or standard output.
     std::string name() const;
 

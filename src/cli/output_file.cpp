@@ -244,6 +244,46 @@ void OutputFile::commit() {
         }
         return;
     }
+    complete();
+    if (::rename(temporary_.c_str(), target_.target().c_str()) != 0) {
+        const int error = errno;
+        discard();
+        fail(error);
+    }
+    temporary_.clear();
+    syncFolderOf(target_.target());
+}
+
+std::string OutputFile::commitBeside(std::string_view mark) {
+    assert(!temporary_.empty());
+    complete();
+    const std::string& target = target_.target();
+    const std::size_t slash = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+    const std::size_t dot = target.rfind('.');
+    // A name's extension begins at its last dot, but not at its first character.
+    const std::size_t split = dot != std::string::npos && dot > slash ? dot : target.size();
+    for (int copy = 1; copy <= 100; ++copy) {
+        const std::string name = target.substr(0, split) + "." + std::string(mark) +
+                                 (copy > 1 ? "-" + std::to_string(copy) : "") +
+                                 target.substr(split);
+        // A link makes the name only if nothing stands there.
+        if (::link(temporary_.c_str(), name.c_str()) == 0) {
+            ::unlink(temporary_.c_str());
+            temporary_.clear();
+            syncFolderOf(name);
+            return name;
+        }
+        if (errno != EEXIST) {
+            const int error = errno;
+            discard();
+            failAt(name, error);
+        }
+    }
+    discard();
+    failAt(target_.path(), EEXIST);
+}
+
+void OutputFile::complete() {
     // Some file systems report a full disk only when the data reaches it.
     if (::fsync(descriptor_) != 0 && errno != EINVAL) {
         const int error = errno;
@@ -252,15 +292,15 @@ void OutputFile::commit() {
     }
     const int closed = ::close(descriptor_);
     descriptor_ = -1;
-    if (closed != 0 || ::rename(temporary_.c_str(), target_.target().c_str()) != 0) {
+    if (closed != 0) {
         const int error = errno;
         discard();
         fail(error);
     }
-    temporary_.clear();
-    // The rename itself reaches the disk with its folder.
-    const int folder =
-        ::open(folderOf(target_.target()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void OutputFile::syncFolderOf(const std::string& path) {
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

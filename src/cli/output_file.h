@@ -84,6 +84,13 @@ public:
     // FileError, and then the target is as it was.
     void commit();
 
+    // Completes a new or replaced file under a name of its own beside the target, which
+    // stays as it was: the target's name with `mark` before its extension ("keep.csv" and
+    // "partial" give "keep.partial.csv"), or with "-2", "-3" and so on after the mark when
+    // that name is taken. Nothing that exists is replaced. Returns the name. Throws
+    // FileError, and then nothing is left.
+    std::string commitBeside(std::string_view mark);
+
     // The temporary file's name, or an empty string; it stays valid while the object lives,
     // for a signal handler that removes the file on the way out.
     const char* temporaryPath() const { return temporary_.c_str(); }
@@ -91,6 +98,10 @@ public:
 private:
     [[noreturn]] void fail(int error) const;
     void discard();
+    // Flushes the temporary file to the disk and closes it.
+    void complete();
+    // Makes a rename or a link reach the disk with the folder of `path`.
+    static void syncFolderOf(const std::string& path);
 
     OutputTarget target_;
     std::string temporary_;  // empty once renamed or removed, or when written in place

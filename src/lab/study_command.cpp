@@ -128,8 +128,7 @@ int runStudy(const StudyRequest& request, const Environment& environment) {
 
     // The files are complete before the summary, which tells of a file that failed after
     // another one was written.
-    const std::optional<cli::FileError> lateFault =
-        files.commit(statistics, study::runsOf(outcome), outcome.interrupted);
+    const study::StudyFiles::Committed committed = files.commit(statistics, outcome);
     const double rate = outcome.seconds > 0.0 ? outcome.completed / outcome.seconds : 0.0;
     const std::string closing = format("%.2f s on %s, %.1f runs per second\n", outcome.seconds,
                                        countOf(plan.jobs, "thread").c_str(), rate);
@@ -138,13 +137,16 @@ int runStudy(const StudyRequest& request, const Environment& environment) {
         summary =
             format("Interrupted after %" PRIu32 " of %" PRIu32 " runs.\n", completed, plan.runs);
     }
+    for (const std::string& note : committed.notes) {
+        summary += cli::wrap(note);
+    }
     const std::string lead =
         request.shard ? format("Shard %u/%u:", request.shard->index, request.shard->count) : "";
     summary += study::summaryText(statistics, study::runsOf(outcome), lead, closing);
     summaryOut << summary;
     cli::finishOutput(summaryOut);
-    if (lateFault) {
-        throw *lateFault;
+    if (committed.lateFault) {
+        throw *committed.lateFault;
     }
     return outcome.interrupted ? cli::ExitInterrupted : 0;
 }

@@ -71,31 +71,50 @@ bool StudyFiles::add(const RunRecord& record) {
     return !fault_;
 }
 
-std::optional<cli::FileError> StudyFiles::commit(const StudyStatistics& statistics,
-                                                 const RunsStudied& runs, bool interrupted) {
+StudyFiles::Committed StudyFiles::commit(const StudyStatistics& statistics,
+                                         const StudyOutcome& outcome) {
     if (fault_) {
         std::rethrow_exception(fault_);
     }
+    Committed committed;
     if (abandoned_) {
-        return std::nullopt;
+        return committed;
     }
     if (svg_) {
-        svg_->write(learningCurveSvg(statistics, runs, interrupted));
+        svg_->write(learningCurveSvg(statistics, runsOf(outcome), outcome.interrupted));
     }
-    if (csv_) {
-        csv_->commit();
-    }
+    const bool partial = outcome.interrupted && outcome.completed < outcome.plan.runs;
+    // Commits one file, a partial study beside a file that was there, and returns how a
+    // message names what was written, or nothing.
+    const auto commitFile = [&](cli::CommandFile& file) -> std::string {
+        if (!partial || file.kind() != Kind::Replaced) {
+            file.commit();
+            return file.name();
+        }
+        const std::string kept = file.name();
+        if (outcome.completed == 0) {
+            file.discard();
+            committed.notes.push_back(kept + " is kept: no run was completed.");
+            return {};
+        }
+        const std::string beside = file.commitBeside("partial");
+        committed.notes.push_back(kept + " is kept; the " + cli::countOf(outcome.completed, "run") +
+                                  " completed are in " + beside + ".");
+        return beside;
+    };
+    const cli::Interrupts::Held held;
+    const std::string written = csv_ ? commitFile(*csv_) : std::string();
     if (svg_) {
         try {
-            svg_->commit();
+            commitFile(*svg_);
         } catch (const cli::FileError& error) {
-            if (!csv_) {
+            if (written.empty()) {
                 throw;
             }
-            return cli::FileError("wrote " + csv_->name() + ", but " + error.what());
+            committed.lateFault = cli::FileError("wrote " + written + ", but " + error.what());
         }
     }
-    return std::nullopt;
+    return committed;
 }
 
 }  // namespace ttt::study

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/command_file.h"
 #include "cli/interrupt.h"
@@ -41,12 +42,22 @@ public:
     // whether the files are still sound, so that the study stops at the first fault.
     bool add(const RunRecord& record);
 
-    // Draws the picture and commits the files, the CSV first. Throws the fault that add met,
-    // or a FileError or StandardOutputFailed of this commit when nothing was written. A
-    // picture that fails after the CSV was written leaves the CSV, and comes back as the
-    // fault to report after the summary: "wrote 'c.csv', but ...".
-    std::optional<cli::FileError> commit(const StudyStatistics& statistics, const RunsStudied& runs,
-                                         bool interrupted);
+    // What a commit did, for the summary to tell: notes on files that were kept, and a
+    // fault to report after it.
+    struct Committed {
+        std::vector<std::string> notes;
+        std::optional<cli::FileError> lateFault;
+    };
+
+    // Draws the picture and commits the files, the CSV first, with the signals held
+    // between the two, so that a signal leaves both old or both new. A study stopped
+    // before its last run does not replace a file that existed: what it completed goes
+    // beside it, "keep.csv" into "keep.partial.csv", or nothing when no run was completed,
+    // and a note says so. Throws the fault that add met, or a FileError or
+    // StandardOutputFailed of this commit when nothing was written. A picture that fails
+    // after the CSV was written leaves the CSV, and comes back as the late fault: "wrote
+    // 'c.csv', but ...".
+    Committed commit(const StudyStatistics& statistics, const StudyOutcome& outcome);
 
 private:
     std::ostream& out_;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/child.h"
@@ -298,6 +299,46 @@ TEST(LabProcess, CtrlCFinishesTheRunsInFlightAndReportsThemWith130) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')),
               1 + 2 * completed);
     EXPECT_NE(readFile(folder.path() / "s.svg").find(", interrupted"), std::string::npos);
+}
+
+// A study stopped by Ctrl-C does not replace a complete file with less: the file stays, and
+// what was completed goes beside it, under a name that no second study takes again.
+TEST(LabProcess, CtrlCKeepsTheFilesThatWereThereAndPutsTheRunsCompletedBeside) {
+    const TempDir folder;
+    const ShellRun run = runShell(
+        "$LAB study --runs 3 --first 1 --blocks 2 --csv keep.csv --svg keep.svg > /dev/null\n"
+        "cp keep.csv before.csv; cp keep.svg before.svg\n"
+        "set -m\n"
+        "for time in 1 2; do\n"
+        "  $LAB study --runs 100000 --first 1 --blocks 2 --jobs 2 --csv keep.csv "
+        "--svg keep.svg > out-$time 2> $ERR &\n"
+        "  sleep 1; { kill -INT $!; wait $!; echo $? >> lab-status; } 2> /dev/null\n"
+        "done\n"
+        "cmp -s keep.csv before.csv && cmp -s keep.svg before.svg && echo kept > $OUT",
+        folder.path());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(readFile(folder.path() / "lab-status"), "130\n130\n");
+    EXPECT_EQ(run.out, "kept\n") << run.errors;
+    for (const auto& [time, partial] : {std::pair{"1", "keep.partial"}, {"2", "keep.partial-2"}}) {
+        std::istringstream out(readFile(folder.path() / (std::string("out-") + time)));
+        std::string interrupted, csvNote, svgNote;
+        std::getline(out, interrupted);
+        std::getline(out, csvNote);
+        std::getline(out, svgNote);
+        ASSERT_TRUE(interrupted.starts_with("Interrupted after ")) << interrupted;
+        const auto completed =
+            std::stoul(interrupted.substr(std::string("Interrupted after ").size()));
+        const std::string runs = std::to_string(completed) + (completed == 1 ? " run" : " runs");
+        EXPECT_EQ(csvNote,
+                  "'keep.csv' is kept; the " + runs + " completed are in '" + partial + ".csv'.");
+        EXPECT_EQ(svgNote,
+                  "'keep.svg' is kept; the " + runs + " completed are in '" + partial + ".svg'.");
+        const std::string csv = readFile(folder.path() / (std::string(partial) + ".csv"));
+        EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')),
+                  1 + 2 * completed);
+        EXPECT_NE(readFile(folder.path() / (std::string(partial) + ".svg")).find(", interrupted"),
+                  std::string::npos);
+    }
 }
 
 TEST(LabProcess, ASecondCtrlCEndsTheStudyAtOnceAndLeavesNoFile) {
