@@ -94,7 +94,7 @@ void Interrupts::install(bool restart) const {
     }
 }
 
-Interrupts::Unrestarted::Unrestarted(const Interrupts& interrupts) : interrupts_(interrupts) {
+Interrupts::Unrestarted::Unrestarted(const Interrupts& owner) : interrupts_(owner) {
     interrupts_.install(false);
 }
 

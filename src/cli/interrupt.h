@@ -33,7 +33,7 @@ public:
     // sees the Ctrl-C and may give up the wait.
     class Unrestarted {
     public:
-        explicit Unrestarted(const Interrupts& interrupts);
+        explicit Unrestarted(const Interrupts& owner);
         ~Unrestarted();
         Unrestarted(const Unrestarted&) = delete;
         Unrestarted& operator=(const Unrestarted&) = delete;
