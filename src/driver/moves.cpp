@@ -36,6 +36,11 @@ void greedyMove(Learner& learner) {
                      chooseGreedyCell(learner.board, learner.cellTables, learner.pool.values()));
 }
 
+BoardCell greedyCellOn(Learner& learner, const Board& board) {
+    encodeBoard(board, learner.pool);
+    return toBoard(chooseGreedyCell(board, learner.cellTables, learner.pool.values()));
+}
+
 void teacherMove(Learner& learner) {
     assert(judge(learner.board) == ResultOpen);
     teacherReply(learner.board, learner.trialBoard, learner.bestBoard);

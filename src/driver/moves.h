@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/board.h"
+
 namespace ttt {
 
 struct Learner;
@@ -21,6 +23,11 @@ void greedyMove(Learner& learner);
 // the live board, which is then drawn. The live board must be open, with the teacher to
 // move.
 void teacherMove(Learner& learner);
+
+// The cell of the learner's greedy move on `board`, a position it faces, as a test game
+// would take it: the board is encoded into the pool (its values change), and nothing else
+// of the learner does, neither its live board nor its traces nor its statistics.
+BoardCell greedyCellOn(Learner& learner, const Board& board);
 
 // Reports the live board as drawn if the display condition holds: showMoves, greedyMode or
 // testMode is set. Every move calls it, so whoever watches sees each board that the

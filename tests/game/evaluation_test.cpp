@@ -1,0 +1,218 @@
+#include "game/evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/moves.h"
+#include "driver/training.h"
+#include "game/judge.h"
+#include "support/fixtures.h"
+
+namespace ttt {
+namespace {
+
+// The figures again, the slow and plain way: every opponent choice walked anew, nothing
+// remembered, and outcomes from the teacher's own search.
+class PlainEvaluation {
+public:
+    explicit PlainEvaluation(const Player& player) : player_(player) {}
+
+    Shares shares(const Board& board, Mark mover) const {
+        const PlayerMoves moves = mover == MarkLearner ? player_(board) : randomMoves(board);
+        Shares total;
+        for (int i = 0; i < moves.count; ++i) {
+            const Board child = withMark(board, moves.cells[i], mover);
+            const GameResult result = judge(child);
+            const Shares got = result == ResultOpen          ? shares(child, other(mover))
+                               : result == ResultDraw        ? Shares{0, 1, 0}
+                               : result == ResultLearnerWins ? Shares{1, 0, 0}
+                                                             : Shares{0, 0, 1};
+            total.win += got.win / moves.count;
+            total.draw += got.draw / moves.count;
+            total.loss += got.loss / moves.count;
+        }
+        return total;
+    }
+
+    // The fewest opponent moves to a win, or a large number.
+    int fewest(const Board& board, Mark mover) const {
+        const PlayerMoves moves = mover == MarkLearner ? player_(board) : randomMoves(board);
+        int best = Never;
+        for (int i = 0; i < moves.count; ++i) {
+            const Board child = withMark(board, moves.cells[i], mover);
+            const int counted = mover == MarkTeacher ? 1 : 0;
+            const GameResult result = judge(child);
+            if (result == ResultTeacherWins) {
+                best = std::min(best, counted);
+            } else if (result == ResultOpen) {
+                best = std::min(best, fewest(child, other(mover)) + counted);
+            }
+        }
+        return best;
+    }
+
+    void reach(const Board& board, Mark mover, std::set<Board>& reached) const {
+        if (mover == MarkLearner && !reached.insert(board).second) {
+            return;
+        }
+        const PlayerMoves moves = mover == MarkLearner ? player_(board) : randomMoves(board);
+        for (int i = 0; i < moves.count; ++i) {
+            const Board child = withMark(board, moves.cells[i], mover);
+            if (judge(child) == ResultOpen) {
+                reach(child, other(mover), reached);
+            }
+        }
+    }
+
+    static constexpr int Never = 1000;
+
+private:
+    static Mark other(Mark mover) { return mover == MarkLearner ? MarkTeacher : MarkLearner; }
+    const Player& player_;
+};
+
+void expectFiguresOfPlainWalk(const Player& player, const std::string& what) {
+    const Evaluation evaluation = evaluatePlayer(player);
+    const PlainEvaluation plain(player);
+    for (const auto& [opener, shares, beaten] :
+         {std::tuple{MarkLearner, evaluation.randomWhenOpening, evaluation.beatenWhenOpening},
+          std::tuple{MarkTeacher, evaluation.randomWhenOpponentOpens,
+                     evaluation.beatenWhenOpponentOpens}}) {
+        const Shares expected = plain.shares(EmptyBoard, opener);
+        EXPECT_NEAR(shares.win, expected.win, 1e-12) << what;
+        EXPECT_NEAR(shares.draw, expected.draw, 1e-12) << what;
+        EXPECT_NEAR(shares.loss, expected.loss, 1e-12) << what;
+        EXPECT_NEAR(shares.win + shares.draw + shares.loss, 1.0, 1e-12) << what;
+        const int fewest = plain.fewest(EmptyBoard, opener);
+        ASSERT_EQ(beaten.has_value(), fewest != PlainEvaluation::Never) << what;
+        if (beaten) {
+            EXPECT_EQ(beaten->opponentMoves, fewest) << what;
+            // The game shown is one where the opponent wins with that many moves.
+            Board board = EmptyBoard;
+            Mark mover = opener;
+            int opponentMoves = 0;
+            for (const TableCell cell : beaten->game) {
+                ASSERT_EQ(judge(board), ResultOpen) << what;
+                ASSERT_EQ(markAt(board, cell), MarkEmpty) << what;
+                opponentMoves += mover == MarkTeacher;
+                board = withMark(board, cell, mover);
+                mover = mover == MarkLearner ? MarkTeacher : MarkLearner;
+            }
+            EXPECT_EQ(judge(board), ResultTeacherWins) << what;
+            EXPECT_EQ(opponentMoves, fewest) << what;
+        }
+    }
+    std::set<Board> reached;
+    plain.reach(EmptyBoard, MarkLearner, reached);
+    plain.reach(EmptyBoard, MarkTeacher, reached);
+    EXPECT_EQ(evaluation.reached, reached.size()) << what;
+    std::size_t missed = 0;
+    std::size_t thrown = 0;
+    for (const Board& position : reached) {
+        Outcome best = OutcomeLoss;
+        for (int k = 0; k < CellCount; ++k) {
+            if (markAt(position, BoardCell(k)) == MarkEmpty) {
+                best = std::max(best, outcomeOfMove(position, BoardCell(k)));
+            }
+        }
+        const PlayerMoves moves = player(position);
+        bool misses = false;
+        bool throws = false;
+        for (int i = 0; i < moves.count; ++i) {
+            const Outcome outcome = outcomeOfMove(position, moves.cells[i]);
+            misses = misses || (best == OutcomeWin && outcome != OutcomeWin);
+            throws = throws || (best == OutcomeDraw && outcome == OutcomeLoss);
+        }
+        missed += misses;
+        thrown += throws;
+    }
+    EXPECT_EQ(evaluation.missedWins.size(), missed) << what;
+    EXPECT_EQ(evaluation.thrownDraws.size(), thrown) << what;
+    for (const auto* mistakes : {&evaluation.missedWins, &evaluation.thrownDraws}) {
+        for (const Mistake& mistake : *mistakes) {
+            EXPECT_TRUE(reached.contains(mistake.position)) << what;
+            for (const TableCell cell : mistake.better) {
+                EXPECT_GT(outcomeOfMove(mistake.position, toBoard(cell)),
+                          outcomeOfMove(mistake.position, toBoard(mistake.taken)))
+                    << what;
+            }
+        }
+    }
+}
+
+PlayerMoves lowestEmptyCell(const Board& position) {
+    PlayerMoves moves;
+    moves.add(BoardCell(static_cast<int>(std::find(position.begin(), position.end(), MarkEmpty) -
+                                         position.begin())));
+    return moves;
+}
+
+TEST(Evaluation, TheFiguresAreThoseOfAPlainWalkOverEveryChoice) {
+    expectFiguresOfPlainWalk(lowestEmptyCell, "the lowest empty cell");
+    expectFiguresOfPlainWalk(perfectMoves, "perfect play");
+    for (const std::time_t second : {1767225600, 1767225619, 1767225702}) {
+        Learner learner(support::fixedClock(second));
+        trainUntilFinished(learner, 10);
+        expectFiguresOfPlainWalk(
+            [&](const Board& position) {
+                PlayerMoves moves;
+                moves.add(greedyCellOn(learner, position));
+                return moves;
+            },
+            "the learner of " + std::to_string(second));
+    }
+}
+
+// The scale beside a learner's figures: a random mover loses 43.7 % against a random
+// opponent, and a perfect player none, is never beaten and never errs.
+TEST(Evaluation, ARandomMoverAndAPerfectPlayerGiveTheScale) {
+    const Evaluation random = evaluatePlayer(randomMoves);
+    EXPECT_NEAR(random.random.loss, 0.4365, 0.0001);
+    EXPECT_EQ(random.reached, positionsLearnerFaces().size());
+    ASSERT_TRUE(random.beatenWhenOpening && random.beatenWhenOpponentOpens);
+    EXPECT_EQ(random.beatenWhenOpening->opponentMoves, 3);
+    EXPECT_EQ(random.beatenWhenOpponentOpens->opponentMoves, 3);
+    const Evaluation perfect = evaluatePlayer(perfectMoves);
+    EXPECT_EQ(perfect.random.loss, 0.0);
+    EXPECT_FALSE(perfect.beatenWhenOpening);
+    EXPECT_FALSE(perfect.beatenWhenOpponentOpens);
+    EXPECT_TRUE(perfect.missedWins.empty());
+    EXPECT_TRUE(perfect.thrownDraws.empty());
+}
+
+TEST(Evaluation, PerfectOutcomesAreTheTeachersOwnOnEveryPositionTheLearnerFaces) {
+    for (const Board& position : positionsLearnerFaces()) {
+        for (int k = 0; k < CellCount; ++k) {
+            if (markAt(position, BoardCell(k)) == MarkEmpty) {
+                ASSERT_EQ(perfectOutcome(position, BoardCell(k)),
+                          outcomeOfMove(position, BoardCell(k)));
+            }
+        }
+    }
+}
+
+// The learner of 1767225619, whose test games are all drawn: against a random opponent it
+// loses 43.1 %, every opponent can beat it in three moves, and in 201 of the 455 positions
+// it can meet it misses a win or throws a draw away.
+TEST(Evaluation, AHundredPercentLearnerStillLosesToARandomMover) {
+    Learner learner(support::fixedClock(1767225619));
+    trainUntilFinished(learner, 10);
+    const Evaluation evaluation = evaluatePlayer([&](const Board& position) {
+        PlayerMoves moves;
+        moves.add(greedyCellOn(learner, position));
+        return moves;
+    });
+    EXPECT_NEAR(evaluation.random.loss, 0.431, 0.0005);
+    EXPECT_EQ(evaluation.beatenWhenOpening->opponentMoves, 3);
+    EXPECT_EQ(evaluation.beatenWhenOpponentOpens->opponentMoves, 3);
+    EXPECT_EQ(evaluation.reached, 455u);
+    EXPECT_EQ(evaluation.missedWins.size() + evaluation.thrownDraws.size(), 201u);
+}
+
+}  // namespace
+}  // namespace ttt
