@@ -47,26 +47,50 @@ bool learnerFaces(const Board& board) {
     return judge(board) == ResultOpen && (teacher == learner || teacher == learner + 1);
 }
 
-std::vector<Board> positionsLearnerFaces() {
-    // Every cell holds one of the marks.
-    constexpr int Boards = [] {
-        int boards = 1;
-        for (int cell = 0; cell < CellCount; ++cell) {
-            boards *= MarkCount;
+const std::vector<Board>& positionsLearnerFaces() {
+    static const std::vector<Board> faced = [] {
+        // Every cell holds one of the marks.
+        constexpr int Boards = [] {
+            int boards = 1;
+            for (int cell = 0; cell < CellCount; ++cell) {
+                boards *= MarkCount;
+            }
+            return boards;
+        }();
+        std::vector<Board> found;
+        for (int number = 0; number < Boards; ++number) {
+            Board board;
+            for (int cell = 0, rest = number; cell < CellCount; ++cell, rest /= MarkCount) {
+                board[cell] = static_cast<std::uint8_t>(rest % MarkCount);
+            }
+            if (learnerFaces(board)) {
+                found.push_back(board);
+            }
         }
-        return boards;
+        return found;
     }();
-    std::vector<Board> faced;
-    for (int number = 0; number < Boards; ++number) {
-        Board board;
-        for (int cell = 0, rest = number; cell < CellCount; ++cell, rest /= MarkCount) {
-            board[cell] = static_cast<std::uint8_t>(rest % MarkCount);
-        }
-        if (learnerFaces(board)) {
-            faced.push_back(board);
-        }
-    }
     return faced;
+}
+
+int facedIndex(const Board& board) {
+    // By board number in base 3, board index 0 the lowest digit.
+    static const std::vector<int> indices = [] {
+        std::vector<int> byNumber(19683, -1);
+        const std::vector<Board>& faced = positionsLearnerFaces();
+        for (std::size_t i = 0; i < faced.size(); ++i) {
+            int number = 0;
+            for (int k = CellCount - 1; k >= 0; --k) {
+                number = number * MarkCount + faced[i][static_cast<std::size_t>(k)];
+            }
+            byNumber[static_cast<std::size_t>(number)] = static_cast<int>(i);
+        }
+        return byNumber;
+    }();
+    int number = 0;
+    for (int k = CellCount - 1; k >= 0; --k) {
+        number = number * MarkCount + board[static_cast<std::size_t>(k)];
+    }
+    return indices[static_cast<std::size_t>(number)];
 }
 
 Outcome outcomeOfMove(const Board& board, BoardCell cell) {

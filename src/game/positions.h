@@ -21,8 +21,12 @@ enum Outcome : std::uint8_t {
 bool learnerFaces(const Board& board);
 
 // Every position that the learner can face, in the order of their boards read as numbers
-// in base 3, board index 0 the lowest digit: 4,520 of them.
-std::vector<Board> positionsLearnerFaces();
+// in base 3, board index 0 the lowest digit: 4,520 of them, found once.
+const std::vector<Board>& positionsLearnerFaces();
+
+// The place of a position that the learner faces in positionsLearnerFaces(), or -1 for
+// another board.
+int facedIndex(const Board& board);
 
 // The outcome of the learner's mark in `cell`, which must be empty, of a position that it
 // faces: the teacher's own search scores the position after the mark.

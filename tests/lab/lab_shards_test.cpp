@@ -73,7 +73,9 @@ TEST(LabShards, ManyShardsAreReadWithinTheLimitOfOpenFilesAndInBoundedMemory) {
     };
     const long few = peakOfSummary(10);
     const long many = peakOfSummary(2000);
-    EXPECT_LT(many - few, 16 * 1024) << "kilobytes more for 2000 files than for 10";
+    // Kept open, the files would take 130 MB; an address-sanitized lab takes some 17 MB more,
+    // for its own books on so many allocations.
+    EXPECT_LT(many - few, 48 * 1024) << "kilobytes more for 2000 files than for 10";
 }
 
 // A million runs of one block each, as study would write them but made up: the figures of

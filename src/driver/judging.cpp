@@ -1,0 +1,55 @@
+#include "driver/judging.h"
+
+#include <cassert>
+
+#include "game/positions.h"
+#include "learning/greedy_shortlist.h"
+
+namespace ttt {
+
+LearnerJudge::LearnerJudge(const Learner& learner)
+    : learner_(learner), positions_(learner.pool, positionsLearnerFaces()) {}
+
+namespace {
+
+// The subjects' values on one encoded position, each read as it is asked for, and all of
+// them as bytes once a scan asks for them.
+class PositionValues {
+public:
+    PositionValues(const EncodedPositions& positions, std::size_t position,
+                   std::vector<std::uint8_t>& bytes)
+        : positions_(positions), position_(position), bytes_(bytes) {}
+
+    bool operator()(std::size_t subject) const { return positions_.value(subject, position_); }
+
+    std::span<const std::uint8_t> all() {
+        if (!expanded_) {
+            positions_.expand(position_, bytes_);
+            expanded_ = true;
+        }
+        return bytes_;
+    }
+
+private:
+    const EncodedPositions& positions_;
+    std::size_t position_;
+    std::vector<std::uint8_t>& bytes_;
+    bool expanded_ = false;
+};
+
+}  // namespace
+
+Evaluation LearnerJudge::evaluate() const {
+    const GreedyShortlist shortlist(learner_.cellTables);
+    std::vector<std::uint8_t> bytes(learner_.pool.size());
+    return evaluatePlayer([&](const Board& board) {
+        const int position = facedIndex(board);
+        assert(position >= 0);
+        PositionValues values(positions_, static_cast<std::size_t>(position), bytes);
+        PlayerMoves moves;
+        moves.add(toBoard(shortlist.choose(board, values)));
+        return moves;
+    });
+}
+
+}  // namespace ttt

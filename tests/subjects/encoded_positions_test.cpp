@@ -1,0 +1,31 @@
+#include "subjects/encoded_positions.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/learner.h"
+#include "game/positions.h"
+#include "subjects/encoding.h"
+#include "support/fixtures.h"
+
+namespace ttt {
+namespace {
+
+// On every position that the learner can face, every subject of a generated pool holds the
+// value that the board encoding gives it, read one by one or expanded to bytes.
+TEST(EncodedPositions, HoldTheValuesOfTheEncodingOnEveryPosition) {
+    Learner learner(support::fixedClock(1767225600));
+    const std::vector<Board>& faced = positionsLearnerFaces();
+    const EncodedPositions encoded(learner.pool, faced);
+    std::vector<std::uint8_t> bytes(learner.pool.size());
+    for (std::size_t p = 0; p < faced.size(); ++p) {
+        encodeBoard(faced[p], learner.pool);
+        encoded.expand(p, bytes);
+        for (std::size_t j = 0; j < learner.pool.size(); ++j) {
+            ASSERT_EQ(encoded.value(j, p), learner.pool.value(j)) << "position " << p << ", " << j;
+            ASSERT_EQ(bytes[j], learner.pool.values()[j]) << "position " << p << ", " << j;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ttt
