@@ -80,8 +80,15 @@ GivenValue valueFor(std::string_view command, std::size_t entry, const OptionEnt
         case OptionEntry::Takes::Texts:
             value.text = std::string(text);
             break;
+        case OptionEntry::Takes::Nothing:
+            break;
     }
     return value;
+}
+
+std::string label(const OptionEntry& option) {
+    return option.isOperand() || option.valueName.empty() ? option.name
+                                                          : option.name + " " + option.valueName;
 }
 
 // "Usage: tictactoe-lab study [--runs N] ...", broken between its items.
@@ -94,7 +101,7 @@ std::string usageLine(std::string_view command, std::span<const OptionEntry> tab
         if (option.isOperand()) {
             item = option.name + (option.takes == OptionEntry::Takes::Texts ? "..." : "");
         } else {
-            item = "[" + option.name + " " + option.valueName + "]";
+            item = "[" + label(option) + "]";
         }
         if (lineLength + 1 + item.size() > LineWidth) {
             text += '\n';
@@ -105,10 +112,6 @@ std::string usageLine(std::string_view command, std::span<const OptionEntry> tab
         lineLength += 1 + item.size();
     }
     return text + "\n";
-}
-
-std::string label(const OptionEntry& option) {
-    return option.isOperand() ? option.name : option.name + " " + option.valueName;
 }
 
 // "  --runs N        runs to make, ...": the help wrapped in a column beside the label.
@@ -201,6 +204,21 @@ std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
             }
             if (asksForHelp(name)) {
                 fail(command, "option " + quoted(name) + " takes no value");
+            }
+            const auto flag = std::find_if(table.begin(), table.end(), [&](const OptionEntry& o) {
+                return o.name == name && o.takes == OptionEntry::Takes::Nothing;
+            });
+            if (flag != table.end()) {
+                const auto index = static_cast<std::size_t>(flag - table.begin());
+                if (attached) {
+                    fail(command, "option " + quoted(name) + " takes no value");
+                }
+                if (seen[index]) {
+                    fail(command, "option " + quoted(name) + " is given twice");
+                }
+                seen[index] = true;
+                given.push_back(GivenValue{.entry = index, .number = 0, .text = {}, .shard = {}});
+                continue;
             }
             const auto entry = std::find_if(table.begin(), table.end(), [&](const OptionEntry& o) {
                 return !o.isOperand() && o.name == name;

@@ -51,9 +51,9 @@ struct Shard {
 
 // An entry of a command's table without its types: an option ("--runs") or an operand (a
 // name without dashes, "SECOND"), and what it takes: a whole number, a text, every operand
-// left, or a shard written K/N.
+// left, a shard written K/N, or nothing (a flag, "--quality").
 struct OptionEntry {
-    enum class Takes { Number, Text, Texts, Shard };
+    enum class Takes { Number, Text, Texts, Shard, Nothing };
     std::string name;
     std::string valueName;  // "N"; empty for an operand, whose name names its value
     Takes takes = Takes::Text;
@@ -96,7 +96,7 @@ std::string fillInHelp(std::string_view help, OptionEntry::Takes takes, Range ra
 // Where the value of an option goes in Options, and so what the option takes: whole numbers
 // go to std::uint32_t (with a default of its own, which the help shows) or to
 // std::optional<std::uint32_t>, texts to std::optional<std::string>, every operand left to
-// std::vector<std::string>, and a shard to std::optional<Shard>.
+// std::vector<std::string>, a shard to std::optional<Shard>, and a flag to bool.
 template <typename Options>
 struct Field {
     OptionEntry::Takes takes = OptionEntry::Takes::Text;
@@ -130,6 +130,9 @@ inline void assign(std::vector<std::string>& field, const GivenValue& value) {
 inline void assign(std::optional<Shard>& field, const GivenValue& value) {
     field = value.shard;
 }
+inline void assign(bool& field, const GivenValue&) {
+    field = true;
+}
 
 }  // namespace detail
 
@@ -145,6 +148,8 @@ constexpr auto fieldOf() {
         takes = OptionEntry::Takes::Texts;
     } else if constexpr (std::is_same_v<Value, std::optional<Shard>>) {
         takes = OptionEntry::Takes::Shard;
+    } else if constexpr (std::is_same_v<Value, bool>) {
+        takes = OptionEntry::Takes::Nothing;
     }
     return Field<Options>{
         .takes = takes,
@@ -166,7 +171,7 @@ constexpr auto fieldOf() {
 template <typename Options>
 struct Option {
     std::string_view name;       // "--runs", or an operand's "SECOND"
-    std::string_view valueName;  // "N"; empty for an operand
+    std::string_view valueName;  // "N"; empty for an operand or a flag
     Field<Options> field;        // fieldOf<&Options::member>()
     std::string help;
     Range range{};  // of a whole number; of N for a shard

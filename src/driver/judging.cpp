@@ -1,6 +1,7 @@
 #include "driver/judging.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "game/positions.h"
 #include "learning/greedy_shortlist.h"
@@ -9,6 +10,25 @@ namespace ttt {
 
 LearnerJudge::LearnerJudge(const Learner& learner)
     : learner_(learner), positions_(learner.pool, positionsLearnerFaces()) {}
+
+Quality qualityOf(const Evaluation& evaluation) {
+    const auto tenths = [](double share) {
+        return static_cast<std::int32_t>(std::lround(share * 1000));
+    };
+    std::int32_t beatenIn = 0;
+    for (const auto& beating : {evaluation.beatenWhenOpening, evaluation.beatenWhenOpponentOpens}) {
+        if (beating && (beatenIn == 0 || beating->opponentMoves < beatenIn)) {
+            beatenIn = beating->opponentMoves;
+        }
+    }
+    return Quality{.reached = static_cast<std::uint32_t>(evaluation.reached),
+                   .missedWins = static_cast<std::uint32_t>(evaluation.missedWins.size()),
+                   .thrownDraws = static_cast<std::uint32_t>(evaluation.thrownDraws.size()),
+                   .randomWin = tenths(evaluation.random.win),
+                   .randomDraw = tenths(evaluation.random.draw),
+                   .randomLoss = tenths(evaluation.random.loss),
+                   .beatenIn = beatenIn};
+}
 
 namespace {
 

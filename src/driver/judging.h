@@ -1,10 +1,28 @@
 #pragma once
 
+#include <cstdint>
+
 #include "driver/learner.h"
 #include "game/evaluation.h"
 #include "subjects/encoded_positions.h"
 
 namespace ttt {
+
+// The figures of an evaluation as a study keeps them for each block, and as a CSV row holds
+// them: the positions reached and the mistakes among them, the shares against a random
+// opponent over both openings in tenths of a percent, rounded, and the fewest opponent moves
+// that beat the player from either opening, 0 when no opponent can.
+struct Quality {
+    std::uint32_t reached = 0;
+    std::uint32_t missedWins = 0;
+    std::uint32_t thrownDraws = 0;
+    std::int32_t randomWin = 0;
+    std::int32_t randomDraw = 0;
+    std::int32_t randomLoss = 0;
+    std::int32_t beatenIn = 0;
+    bool operator==(const Quality&) const = default;
+};
+Quality qualityOf(const Evaluation& evaluation);
 
 // Judges a learner over the whole game tree (evaluatePlayer) by its greedy move as its
 // statistics stand: the learner as explain and play take it, or a run's learner at the

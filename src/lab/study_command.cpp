@@ -64,6 +64,13 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                  .valueName = "FILE",
                  .field = fieldOf<&StudyRequest::svgPath>(),
                  .help = "draw the learning curve into FILE"},
+                {.name = "--quality",
+                 .valueName = {},
+                 .field = fieldOf<&StudyRequest::quality>(),
+                 .help = "judge every run's learner at the close of every block, as evaluate "
+                         "does: the CSV gains the columns reached, missed_wins, thrown_draws, "
+                         "random_win, random_draw, random_loss and beaten_in, the summary how "
+                         "often a random opponent wins, and the picture its curve"},
             }};
 }
 
@@ -103,7 +110,7 @@ int runStudy(const StudyRequest& request, const Environment& environment) {
     cli::Interrupts interrupts(stop);
     files.open(interrupts);
 
-    study::StudyStatistics statistics(plan.blocks);
+    study::StudyStatistics statistics(plan.blocks, plan.quality);
     cli::Progress progress(plan.runs, environment.terminal);
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] {

@@ -11,19 +11,22 @@ namespace ttt::study {
 
 namespace {
 
-// `Member` of the row, or of the row's report.
+// `Member` of the row, of the row's report, or of its quality figures.
 template <auto Member, typename Row>
 auto& field(Row& row) {
     if constexpr (requires { row.*Member; }) {
         return row.*Member;
-    } else {
+    } else if constexpr (requires { row.report.*Member; }) {
         return row.report.*Member;
+    } else {
+        return row.quality.*Member;
     }
 }
 
 // The column that holds `Member`.
 template <auto Member>
-constexpr CsvColumn column(std::string_view name, std::uint64_t min, std::uint64_t max) {
+constexpr CsvColumn column(std::string_view name, std::uint64_t min, std::uint64_t max,
+                           int decimals = 0, bool mayBeEmpty = false) {
     return CsvColumn{
         .name = name,
         .min = min,
@@ -34,6 +37,8 @@ constexpr CsvColumn column(std::string_view name, std::uint64_t min, std::uint64
                 auto& held = field<Member>(row);
                 held = static_cast<std::remove_reference_t<decltype(held)>>(value);
             },
+        .decimals = decimals,
+        .mayBeEmpty = mayBeEmpty,
     };
 }
 
@@ -53,28 +58,80 @@ const std::array<CsvColumn, 8> CsvColumns = {
                                  blockCloseCycles(static_cast<std::int32_t>(MostBlocks)).max),
 };
 
-std::string csvHeader() {
+// The most positions that the learner can face, and the fewest and most moves in which an
+// opponent can beat it: three marks at least, and five when it opens.
+constexpr std::uint64_t MostReached = 4520;
+constexpr std::uint64_t FewestBeatingMoves = BoardSide;
+constexpr std::uint64_t MostBeatingMoves = (CellCount + 1) / 2;
+
+const std::array<CsvColumn, 7> QualityColumns = {
+    column<&Quality::reached>("reached", 1, MostReached),
+    column<&Quality::missedWins>("missed_wins", 0, MostReached),
+    column<&Quality::thrownDraws>("thrown_draws", 0, MostReached),
+    column<&Quality::randomWin>("random_win", 0, 1000, 1),
+    column<&Quality::randomDraw>("random_draw", 0, 1000, 1),
+    column<&Quality::randomLoss>("random_loss", 0, 1000, 1),
+    column<&Quality::beatenIn>("beaten_in", FewestBeatingMoves, MostBeatingMoves, 0, true),
+};
+
+std::vector<CsvColumn> csvColumns(bool quality) {
+    std::vector<CsvColumn> columns(CsvColumns.begin(), CsvColumns.end());
+    if (quality) {
+        columns.insert(columns.end(), QualityColumns.begin(), QualityColumns.end());
+    }
+    return columns;
+}
+
+std::string csvHeader(bool quality) {
     std::string header;
-    for (const CsvColumn& column : CsvColumns) {
+    for (const CsvColumn& column : csvColumns(quality)) {
         header += header.empty() ? "" : ",";
         header += column.name;
     }
     return header + "\n";
 }
 
-std::string csvRows(const RunRecord& record) {
-    std::string rows;
-    CsvRow row{.second = record.second, .subjects = record.subjects, .block = 0, .report = {}};
-    for (const BlockReport& report : record.blocks) {
-        ++row.block;
-        row.report = report;
-        const char* separator = "";
-        for (const CsvColumn& column : CsvColumns) {
-            rows += separator;
-            rows += std::to_string(column.get(row));
-            separator = ",";
+std::string csvFields(std::span<const CsvColumn> columns, const CsvRow& row) {
+    std::string fields;
+    const char* separator = "";
+    for (const CsvColumn& column : columns) {
+        fields += separator;
+        separator = ",";
+        const std::uint64_t value = column.get(row);
+        if (column.mayBeEmpty && value == 0) {
+            continue;
         }
-        rows += '\n';
+        if (column.decimals == 0) {
+            fields += std::to_string(value);
+            continue;
+        }
+        std::uint64_t unit = 1;
+        for (int d = 0; d < column.decimals; ++d) {
+            unit *= 10;
+        }
+        std::string parts = std::to_string(value % unit);
+        parts.insert(0, static_cast<std::size_t>(column.decimals) - parts.size(), '0');
+        fields += std::to_string(value / unit) + "." + parts;
+    }
+    return fields;
+}
+
+std::string csvRows(const RunRecord& record) {
+    const bool quality = !record.quality.empty();
+    const std::vector<CsvColumn> columns = csvColumns(quality);
+    std::string rows;
+    CsvRow row{.second = record.second,
+               .subjects = record.subjects,
+               .block = 0,
+               .report = {},
+               .quality = {}};
+    for (std::size_t b = 0; b < record.blocks.size(); ++b) {
+        ++row.block;
+        row.report = record.blocks[b];
+        if (quality) {
+            row.quality = record.quality[b];
+        }
+        rows += csvFields(columns, row) + '\n';
     }
     return rows;
 }

@@ -2,40 +2,57 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "driver/judging.h"
 #include "driver/run_observer.h"
 #include "study/study.h"
 
 namespace ttt::study {
 
 // One row of a study's CSV file: a run's start second and pool size, and one of its
-// blocks, numbered from 1, with that block's score report.
+// blocks, numbered from 1, with that block's score report and, in a study of --quality,
+// the figures of the learner at the block's close.
 struct CsvRow {
     std::uint32_t second = 0;
     std::uint32_t subjects = 0;
     std::int32_t block = 0;
     BlockReport report;
+    Quality quality;
     bool operator==(const CsvRow&) const = default;
 };
 
-// A column of the CSV file: its name in the header, the range of its whole numbers, both
-// included, and the field of a row that it holds.
+// A column of the CSV file: its name in the header, the range of its numbers, both
+// included, and the field of a row that it holds. A number is whole, or with `decimals`
+// digits after its point, held as a whole number of those parts ("43.1" as 431); a field
+// that may be empty holds 0 then.
 struct CsvColumn {
     std::string_view name;
     std::uint64_t min = 0;
     std::uint64_t max = 0;
     std::uint64_t (*get)(const CsvRow& row) = nullptr;
     void (*set)(CsvRow& row, std::uint64_t value) = nullptr;
+    int decimals = 0;
+    bool mayBeEmpty = false;
 };
 
 // The columns in their order: the one table that writes the header and the rows, and
-// checks every field of a file read back.
+// checks every field of a file read back. A study of --quality adds QualityColumns.
 extern const std::array<CsvColumn, 8> CsvColumns;
+extern const std::array<CsvColumn, 7> QualityColumns;
 
-// The header line, and one line per block of a run.
-std::string csvHeader();
+// The columns of a file with or without the quality figures.
+std::vector<CsvColumn> csvColumns(bool quality);
+
+// The header line, and one line per block of a run: with the quality columns when the
+// record has the figures.
+std::string csvHeader(bool quality = false);
 std::string csvRows(const RunRecord& record);
+
+// The fields of `columns` of a row, as the CSV writes them, without a line end.
+std::string csvFields(std::span<const CsvColumn> columns, const CsvRow& row);
 
 }  // namespace ttt::study

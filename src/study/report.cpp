@@ -58,6 +58,23 @@ std::string blockTable(const StudyStatistics& statistics) {
     return text;
 }
 
+// Per block, how the share of games that a random opponent wins spreads across the runs,
+// and the share of runs that no opponent beats.
+std::string qualityTable(const StudyStatistics& statistics) {
+    std::string text =
+        "       share of its games that a random opponent wins, across runs   runs that no\n"
+        "block     min    10th    25th  median    75th    90th     max        opponent beats\n";
+    const auto tenths = [](int value) { return format("%7.1f", value / 10.0); };
+    for (std::int32_t block = 0; block < statistics.blocks(); ++block) {
+        const Spread s = statistics.randomLossSpread(block);
+        text += format("%5d ", block + 1) + tenths(s.min) + " " + tenths(s.p10) + " " +
+                tenths(s.p25) + " " + tenths(s.median) + " " + tenths(s.p75) + " " + tenths(s.p90) +
+                " " + tenths(s.max) +
+                format("  %14.1f %%\n", 100.0 * statistics.neverBeatenShare(block));
+    }
+    return text;
+}
+
 std::string runMark(const char* what, const RunMark& mark) {
     return wrapPhrases(
         {format("%s %s, %d %% not lost:", what, secondWithTime(mark.second).c_str(), mark.percent),
@@ -108,7 +125,11 @@ std::string summaryText(const StudyStatistics& statistics, const RunsStudied& ru
         const RunsDescription description = describeRuns(runs);
         text += wrapPhrases({lead, description.runs + ",", description.seconds, description.times});
         text += "\n";
-        text += blockTable(statistics) + "\n" + histogram(statistics) + "\n";
+        text += blockTable(statistics) + "\n";
+        if (statistics.quality()) {
+            text += qualityTable(statistics) + "\n";
+        }
+        text += histogram(statistics) + "\n";
         text += runMark("Worst run:", *statistics.worst());
         text += runMark("Best run: ", *statistics.best());
         text += "\n";

@@ -68,9 +68,12 @@ RunReader::RunReader(const std::string& path)
     if (!header) {
         throw CsvFault(name_ + ": the file is empty");
     }
-    if (*header != withoutLineEnd(csvHeader())) {
+    if (*header == withoutLineEnd(csvHeader(true))) {
+        quality_ = true;
+    } else if (*header != withoutLineEnd(csvHeader(false))) {
         fail(line_, "the header is not the one that study --csv writes");
     }
+    columns_ = csvColumns(quality_);
 }
 
 RunReader::~RunReader() {
@@ -131,32 +134,50 @@ std::optional<RunReader::Row> RunReader::nextRow() {
     }
     Row row{.fields = {}, .line = line_};
     const auto fields = static_cast<std::size_t>(std::count(line->begin(), line->end(), ',')) + 1;
-    if (fields != CsvColumns.size()) {
-        fail(row.line,
-             countOf(fields, "field") + format(" where a row has %zu", CsvColumns.size()));
+    if (fields != columns_.size()) {
+        fail(row.line, countOf(fields, "field") + format(" where a row has %zu", columns_.size()));
     }
     std::size_t at = 0;
-    for (const CsvColumn& column : CsvColumns) {
+    for (const CsvColumn& column : columns_) {
         const std::size_t comma = std::min(line->find(',', at), line->size());
         const std::string_view text = line->substr(at, comma - at);
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-            fail(row.line,
-                 std::string(column.name) + " is not a whole number: '" + shown(text) + "'");
+        at = comma + 1;
+        if (text.empty() && column.mayBeEmpty) {
+            column.set(row.fields, 0);
+            continue;
+        }
+        // A number with decimals has exactly that many after its point; its value counts
+        // those parts, "43.1" 431.
+        std::string whole(text);
+        const std::size_t point = whole.find('.');
+        if (column.decimals > 0 && point != std::string::npos &&
+            whole.size() - point - 1 == static_cast<std::size_t>(column.decimals)) {
+            whole.erase(point, 1);
+        }
+        if (whole.empty() || whole.find_first_not_of("0123456789") != std::string::npos) {
+            fail(row.line, std::string(column.name) +
+                               (column.decimals > 0 ? " is not a number with one decimal: '"
+                                                    : " is not a whole number: '") +
+                               shown(text) + "'");
         }
         // Leading zeros change nothing; every column's largest value has fewer than 19
         // digits, so a number of more lies outside its range whatever its digits.
-        const std::string_view digits =
-            text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+        const std::string_view digits = std::string_view(whole).substr(
+            std::min(whole.find_first_not_of('0'), whole.size() - 1));
         std::uint64_t value = 0;
         for (const char digit : digits.substr(0, 19)) {
             value = value * 10 + static_cast<std::uint64_t>(digit - '0');
         }
         if (digits.size() > 18 || value < column.min || value > column.max) {
+            CsvRow lowest;
+            CsvRow highest;
+            column.set(lowest, column.min);
+            column.set(highest, column.max);
+            const std::vector<CsvColumn> alone = {column};
             fail(row.line, std::string(column.name) + " " + shown(text) + " lies outside " +
-                               std::to_string(column.min) + " to " + std::to_string(column.max));
+                               csvFields(alone, lowest) + " to " + csvFields(alone, highest));
         }
         column.set(row.fields, value);
-        at = comma + 1;
     }
     return row;
 }
@@ -188,7 +209,7 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
     }
     lastSecond_ = second;
     runPlace_ = name_ + ":" + std::to_string(row->line);
-    RunRecord run{.second = second, .subjects = row->fields.subjects, .blocks = {}};
+    RunRecord run{.second = second, .subjects = row->fields.subjects, .blocks = {}, .quality = {}};
     std::int32_t totalLosses = 0;
     std::uint64_t lastLine = row->line;
     do {
@@ -231,6 +252,22 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
                               block, cycles.min, cycles.max));
         }
         run.blocks.push_back(report);
+        if (quality_) {
+            const Quality& figures = field.quality;
+            if (figures.missedWins + figures.thrownDraws > figures.reached) {
+                fail(line, format("missed_wins %u and thrown_draws %u, more than the %u "
+                                  "positions reached",
+                                  figures.missedWins, figures.thrownDraws, figures.reached));
+            }
+            // Each share is rounded to a tenth, so together they may miss 100 by a tenth.
+            const std::int32_t sum = figures.randomWin + figures.randomDraw + figures.randomLoss;
+            if (sum < 999 || sum > 1001) {
+                fail(line, format("random_win, random_draw and random_loss add up to %d.%d, "
+                                  "not 100.0",
+                                  sum / 10, sum % 10));
+            }
+            run.quality.push_back(figures);
+        }
         ++rows_;
         lastLine = line;
         row = nextRow();
@@ -256,6 +293,13 @@ MergedRuns::MergedRuns(const std::vector<std::string>& paths) {
             }
         }
         seen.emplace_back(reader->identity(), reader->name());
+        if (!seen.empty() && seen.size() > 1 && reader->quality() != quality_) {
+            throw CsvFault(
+                quoted(reader->name()) +
+                (quality_ ? " has no quality figures, but " : " has quality figures, but ") +
+                quoted(seen.front().second) + (quality_ ? " has" : " has not"));
+        }
+        quality_ = reader->quality();
         std::optional<RunRecord> run = reader->nextRun(first_);
         if (first_.blocks == 0) {
             first_ = {.blocks = static_cast<std::int32_t>(run->blocks.size()),
@@ -336,7 +380,7 @@ StudiesRead readStudies(const std::vector<std::string>& paths) {
     if (!run) {
         throw CsvFault("no file to read");
     }
-    StudiesRead read{.statistics = StudyStatistics(merged.blocks()),
+    StudiesRead read{.statistics = StudyStatistics(merged.blocks(), merged.quality()),
                      .runs = RunsStudied{.runs = 0,
                                          .blocks = merged.blocks(),
                                          .first = run->second,

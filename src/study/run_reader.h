@@ -57,6 +57,8 @@ public:
     std::uint64_t rows() const { return rows_; }
     // How messages name the file.
     const std::string& name() const { return name_; }
+    // Whether its rows hold the quality figures of a study of --quality.
+    bool quality() const { return quality_; }
     // Whether the file can be read again from its start: a regular file, not a pipe.
     bool rereadable() const { return rereadable_; }
     // The file's identity, whatever the name it was given by.
@@ -78,6 +80,8 @@ private:
     std::optional<Row> nextRow();
 
     std::string name_;
+    bool quality_ = false;
+    std::vector<CsvColumn> columns_;
     bool rereadable_ = false;
     std::pair<dev_t, ino_t> identity_{};
     int descriptor_ = -1;
@@ -112,6 +116,8 @@ public:
     std::optional<RunRecord> next();
 
     std::int32_t blocks() const { return first_.blocks; }
+    // Whether the files hold the quality figures: all of them or none.
+    bool quality() const { return quality_; }
     // The rows of runs read so far, in all files.
     std::uint64_t rows() const;
 
@@ -133,6 +139,7 @@ private:
     void open(Waiting& waiting);
 
     RunReader::FirstRun first_;
+    bool quality_ = false;
     std::vector<Waiting> waiting_;  // by first second, the earliest last
     std::vector<Open> open_;
     std::uint64_t rowsOfClosed_ = 0;

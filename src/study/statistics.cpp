@@ -1,13 +1,14 @@
 #include "study/statistics.h"
 
 #include <cassert>
+#include <span>
 
 namespace ttt::study {
 
 namespace {
 
 // The value of nearest rank `rank` (1 = the smallest) among the counted values.
-int valueAtRank(const PercentCounts& counts, std::uint64_t rank) {
+int valueAtRank(std::span<const std::uint64_t> counts, std::uint64_t rank) {
     std::uint64_t below = 0;
     for (int value = 0; value < static_cast<int>(counts.size()); ++value) {
         below += counts[value];
@@ -20,14 +21,14 @@ int valueAtRank(const PercentCounts& counts, std::uint64_t rank) {
 }
 
 // The q-quantile of n counted values, q = numerator / denominator. n must be positive.
-int quantile(const PercentCounts& counts, std::uint64_t n, std::uint64_t numerator,
+int quantile(std::span<const std::uint64_t> counts, std::uint64_t n, std::uint64_t numerator,
              std::uint64_t denominator) {
     assert(n > 0);
     const std::uint64_t rank = (numerator * n + denominator - 1) / denominator;
     return valueAtRank(counts, rank < 1 ? 1 : rank);
 }
 
-Spread spreadOf(const PercentCounts& counts, std::uint64_t n) {
+Spread spreadOf(std::span<const std::uint64_t> counts, std::uint64_t n) {
     return Spread{.min = quantile(counts, n, 0, 1),
                   .p10 = quantile(counts, n, 1, 10),
                   .p25 = quantile(counts, n, 1, 4),
@@ -39,7 +40,17 @@ Spread spreadOf(const PercentCounts& counts, std::uint64_t n) {
 
 }  // namespace
 
-StudyStatistics::StudyStatistics(std::int32_t blocks) : perBlock_(blocks) {}
+// Shares of a random opponent's wins in tenths of a percent, 0 to 1000.
+constexpr std::size_t Tenths = 1001;
+
+StudyStatistics::StudyStatistics(std::int32_t blocks, bool quality)
+    : perBlock_(static_cast<std::size_t>(blocks)), quality_(quality) {
+    if (quality_) {
+        for (Block& block : perBlock_) {
+            block.randomLoss.assign(Tenths, 0);
+        }
+    }
+}
 
 void StudyStatistics::add(const RunRecord& record) {
     assert(record.blocks.size() == perBlock_.size());
@@ -50,6 +61,11 @@ void StudyStatistics::add(const RunRecord& record) {
         ++block.percents[report.percentNotLost];
         block.losses += static_cast<std::uint64_t>(report.blockLosses);
         block.lossFree += report.blockLosses == 0;
+        if (quality_) {
+            assert(record.quality.size() == perBlock_.size());
+            ++block.randomLoss[static_cast<std::size_t>(record.quality[b].randomLoss)];
+            block.neverBeaten += record.quality[b].beatenIn == 0;
+        }
     }
     ++runs_;
     const RunMark mark{.second = record.second, .percent = record.blocks.back().percentNotLost};
@@ -73,6 +89,16 @@ double StudyStatistics::meanLosses(std::int32_t block) const {
 
 double StudyStatistics::lossFreeShare(std::int32_t block) const {
     return static_cast<double>(perBlock_[block].lossFree) / static_cast<double>(runs_);
+}
+
+Spread StudyStatistics::randomLossSpread(std::int32_t block) const {
+    assert(quality_);
+    return spreadOf(perBlock_[static_cast<std::size_t>(block)].randomLoss, runs_);
+}
+
+double StudyStatistics::neverBeatenShare(std::int32_t block) const {
+    return static_cast<double>(perBlock_[static_cast<std::size_t>(block)].neverBeaten) /
+           static_cast<double>(runs_);
 }
 
 }  // namespace ttt::study

@@ -36,7 +36,8 @@ struct RunMark {
 // grow with the number of runs.
 class StudyStatistics {
 public:
-    explicit StudyStatistics(std::int32_t blocks);
+    // With `quality`, the runs' records hold the quality figures of every block too.
+    explicit StudyStatistics(std::int32_t blocks, bool quality = false);
 
     void add(const RunRecord& record);
 
@@ -50,6 +51,13 @@ public:
     Spread spread(std::int32_t block) const;
     double meanLosses(std::int32_t block) const;
     double lossFreeShare(std::int32_t block) const;
+
+    // Whether the runs' quality figures are kept; and then, of block b, the spread of the
+    // share of games that a random opponent wins, in tenths of a percent, and the share of
+    // runs that no opponent can beat (0 to 1).
+    bool quality() const { return quality_; }
+    Spread randomLossSpread(std::int32_t block) const;
+    double neverBeatenShare(std::int32_t block) const;
 
     // The final percentage of every run.
     const PercentCounts& finalCounts() const { return perBlock_.back().percents; }
@@ -65,8 +73,11 @@ private:
         PercentCounts percents{};
         std::uint64_t losses = 0;
         std::uint64_t lossFree = 0;
+        std::vector<std::uint64_t> randomLoss;  // runs by the tenths of their random_loss
+        std::uint64_t neverBeaten = 0;
     };
     std::vector<Block> perBlock_;
+    bool quality_ = false;
     std::uint64_t runs_ = 0;
     std::optional<RunMark> worst_;
     std::optional<RunMark> best_;

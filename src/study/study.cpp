@@ -17,17 +17,29 @@ namespace ttt::study {
 
 namespace {
 
-// Keeps what a run reports of its pool and its blocks.
+// Keeps what a run reports of its pool and its blocks, and with a judge the quality figures
+// of the learner at every block's close.
 class Recorder final : public RunObserver {
 public:
     explicit Recorder(RunRecord& record) : record_(record) {}
     void poolGenerated(std::size_t subjects) override {
         record_.subjects = static_cast<std::uint32_t>(subjects);
     }
-    void blockClosed(const BlockReport& report) override { record_.blocks.push_back(report); }
+    // A block closes at the start of the game after its last, which the learner has learned
+    // from: its statistics are those of the block's close. The judge encodes positions into
+    // nothing of the learner's, so the run goes on as it would.
+    void blockClosed(const BlockReport& report) override {
+        record_.blocks.push_back(report);
+        if (judge_) {
+            record_.quality.push_back(qualityOf(judge_->evaluate()));
+        }
+    }
+
+    void judge(const Learner& learner) { judge_.emplace(learner); }
 
 private:
     RunRecord& record_;
+    std::optional<LearnerJudge> judge_;
 };
 
 // Runs that may stand finished, waiting for their turn, per thread: the window keeps the
@@ -35,11 +47,15 @@ private:
 constexpr std::uint32_t WindowPerJob = 4;
 
 // The run that tictactoe-learner makes when started in `second`, with a test-block limit
-// of `blocks`, watched by nobody but the recorder of its reports.
-RunRecord recordRun(std::uint32_t second, std::int32_t blocks) {
-    RunRecord record{.second = second, .subjects = 0, .blocks = {}};
+// of `blocks`, watched by nobody but the recorder of its reports, and judged at every
+// block's close with `quality`.
+RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality) {
+    RunRecord record{.second = second, .subjects = 0, .blocks = {}, .quality = {}};
     Recorder recorder(record);
     Learner learner([second] { return static_cast<std::time_t>(second); }, &recorder);
+    if (quality) {
+        recorder.judge(learner);
+    }
     // The reports' room is taken after the learner's, so that it stands above the learner's
     // tables on the thread's heap: the tables, freed, are then kept for the next run rather
     // than handed back to the system and faulted in again, page by page.
@@ -86,7 +102,8 @@ StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardw
     return StudyPlan{.first = static_cast<std::uint32_t>(first),
                      .runs = runs,
                      .blocks = static_cast<std::int32_t>(request.blocks),
-                     .jobs = std::min<unsigned>(jobs, runs)};
+                     .jobs = std::min<unsigned>(jobs, runs),
+                     .quality = request.quality};
 }
 
 std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
@@ -112,7 +129,7 @@ std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
             }
             const std::uint32_t run = started++;
             lock.unlock();
-            RunRecord record = recordRun(plan.first + run, plan.blocks);
+            RunRecord record = recordRun(plan.first + run, plan.blocks, plan.quality);
             lock.lock();
             finished[run % window] = std::move(record);
             changed.notify_all();

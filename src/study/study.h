@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "driver/judging.h"
 #include "driver/program.h"
 #include "driver/run_observer.h"
 
@@ -20,6 +21,7 @@ struct RunRecord {
     std::uint32_t second = 0;
     std::uint32_t subjects = 0;
     std::vector<BlockReport> blocks;
+    std::vector<Quality> quality;  // of the learner at each block's close, in a study of quality
 };
 
 // The runs of a study: one for each start second from `first` on, each the run that
@@ -28,7 +30,8 @@ struct StudyPlan {
     std::uint32_t first = 0;  // the start second of the first run
     std::uint32_t runs = 1;   // the last start second, first + runs - 1, fits 32 bits
     std::int32_t blocks = 1;
-    unsigned jobs = 1;  // threads making runs at once, 1 to runs
+    unsigned jobs = 1;     // threads making runs at once, 1 to runs
+    bool quality = false;  // whether each block's close is judged (LearnerJudge)
 };
 
 // What a study is asked for: how many runs from which second (none: the current one), of
@@ -42,6 +45,7 @@ struct StudyRequest {
     std::optional<cli::Shard> shard;
     std::optional<std::string> csvPath;
     std::optional<std::string> svgPath;
+    bool quality = false;
 };
 
 // A request that no study can carry out: the message says why.

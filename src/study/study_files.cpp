@@ -20,7 +20,10 @@ std::optional<cli::OutputTarget> resolve(const std::optional<std::string>& path)
 }  // namespace
 
 StudyFiles::StudyFiles(const StudyRequest& request, std::ostream& out, int outDescriptor)
-    : out_(out), csvTarget_(resolve(request.csvPath)), svgTarget_(resolve(request.svgPath)) {
+    : out_(out),
+      csvTarget_(resolve(request.csvPath)),
+      svgTarget_(resolve(request.svgPath)),
+      quality_(request.quality) {
     if (csvTarget_ && svgTarget_ && csvTarget_->sameFileAs(*svgTarget_)) {
         throw cli::UsageError("study", csvTarget_->kind() == Kind::StandardOutput
                                            ? "only one of --csv and --svg may be '-'"
@@ -47,7 +50,7 @@ void StudyFiles::open(cli::Interrupts& interrupts) {
     try {
         if (csvTarget_) {
             csv_ = std::make_unique<cli::CommandFile>(*csvTarget_, out_, &interrupts);
-            csv_->write(csvHeader());
+            csv_->write(csvHeader(quality_));
         }
         if (svgTarget_) {
             svg_ = std::make_unique<cli::CommandFile>(*svgTarget_, out_, &interrupts);

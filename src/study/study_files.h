@@ -65,6 +65,7 @@ private:
     std::optional<cli::OutputTarget> svgTarget_;
     std::unique_ptr<cli::CommandFile> csv_;
     std::unique_ptr<cli::CommandFile> svg_;
+    bool quality_;              // whether the rows hold the quality figures
     std::exception_ptr fault_;  // the first write that failed
     bool abandoned_ = false;    // a Ctrl-C ended the wait to open a file
 };

@@ -27,6 +27,7 @@ constexpr const char* MedianColour = "#1f4e8c";
 constexpr const char* InnerBandColour = "#6f9bd1";
 constexpr const char* OuterBandColour = "#c5d7ee";
 constexpr const char* BarColour = "#4f9a5b";
+constexpr const char* RandomColour = "#c0392b";
 constexpr const char* GridColour = "#d9d9d9";
 constexpr const char* TextColour = "#222222";
 
@@ -186,7 +187,7 @@ void axes(Picture& picture, double maxGames) {
 }
 
 // One row above the plot, so that it never hides a part of the curve.
-void legend(Picture& picture) {
+void legend(Picture& picture, bool quality) {
     const double y = CurveTop - 14;
     double x = Left;
     picture.line(x, y, x + 22, y,
@@ -197,6 +198,13 @@ void legend(Picture& picture) {
         x += 170;
         picture.rect(x, y - 5, 22, 10, colour);
         picture.text(x + 28, y + 4, label, " font-size=\"12\"");
+    }
+    if (quality) {
+        x += 170;
+        picture.line(x, y, x + 22, y,
+                     std::string("stroke=\"") + RandomColour +
+                         "\" stroke-width=\"2.5\" stroke-dasharray=\"6 3\"");
+        picture.text(x + 28, y + 4, "not lost to a random mover", " font-size=\"12\"");
     }
 }
 
@@ -251,7 +259,21 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
             picture.rect(picture.x(statistics.games(b)) - barWidth / 2, top, barWidth,
                          BarsBottom - top, BarColour, "loss-free");
         }
-        legend(picture);
+        if (statistics.quality()) {
+            // Beside the score, the median share of games not lost against an opponent that
+            // moves at random.
+            std::vector<std::pair<double, double>> random;
+            for (std::int32_t b = 0; b < blocks; ++b) {
+                random.emplace_back(
+                    picture.x(statistics.games(b)),
+                    Picture::curveY(100.0 - statistics.randomLossSpread(b).median / 10.0));
+            }
+            picture.add("<polyline class=\"random-median\" points=\"" + points(random) +
+                        "\" fill=\"none\" stroke=\"" + RandomColour +
+                        "\" stroke-width=\"2.5\" stroke-dasharray=\"6 3\" "
+                        "stroke-linejoin=\"round\"/>");
+        }
+        legend(picture, statistics.quality());
     }
 
     const std::string width = format("%.0f", Width);

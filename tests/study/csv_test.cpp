@@ -29,10 +29,31 @@ TEST(Csv, EveryColumnStandsInItsPlace) {
                                        .totalLosses = 4,
                                        .totalGames = 20,
                                        .percentNotLost = 80,
-                                       .cycles = 287}}};
+                                       .cycles = 287}},
+                           .quality = {}};
     EXPECT_EQ(csvRows(record),
               "4000000000,7321,1,3,3,10,70,161\n"
               "4000000000,7321,2,1,4,20,80,287\n");
+    // The quality figures follow, their shares with one decimal, and an empty beaten_in
+    // for a learner that no opponent beats.
+    RunRecord judged = record;
+    judged.quality = {Quality{.reached = 455,
+                              .missedWins = 129,
+                              .thrownDraws = 72,
+                              .randomWin = 369,
+                              .randomDraw = 200,
+                              .randomLoss = 431,
+                              .beatenIn = 3},
+                      Quality{.reached = 546,
+                              .missedWins = 0,
+                              .thrownDraws = 0,
+                              .randomWin = 901,
+                              .randomDraw = 99,
+                              .randomLoss = 0,
+                              .beatenIn = 0}};
+    EXPECT_EQ(csvRows(judged),
+              "4000000000,7321,1,3,3,10,70,161,455,129,72,36.9,20.0,43.1,3\n"
+              "4000000000,7321,2,1,4,20,80,287,546,0,0,90.1,9.9,0.0,\n");
 }
 
 // What is written reads back as it was, run by run, the largest values of every column
@@ -79,7 +100,8 @@ TEST(Csv, EveryColumnChecksItsRangeOnReading) {
             CsvRow row{.second = 1767225600,
                        .subjects = 7000,
                        .block = 1,
-                       .report = handMadeRun(1767225600, {2}).blocks[0]};
+                       .report = handMadeRun(1767225600, {2}).blocks[0],
+                       .quality = {}};
             std::string line;
             for (std::size_t other = 0; other < CsvColumns.size(); ++other) {
                 line += other == 0 ? "" : ",";

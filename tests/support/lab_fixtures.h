@@ -16,7 +16,7 @@ namespace ttt::support {
 // follow as the program counts them.
 inline study::RunRecord handMadeRun(std::uint32_t second,
                                     const std::vector<std::int32_t>& blockLosses) {
-    study::RunRecord record{.second = second, .subjects = 7000, .blocks = {}};
+    study::RunRecord record{.second = second, .subjects = 7000, .blocks = {}, .quality = {}};
     std::int32_t total = 0;
     for (std::size_t b = 0; b < blockLosses.size(); ++b) {
         total += blockLosses[b];

@@ -1,0 +1,144 @@
+#include "explain/evaluation_text.h"
+
+#include <vector>
+
+#include "cli/format.h"
+#include "explain/notation.h"
+
+namespace ttt::explain {
+
+using cli::countOf;
+using cli::format;
+using cli::wrap;
+
+namespace {
+
+// The players that give the scale, judged once.
+const Evaluation& randomMover() {
+    static const Evaluation evaluation = evaluatePlayer(randomMoves);
+    return evaluation;
+}
+
+const Evaluation& perfectPlayer() {
+    static const Evaluation evaluation = evaluatePlayer(perfectMoves);
+    return evaluation;
+}
+
+std::string percent(double share) {
+    return format("%5.1f %%", 100.0 * share);
+}
+
+std::string sharesRow(const char* who, const Shares& shares) {
+    return format("  %-28s %s  %s  %s\n", who, percent(shares.win).c_str(),
+                  percent(shares.draw).c_str(), percent(shares.loss).c_str());
+}
+
+std::string gameText(const Beating& beating) {
+    std::string moves;
+    for (const TableCell cell : beating.game) {
+        moves += " " + cellName(cell);
+    }
+    return moves;
+}
+
+std::string beatenText(const char* when, const std::optional<Beating>& beating) {
+    if (!beating) {
+        return wrap(std::string("  ") + when + ", no opponent beats it.", cli::LineWidth, 4);
+    }
+    return wrap(std::string("  ") + when + ", an opponent beats it in " +
+                    countOf(static_cast<std::uint64_t>(beating->opponentMoves), "move") + ":" +
+                    gameText(*beating),
+                cli::LineWidth, 4);
+}
+
+// "beaten in 3 moves from either opening", "never beaten", or the two openings apart.
+std::string beatenInBrief(const Evaluation& evaluation) {
+    const auto& opening = evaluation.beatenWhenOpening;
+    const auto& other = evaluation.beatenWhenOpponentOpens;
+    if (!opening && !other) {
+        return "never beaten";
+    }
+    if (opening && other && opening->opponentMoves == other->opponentMoves) {
+        return "beaten in " + countOf(static_cast<std::uint64_t>(opening->opponentMoves), "move") +
+               " from either opening";
+    }
+    const auto one = [](const std::optional<Beating>& beating) {
+        return beating ? "in " + countOf(static_cast<std::uint64_t>(beating->opponentMoves), "move")
+                       : std::string("never");
+    };
+    return "beaten " + one(opening) + " when it opens and " + one(other) + " when C opens";
+}
+
+std::size_t mistakesOf(const Evaluation& evaluation) {
+    return evaluation.missedWins.size() + evaluation.thrownDraws.size();
+}
+
+}  // namespace
+
+std::string evaluationText(std::uint32_t second, const Evaluation& evaluation) {
+    const Evaluation& random = randomMover();
+    const Evaluation& perfect = perfectPlayer();
+    std::string text =
+        "Against an opponent that moves at random, C, exactly over all its choices:\n"
+        "                                  won      drawn     lost\n";
+    text += sharesRow("the learner, when it opens", evaluation.randomWhenOpening);
+    text += sharesRow("the learner, when C opens", evaluation.randomWhenOpponentOpens);
+    text += sharesRow("the learner, both", evaluation.random);
+    text += sharesRow("a random mover, both", random.random);
+    text += sharesRow("a perfect player, both", perfect.random);
+    text += "\nAgainst the worst opponent:\n";
+    text += beatenText("When it opens", evaluation.beatenWhenOpening);
+    text += beatenText("When C opens", evaluation.beatenWhenOpponentOpens);
+    text += wrap("  A random mover is " + beatenInBrief(random) + ", a perfect player " +
+                     beatenInBrief(perfect) + ".",
+                 cli::LineWidth, 4);
+    text += "\n" + wrap(format("Against perfect play, on the %zu positions that it can meet "
+                               "against some opponent:",
+                               evaluation.reached));
+    text += wrap(
+        format("  it misses a win on %zu and throws a draw away on %zu, %zu in all.",
+               evaluation.missedWins.size(), evaluation.thrownDraws.size(), mistakesOf(evaluation)),
+        cli::LineWidth, 4);
+    text += wrap(format("  A random mover may err on %zu of its %zu, a perfect player on none "
+                        "of its %zu.",
+                        mistakesOf(random), random.reached, perfect.reached),
+                 cli::LineWidth, 4);
+    text += "\n" + wrap(
+                       "Its test games are played against its teacher alone, and both play "
+                       "them the same way every time: their score says how two games end. "
+                       "These figures say how it plays against every opponent.");
+    text +=
+        wrap(format("tictactoe-lab evaluate %u --list shows the positions where it errs.", second));
+    return text;
+}
+
+std::string evaluationSummary(std::uint32_t second, const Evaluation& evaluation) {
+    return wrap(
+        format("Against a random opponent it loses %.1f %% of its games; it is %s; it "
+               "errs on %zu of the %zu positions it can meet (tictactoe-lab evaluate "
+               "%u).",
+               100.0 * evaluation.random.loss, beatenInBrief(evaluation).c_str(),
+               mistakesOf(evaluation), evaluation.reached, second));
+}
+
+std::string mistakesText(const Evaluation& evaluation) {
+    std::string text;
+    const auto list = [&](const std::vector<Mistake>& mistakes, const char* what) {
+        text += "\n" + wrap(format("It %s on these %zu positions, fewest marks first:", what,
+                                   mistakes.size()));
+        for (const Mistake& mistake : mistakes) {
+            std::string better;
+            for (const TableCell cell : mistake.better) {
+                better += " " + cellName(cell);
+            }
+            text += wrap("  " + positionText(mistake.position) + "  takes " +
+                             cellName(mistake.taken) + "; better" + better,
+                         cli::LineWidth, 15);
+        }
+    };
+    list(evaluation.missedWins, "misses a win");
+    list(evaluation.thrownDraws, "throws a draw away");
+    return text;
+}
+
+}  // namespace ttt::explain
