@@ -33,21 +33,24 @@ std::string sharesRow(const char* who, const Shares& shares) {
                   percent(shares.draw).c_str(), percent(shares.loss).c_str());
 }
 
-std::string gameText(const Beating& beating) {
+// The game as its moves in turn, each with its player's mark: "A a3, C a1, ...".
+std::string gameText(const Beating& beating, bool learnerOpens) {
     std::string moves;
+    bool learner = learnerOpens;
     for (const TableCell cell : beating.game) {
-        moves += " " + cellName(cell);
+        moves += std::string(moves.empty() ? " " : ", ") + (learner ? "A " : "C ") + cellName(cell);
+        learner = !learner;
     }
     return moves;
 }
 
-std::string beatenText(const char* when, const std::optional<Beating>& beating) {
+std::string beatenText(const char* when, const std::optional<Beating>& beating, bool learnerOpens) {
     if (!beating) {
         return wrap(std::string("  ") + when + ", no opponent beats it.", cli::LineWidth, 4);
     }
     return wrap(std::string("  ") + when + ", an opponent beats it in " +
                     countOf(static_cast<std::uint64_t>(beating->opponentMoves), "move") + ":" +
-                    gameText(*beating),
+                    gameText(*beating, learnerOpens),
                 cli::LineWidth, 4);
 }
 
@@ -79,16 +82,16 @@ std::string evaluationText(std::uint32_t second, const Evaluation& evaluation) {
     const Evaluation& random = randomMover();
     const Evaluation& perfect = perfectPlayer();
     std::string text =
-        "Against an opponent that moves at random, C, exactly over all its choices:\n"
-        "                                  won      drawn     lost\n";
+        "Against an opponent that moves at random, C, exactly over all its choices:\n" +
+        format("  %-28s %5s    %5s    %5s\n", "", "won", "drawn", "lost");
     text += sharesRow("the learner, when it opens", evaluation.randomWhenOpening);
     text += sharesRow("the learner, when C opens", evaluation.randomWhenOpponentOpens);
     text += sharesRow("the learner, both", evaluation.random);
     text += sharesRow("a random mover, both", random.random);
     text += sharesRow("a perfect player, both", perfect.random);
     text += "\nAgainst the worst opponent:\n";
-    text += beatenText("When it opens", evaluation.beatenWhenOpening);
-    text += beatenText("When C opens", evaluation.beatenWhenOpponentOpens);
+    text += beatenText("When it opens", evaluation.beatenWhenOpening, true);
+    text += beatenText("When C opens", evaluation.beatenWhenOpponentOpens, false);
     text += wrap("  A random mover is " + beatenInBrief(random) + ", a perfect player " +
                      beatenInBrief(perfect) + ".",
                  cli::LineWidth, 4);

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "cli/format.h"
+#include "driver/judging.h"
 #include "driver/program.h"
+#include "explain/evaluation_text.h"
 #include "explain/explanation.h"
 #include "explain/learner_text.h"
 #include "explain/narration.h"
@@ -94,7 +96,9 @@ int explain(std::span<const std::string_view> args, const Environment& environme
             options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
         const auto blocks = static_cast<std::int32_t>(options.blocks);
         const std::unique_ptr<Learner> learner = explain::trainedLearner(options.second, blocks);
-        std::string text = explain::learnerHeading(options.second, blocks, *learner) + "\n";
+        std::string text =
+            explain::learnerHeading(options.second, blocks, *learner) +
+            explain::evaluationSummary(options.second, LearnerJudge(*learner).evaluate()) + "\n";
         if (board) {
             text +=
                 explain::positionExplained(*learner, *board, options.top.value_or(DefaultTop),

@@ -20,8 +20,9 @@ using cli::wrap;
 
 namespace {
 
-constexpr std::array<const Command*, 5> Commands = {&StudyCommand, &SummarizeCommand,
-                                                    &ReplayCommand, &ExplainCommand, &PlayCommand};
+constexpr std::array<const Command*, 6> Commands = {&StudyCommand,    &SummarizeCommand,
+                                                    &ReplayCommand,   &ExplainCommand,
+                                                    &EvaluateCommand, &PlayCommand};
 
 const Command* findCommand(std::string_view name) {
     const auto found = std::find_if(Commands.begin(), Commands.end(),
@@ -56,6 +57,7 @@ std::string generalHelp() {
         "  tictactoe-lab summarize part-*.csv --svg curve.svg\n"
         "  tictactoe-lab replay 1767225600 --pace 150\n"
         "  tictactoe-lab explain 1767225660\n"
+        "  tictactoe-lab evaluate 1767225619\n"
         "  tictactoe-lab play 1767225619\n";
     return text;
 }

@@ -14,6 +14,7 @@ using cli::Environment;
 extern const Command StudyCommand;
 extern const Command ReplayCommand;
 extern const Command ExplainCommand;
+extern const Command EvaluateCommand;
 extern const Command PlayCommand;
 extern const Command SummarizeCommand;
 

@@ -62,15 +62,13 @@ std::string blockTable(const StudyStatistics& statistics) {
 // and the share of runs that no opponent beats.
 std::string qualityTable(const StudyStatistics& statistics) {
     std::string text =
-        "       share of its games that a random opponent wins, across runs   runs that no\n"
-        "block     min    10th    25th  median    75th    90th     max        opponent beats\n";
-    const auto tenths = [](int value) { return format("%7.1f", value / 10.0); };
+        "          % of games that a random opponent wins, across runs     runs that no\n"
+        "block    min   10th   25th  median   75th   90th    max         opponent beats\n";
     for (std::int32_t block = 0; block < statistics.blocks(); ++block) {
         const Spread s = statistics.randomLossSpread(block);
-        text += format("%5d ", block + 1) + tenths(s.min) + " " + tenths(s.p10) + " " +
-                tenths(s.p25) + " " + tenths(s.median) + " " + tenths(s.p75) + " " + tenths(s.p90) +
-                " " + tenths(s.max) +
-                format("  %14.1f %%\n", 100.0 * statistics.neverBeatenShare(block));
+        text += format("%5d%7.1f%7.1f%7.1f%8.1f%7.1f%7.1f%7.1f%20.1f %%\n", block + 1, s.min / 10.0,
+                       s.p10 / 10.0, s.p25 / 10.0, s.median / 10.0, s.p75 / 10.0, s.p90 / 10.0,
+                       s.max / 10.0, 100.0 * statistics.neverBeatenShare(block));
     }
     return text;
 }

@@ -149,10 +149,13 @@ std::optional<RunReader::Row> RunReader::nextRow() {
         // A number with decimals has exactly that many after its point; its value counts
         // those parts, "43.1" 431.
         std::string whole(text);
-        const std::size_t point = whole.find('.');
-        if (column.decimals > 0 && point != std::string::npos &&
-            whole.size() - point - 1 == static_cast<std::size_t>(column.decimals)) {
-            whole.erase(point, 1);
+        if (column.decimals > 0) {
+            const std::size_t point = whole.find('.');
+            const bool placed =
+                point != std::string::npos && point > 0 &&
+                whole.size() - point - 1 == static_cast<std::size_t>(column.decimals);
+            // Without its point, or with another number of decimals, it is no such number.
+            whole = placed ? whole.erase(point, 1) : std::string("-");
         }
         if (whole.empty() || whole.find_first_not_of("0123456789") != std::string::npos) {
             fail(row.line, std::string(column.name) +

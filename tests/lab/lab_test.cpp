@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,83 @@ TEST(Lab, ExplainShowsWhichLearnerItsGamesNowAndItsPolicy) {
     std::replace(said.begin(), said.end(), '\n', ' ');
     EXPECT_NE(said.find("can meet 223 positions."), std::string::npos) << said;
     expectLinesFit(run.out);
+}
+
+// A learner whose test games are all drawn, judged against every opponent: it loses
+// 43.1 % to a random one, any opponent beats it in three moves, and it errs on 201 of the
+// 455 positions it can meet. explain says so in its heading.
+TEST(Lab, EvaluateJudgesTheLearnerAgainstEveryOpponent) {
+    const LabRun run = runLabWith({"evaluate", "1767225619"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.out.find("\n  the learner, both             36.9 %   20.0 %   43.1 %\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n  a random mover, both          43.7 %   12.7 %   43.7 %\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\n  a perfect player, both        90.1 %    9.9 %    0.0 %\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("When it opens, an opponent beats it in 3 moves: "), std::string::npos);
+    EXPECT_NE(run.out.find("When C opens, an opponent beats it in 3 moves: "), std::string::npos);
+    EXPECT_NE(
+        run.out.find("\n  it misses a win on 129 and throws a draw away on 72, 201 in all.\n"),
+        std::string::npos);
+    expectLinesFit(run.out);
+
+    const LabRun listed = runLabWith({"evaluate", "1767225619", "--list"});
+    EXPECT_NE(listed.out.find("\nIt misses a win on these 129 positions, fewest marks first:\n"),
+              std::string::npos);
+    EXPECT_NE(listed.out.find("\nIt throws a draw away on these 72 positions, fewest marks "
+                              "first:\n"),
+              std::string::npos);
+    EXPECT_EQ(support::occurrences(listed.out, "  takes "), 201u);
+    expectLinesFit(listed.out);
+
+    const LabRun csv = runLabWith({"evaluate", "1767225619", "--csv", "-"});
+    EXPECT_EQ(csv.out,
+              "reached,missed_wins,thrown_draws,random_win,random_draw,random_loss,beaten_in\n"
+              "455,129,72,36.9,20.0,43.1,3\n");
+
+    const LabRun explained = runLabWith({"explain", "1767225619"});
+    std::string heading = explained.out.substr(0, explained.out.find("\n\n"));
+    std::replace(heading.begin(), heading.end(), '\n', ' ');
+    EXPECT_NE(heading.find("Against a random opponent it loses 43.1 % of its games; it is "
+                           "beaten in 3 moves from either opening; it errs on 201 of the 455 "
+                           "positions it can meet (tictactoe-lab evaluate 1767225619)."),
+              std::string::npos)
+        << heading;
+}
+
+// The figures of study --quality at a block's close are those of evaluate for the learner
+// after that many blocks.
+TEST(Lab, AStudyOfQualityJudgesEachBlockAsEvaluateDoes) {
+    const LabRun study = runLabWith({"study", "--runs", "2", "--first", "1767225700", "--blocks",
+                                     "3", "--quality", "--csv", "-"});
+    ASSERT_EQ(study.status, 0) << study.errors;
+    std::istringstream rows(study.out);
+    std::string header;
+    std::getline(rows, header);
+    EXPECT_TRUE(
+        header.ends_with(",cycles,reached,missed_wins,thrown_draws,random_win,"
+                         "random_draw,random_loss,beaten_in"));
+    for (std::string row; std::getline(rows, row);) {
+        const std::string second = row.substr(0, row.find(','));
+        std::string block = row;
+        for (int comma = 0; comma < 2; ++comma) {
+            block = block.substr(block.find(',') + 1);
+        }
+        block = block.substr(0, block.find(','));
+        const LabRun evaluated = runLabWith({"evaluate", second, "--blocks", block, "--csv", "-"});
+        std::string fields = row;
+        for (int comma = 0; comma < 8; ++comma) {
+            fields = fields.substr(fields.find(',') + 1);
+        }
+        EXPECT_EQ(evaluated.out.substr(evaluated.out.find('\n') + 1), fields + "\n") << row;
+    }
+    // The summary tells how often a random opponent wins, block by block.
+    EXPECT_NE(study.errors.find("% of games that a random opponent wins, across runs"),
+              std::string::npos)
+        << study.errors;
+    expectLinesFit(study.errors);
 }
 
 TEST(Lab, ExplainOfABoardShowsTheRecordsBehindEveryEmptyCell) {

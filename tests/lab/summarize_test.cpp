@@ -40,6 +40,8 @@ TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
         {"many blocks on one thread",
          {"--runs", "4", "--first", "4294967290", "--blocks", "25", "--jobs", "1"}},
         {"many runs on several threads", {"--runs", "30", "--first", "1000", "--jobs", "4"}},
+        {"the quality figures",
+         {"--runs", "6", "--first", "1767225600", "--blocks", "3", "--quality"}},
     };
     for (const Case& c : cases) {
         const TempDir folder;
@@ -225,6 +227,58 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
                       "\nTry 'tictactoe-lab summarize --help' for more information.\n")
             << c.what;
     }
+}
+
+// The quality figures are checked against each other, and files with and without them are
+// not summarized together.
+TEST(Summarize, ChecksTheQualityFiguresAndKeepsFilesOfOneKind) {
+    const std::string header = Header.substr(0, Header.size() - 1) +
+                               ",reached,missed_wins,thrown_draws,random_win,random_draw,"
+                               "random_loss,beaten_in\n";
+    struct Case {
+        const char* what;
+        std::string row;
+        std::string message;  // "" for a row that is sound
+    };
+    const Case cases[] = {
+        {"sound", "7,7000,1,3,3,10,70,150,455,129,72,36.9,20.0,43.1,3", ""},
+        {"never beaten", "7,7000,1,3,3,10,70,150,546,0,0,90.1,9.9,0.0,", ""},
+        {"shares that miss 100 by a rounding", "7,7000,1,3,3,10,70,150,455,129,72,36.9,20.0,43.2,3",
+         ""},
+        {"shares that miss 100 by more", "7,7000,1,3,3,10,70,150,455,129,72,36.9,20.0,43.3,3",
+         "2: random_win, random_draw and random_loss add up to 100.2, not 100.0"},
+        {"more mistakes than positions", "7,7000,1,3,3,10,70,150,100,60,41,36.9,20.0,43.1,3",
+         "2: missed_wins 60 and thrown_draws 41, more than the 100 positions reached"},
+        {"a share above 100", "7,7000,1,3,3,10,70,150,455,129,72,100.1,0.0,0.0,3",
+         "2: random_win 100.1 lies outside 0.0 to 100.0"},
+        {"a share without its decimal", "7,7000,1,3,3,10,70,150,455,129,72,37,20.0,43.0,3",
+         "2: random_win is not a number with one decimal: '37'"},
+        {"a beating in two moves", "7,7000,1,3,3,10,70,150,455,129,72,36.9,20.0,43.1,2",
+         "2: beaten_in 2 lies outside 3 to 5"},
+        {"no positions", "7,7000,1,3,3,10,70,150,0,0,0,36.9,20.0,43.1,3",
+         "2: reached 0 lies outside 1 to 4520"},
+    };
+    for (const Case& c : cases) {
+        const TempDir folder;
+        std::ofstream(folder.path() / "q.csv", std::ios::binary) << header << c.row << "\n";
+        const LabRun summary = run({"summarize", path(folder, "q.csv")});
+        if (c.message.empty()) {
+            EXPECT_EQ(summary.status, 0) << c.what << summary.errors;
+            EXPECT_NE(summary.out.find("% of games that a random opponent wins"), std::string::npos)
+                << c.what;
+        } else {
+            EXPECT_EQ(firstLine(summary.errors),
+                      "tictactoe-lab summarize: " + path(folder, "q.csv") + ":" + c.message)
+                << c.what;
+        }
+    }
+    const TempDir folder;
+    std::ofstream(folder.path() / "q.csv") << header << cases[0].row << "\n";
+    std::ofstream(folder.path() / "p.csv") << Header << Run8;
+    const LabRun mixed = run({"summarize", path(folder, "q.csv"), path(folder, "p.csv")});
+    EXPECT_EQ(firstLine(mixed.errors), "tictactoe-lab summarize: '" + path(folder, "p.csv") +
+                                           "' has no quality figures, but '" +
+                                           path(folder, "q.csv") + "' has");
 }
 
 TEST(Summarize, TakesCrlfAndAFinalLineWithoutItsEndAndFilesInAnyOrder) {

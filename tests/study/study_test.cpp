@@ -26,7 +26,7 @@ using support::Write;
 RunRecord recount(std::uint32_t second) {
     const std::vector<Write> writes = splitWrites(support::runProgramAt(second).out);
 
-    RunRecord record{.second = second, .subjects = 0, .blocks = {}};
+    RunRecord record{.second = second, .subjects = 0, .blocks = {}, .quality = {}};
     const std::string startUp = writes.front().text;
     const std::string poolLine = "Number of subjects ";
     record.subjects = static_cast<std::uint32_t>(

@@ -1,0 +1,115 @@
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/command_file.h"
+#include "cli/format.h"
+#include "cli/output_file.h"
+#include "driver/judging.h"
+#include "driver/program.h"
+#include "explain/evaluation_text.h"
+#include "explain/explanation.h"
+#include "explain/learner_text.h"
+#include "lab/lab.h"
+#include "lab/learner_options.h"
+#include "study/csv.h"
+
+namespace ttt::lab {
+
+using cli::CommandHelp;
+using cli::CommandLine;
+using cli::fieldOf;
+
+namespace {
+
+struct EvaluateOptions {
+    std::uint32_t second = 0;
+    std::uint32_t blocks = RunTestBlocks;
+    bool list = false;
+    std::optional<std::string> csvPath;
+};
+
+const CommandLine<EvaluateOptions> Line{
+    "evaluate",
+    {
+        learnersSecond<EvaluateOptions>(),
+        learnersBlocks<EvaluateOptions>(),
+        {.name = "--list",
+         .valueName = {},
+         .field = fieldOf<&EvaluateOptions::list>(),
+         .help = "list every position where it misses a win or throws a draw away, with the "
+                 "cell it takes and the cells that would do better"},
+        {.name = "--csv",
+         .valueName = "FILE",
+         .field = fieldOf<&EvaluateOptions::csvPath>(),
+         .help = "write the figures to FILE instead, or - for standard output: a header and "
+                 "one row, under the names of the columns of study --quality"},
+    }};
+
+const CommandHelp Help{
+    .description =
+        "Trains the learner of SECOND as tictactoe-learner does when started in that second, "
+        "for B test blocks, and judges how it plays against every opponent, exactly, over "
+        "the whole game tree: against an opponent that moves at random, the shares of its "
+        "games won, drawn and lost; against the worst opponent, whether it is beaten and in "
+        "how few moves; and against perfect play, on every position it can meet, where it "
+        "misses a win or throws a draw away. A random mover and a perfect player stand "
+        "beside it for the scale.",
+    .notes =
+        "The learner plays its greedy move and learns nothing while it is judged. Its test "
+        "games are two games played five times each, so their score can be 100 % while a "
+        "random mover beats it.",
+    .examples = {"tictactoe-lab evaluate 1767225619", "tictactoe-lab evaluate 1767225702 --list",
+                 "tictactoe-lab evaluate 1767225600 --blocks 30 --csv -"},
+};
+
+// The figures as a header and one row, under the quality columns of a study's CSV.
+std::string csvText(const Quality& quality) {
+    study::CsvRow row;
+    row.quality = quality;
+    std::string header;
+    for (const study::CsvColumn& column : study::QualityColumns) {
+        header += (header.empty() ? "" : ",") + std::string(column.name);
+    }
+    return header + "\n" + study::csvFields(study::QualityColumns, row) + "\n";
+}
+
+int evaluate(std::span<const std::string_view> args, const Environment& environment) {
+    return cli::parseAndRun(Line, Help, args, environment, [&](const EvaluateOptions& options) {
+        if (options.list && options.csvPath) {
+            throw cli::UsageError("evaluate", "--list and --csv go apart");
+        }
+        std::optional<cli::OutputTarget> target;
+        if (options.csvPath) {
+            target = cli::OutputTarget::resolve(*options.csvPath);
+            cli::refuseStandardOutputAgain("evaluate", "--csv", *target, environment.outDescriptor);
+        }
+        const auto blocks = static_cast<std::int32_t>(options.blocks);
+        const std::unique_ptr<Learner> learner = explain::trainedLearner(options.second, blocks);
+        const Evaluation evaluation = LearnerJudge(*learner).evaluate();
+        if (target) {
+            cli::CommandFile file(*target, environment.out, nullptr);
+            file.write(csvText(qualityOf(evaluation)));
+            file.commit();
+            return 0;
+        }
+        std::string text = explain::learnerHeading(options.second, blocks, *learner) + "\n" +
+                           explain::evaluationText(options.second, evaluation);
+        if (options.list) {
+            text += explain::mistakesText(evaluation);
+        }
+        environment.out << text;
+        cli::finishOutput(environment.out);
+        return 0;
+    });
+}
+
+}  // namespace
+
+const Command EvaluateCommand{
+    .name = "evaluate",
+    .summary = "judge a trained learner against every opponent, exactly",
+    .run = evaluate,
+};
+
+}  // namespace ttt::lab
