@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "driver/judging.h"
+#include "driver/learner.h"
 #include "driver/training.h"
 #include "fixtures.h"
 #include "study/csv.h"
@@ -41,6 +43,29 @@ void BM_StudyOfFourRuns(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_StudyOfFourRuns)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A trained learner judged against every opponent: the encoding of every position it can
+// face, once per pool, and then one evaluation, as each block of study --quality makes it.
+void BM_JudgeLearner(benchmark::State& state) {
+    Learner learner([] { return FixedSecond; });
+    trainUntilFinished(learner, 10);
+    for (auto _ : state) {
+        const LearnerJudge judge(learner);
+        benchmark::DoNotOptimize(&judge);
+    }
+}
+BENCHMARK(BM_JudgeLearner)->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateLearner(benchmark::State& state) {
+    Learner learner([] { return FixedSecond; });
+    trainUntilFinished(learner, 10);
+    const LearnerJudge judge(learner);
+    for (auto _ : state) {
+        const Evaluation evaluation = judge.evaluate();
+        benchmark::DoNotOptimize(evaluation.reached);
+    }
+}
+BENCHMARK(BM_EvaluateLearner)->Unit(benchmark::kMillisecond);
 
 // A CSV file of made-up runs of ten blocks, as study writes them, in the system's temporary
 // folder; it goes with the object.

@@ -22,6 +22,33 @@ int codeOf(const Board& board) {
     return code;
 }
 
+// The boards that a game can reach, the marks of the two players apart by one at most,
+// numbered densely by board code, so that what a walk remembers per position stays small;
+// -1 for the others.
+struct DenseBoards {
+    std::vector<int> index = std::vector<int>(BoardCodes, -1);
+    int count = 0;
+};
+
+const DenseBoards& denseBoards() {
+    static const DenseBoards dense = [] {
+        DenseBoards boards;
+        for (int code = 0; code < BoardCodes; ++code) {
+            int difference = 0;
+            for (int rest = code, k = 0; k < CellCount; ++k, rest /= MarkCount) {
+                difference += rest % MarkCount == MarkTeacher   ? 1
+                              : rest % MarkCount == MarkLearner ? -1
+                                                                : 0;
+            }
+            if (difference >= -1 && difference <= 1) {
+                boards.index[static_cast<std::size_t>(code)] = boards.count++;
+            }
+        }
+        return boards;
+    }();
+    return dense;
+}
+
 int marksOn(const Board& board) {
     return static_cast<int>(CellCount - std::count(board.begin(), board.end(), MarkEmpty));
 }
@@ -95,10 +122,11 @@ class Evaluator {
 public:
     explicit Evaluator(const Player& player)
         : player_(player),
-          movesSlot_(BoardCodes, -1),
-          shares_(2 * BoardCodes),
-          sharesKnown_(2 * BoardCodes, false),
-          fewest_(2 * BoardCodes, -1),
+          dense_(denseBoards()),
+          movesSlot_(static_cast<std::size_t>(dense_.count), -1),
+          shares_(2 * static_cast<std::size_t>(dense_.count)),
+          sharesKnown_(2 * static_cast<std::size_t>(dense_.count), false),
+          fewest_(2 * static_cast<std::size_t>(dense_.count), -1),
           reached_(BoardCodes, 0) {}
 
     Evaluation evaluate() {
@@ -136,15 +164,21 @@ private:
         return board;
     }
 
-    static std::size_t slotOf(const Board& board, Mark mover) {
-        return static_cast<std::size_t>(2 * codeOf(board) + (mover == MarkLearner ? 1 : 0));
+    std::size_t denseOf(const Board& board) const {
+        const int dense = dense_.index[static_cast<std::size_t>(codeOf(board))];
+        assert(dense >= 0);
+        return static_cast<std::size_t>(dense);
+    }
+
+    std::size_t slotOf(const Board& board, Mark mover) const {
+        return 2 * denseOf(board) + (mover == MarkLearner ? 1 : 0);
     }
 
     static Mark otherThan(Mark mover) { return mover == MarkLearner ? MarkTeacher : MarkLearner; }
 
     // The player's moves on a position it faces, asked for once.
     const PlayerMoves& movesOn(const Board& board) {
-        int& slot = movesSlot_[static_cast<std::size_t>(codeOf(board))];
+        int& slot = movesSlot_[denseOf(board)];
         if (slot < 0) {
             slot = static_cast<int>(moves_.size());
             moves_.push_back(player_(board));
@@ -319,6 +353,7 @@ private:
     }
 
     const Player& player_;
+    const DenseBoards& dense_;
     std::vector<int> movesSlot_;
     std::vector<PlayerMoves> moves_;
     std::vector<Shares> shares_;

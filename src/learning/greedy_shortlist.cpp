@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <utility>
+
 namespace ttt {
 
 namespace {
 
 // The `Listed` best of a stream of (mean, record) pairs, kept as a heap with the worst on
 // top, so that a pair that does not beat the worst costs one comparison.
-template <std::size_t Listed>
+template <std::size_t Listed, bool Highest>
 class Best {
 public:
-    explicit Best(bool highest) : highest_(highest) {}
-
     void offer(float mean, std::uint16_t record) {
-        const auto worseFirst = [&](const auto& a, const auto& b) {
-            return beats(a.first, b.first);
-        };
         if (size_ < Listed) {
             entries_[size_++] = {mean, record};
             std::push_heap(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_),
@@ -25,12 +25,13 @@ public:
             return;
         }
         if (beats(mean, entries_[0].first)) {
-            const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(size_);
-            std::pop_heap(entries_.begin(), end, worseFirst);
-            entries_[size_ - 1] = {mean, record};
-            std::push_heap(entries_.begin(), end, worseFirst);
+            replaceWorst({mean, record});
         }
     }
+
+    // A mean that would not enter the list: none while the list has room.
+    bool full() const { return size_ == Listed; }
+    float worst() const { return entries_[0].first; }
 
     // The records, best first; among equal means the lower record first.
     template <typename List>
@@ -46,9 +47,33 @@ public:
     }
 
 private:
-    bool beats(float a, float b) const { return highest_ ? a > b : a < b; }
+    static bool beats(float a, float b) { return Highest ? a > b : a < b; }
+    static bool worseFirst(const std::pair<float, std::uint16_t>& a,
+                           const std::pair<float, std::uint16_t>& b) {
+        return beats(a.first, b.first);
+    }
 
-    bool highest_;
+    // Puts `entry` in the worst one's place at the top, and sifts it down to where it
+    // belongs: the heap's worst is again on top.
+    void replaceWorst(std::pair<float, std::uint16_t> entry) {
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t child = 2 * at + 1;
+            if (child >= Listed) {
+                break;
+            }
+            if (child + 1 < Listed && worseFirst(entries_[child], entries_[child + 1])) {
+                ++child;
+            }
+            if (!worseFirst(entry, entries_[child])) {
+                break;
+            }
+            entries_[at] = entries_[child];
+            at = child;
+        }
+        entries_[at] = entry;
+    }
+
     std::array<std::pair<float, std::uint16_t>, Listed> entries_{};
     std::size_t size_ = 0;
 };
@@ -58,13 +83,42 @@ private:
 GreedyShortlist::GreedyShortlist(const CellTables& tables) : tables_(tables) {
     for (std::size_t t = 0; t < CellCount; ++t) {
         const CellTable& table = *tables[t];
-        Best<Listed> highTrue(true), highFalse(true), lowTrue(false), lowFalse(false);
-        for (std::size_t j = 0; j < table.size; ++j) {
+        Best<Listed, true> highTrue;
+        Best<Listed, true> highFalse;
+        Best<Listed, false> lowTrue;
+        Best<Listed, false> lowFalse;
+        const auto offer = [&](std::size_t j) {
             const auto record = static_cast<std::uint16_t>(j);
             highTrue.offer(table.meanTrue[j], record);
             lowTrue.offer(table.meanTrue[j], record);
             highFalse.offer(table.meanFalse[j], record);
             lowFalse.offer(table.meanFalse[j], record);
+        };
+        std::size_t j = 0;
+        for (; j < table.size && !(highTrue.full() && highFalse.full()); ++j) {
+            offer(j);
+        }
+#if defined(__SSE2__)
+        // Once the lists are full, four records at a time are offered only if one of them
+        // would enter a list: the lists' worst means only grow stricter, so a record that
+        // does not beat them now never would.
+        for (; j + 4 <= table.size; j += 4) {
+            const __m128 meanTrue = _mm_loadu_ps(&table.meanTrue[j]);
+            const __m128 meanFalse = _mm_loadu_ps(&table.meanFalse[j]);
+            const __m128 enters =
+                _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(meanTrue, _mm_set1_ps(highTrue.worst())),
+                                    _mm_cmplt_ps(meanTrue, _mm_set1_ps(lowTrue.worst()))),
+                          _mm_or_ps(_mm_cmpgt_ps(meanFalse, _mm_set1_ps(highFalse.worst())),
+                                    _mm_cmplt_ps(meanFalse, _mm_set1_ps(lowFalse.worst()))));
+            if (_mm_movemask_ps(enters) != 0) {
+                for (std::size_t k = j; k < j + 4; ++k) {
+                    offer(k);
+                }
+            }
+        }
+#endif
+        for (; j < table.size; ++j) {
+            offer(j);
         }
         Lists& lists = lists_[t];
         highTrue.fill(lists.highTrue);

@@ -7,29 +7,58 @@ namespace ttt {
 
 namespace {
 
-// The operator `op` on 64 pairs of operand values at once, by its truth table: bit
-// 2 * left + right of the table holds the result for those two values.
-std::uint64_t applyOpToWords(std::int32_t op, std::uint64_t left, std::uint64_t right) {
-    const std::uint8_t table = OpTruthTables[static_cast<std::size_t>(op)];
-    std::uint64_t result = 0;
-    result |= (table & 0b1000) != 0 ? left & right : 0;
-    result |= (table & 0b0100) != 0 ? left & ~right : 0;
-    result |= (table & 0b0010) != 0 ? ~left & right : 0;
-    result |= (table & 0b0001) != 0 ? ~left & ~right : 0;
-    return result;
+// The operator `op` on `count` words of 64 pairs of operand values each, the operator
+// chosen once for all of them.
+void applyOpToWords(std::int32_t op, const std::uint64_t* left, const std::uint64_t* right,
+                    std::uint64_t* out, std::size_t count) {
+    switch (op) {
+        case OpNot:
+            for (std::size_t w = 0; w < count; ++w)
+                out[w] = ~left[w];
+            break;
+        case OpAnd:
+            for (std::size_t w = 0; w < count; ++w)
+                out[w] = left[w] & right[w];
+            break;
+        case OpOr:
+            for (std::size_t w = 0; w < count; ++w)
+                out[w] = left[w] | right[w];
+            break;
+        case OpXor:
+            for (std::size_t w = 0; w < count; ++w)
+                out[w] = left[w] ^ right[w];
+            break;
+        case OpImplies:
+            for (std::size_t w = 0; w < count; ++w)
+                out[w] = ~left[w] | right[w];
+            break;
+        default:  // OpEquiv
+            for (std::size_t w = 0; w < count; ++w)
+                out[w] = ~(left[w] ^ right[w]);
+            break;
+    }
 }
 
 // Transposes a 64 x 64 matrix of bits: afterwards bit c of word r holds what bit r of word c
 // held. Each round swaps the off-diagonal blocks of every square of twice its width.
-void transpose(std::array<std::uint64_t, 64>& words) {
-    std::uint64_t mask = 0x00000000FFFFFFFFull;
-    for (std::size_t width = 32; width != 0; width >>= 1, mask ^= mask << width) {
-        for (std::size_t r = 0; r < 64; r = (r + width + 1) & ~width) {
-            const std::uint64_t swapped = ((words[r] >> width) ^ words[r + width]) & mask;
-            words[r] ^= swapped << width;
-            words[r + width] ^= swapped;
+template <std::size_t Width, std::uint64_t Mask>
+void swapBlocks(std::array<std::uint64_t, 64>& words) {
+    for (std::size_t square = 0; square < 64; square += 2 * Width) {
+        for (std::size_t r = square; r < square + Width; ++r) {
+            const std::uint64_t swapped = ((words[r] >> Width) ^ words[r + Width]) & Mask;
+            words[r] ^= swapped << Width;
+            words[r + Width] ^= swapped;
         }
     }
+}
+
+void transpose(std::array<std::uint64_t, 64>& words) {
+    swapBlocks<32, 0x00000000FFFFFFFFull>(words);
+    swapBlocks<16, 0x0000FFFF0000FFFFull>(words);
+    swapBlocks<8, 0x00FF00FF00FF00FFull>(words);
+    swapBlocks<4, 0x0F0F0F0F0F0F0F0Full>(words);
+    swapBlocks<2, 0x3333333333333333ull>(words);
+    swapBlocks<1, 0x5555555555555555ull>(words);
 }
 
 }  // namespace
@@ -40,32 +69,38 @@ EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Boar
       wordsPerRow_((pool.size() + 63) / 64),
       rows_(positions.size() * wordsPerRow_, 0) {
     const std::span<const Subject> subjects = pool.subjects();
-    // Chunk by chunk of 64 positions: every subject's values on them as one word, bit p for
-    // position p of the chunk, and then those words turned into the positions' rows.
-    std::vector<std::uint64_t> columns(wordsPerRow_ * 64, 0);
-    for (std::size_t chunk = 0; chunk < positions.size(); chunk += 64) {
-        const std::size_t count = std::min<std::size_t>(64, positions.size() - chunk);
+    // Chunk by chunk of Chunk x 64 positions: every subject's values on them as Chunk words,
+    // bit p of word w for position 64 w + p of the chunk, each composite's words in one
+    // tight loop; then the words turned, 64 subjects by 64 positions at a time, into the
+    // positions' rows.
+    constexpr std::size_t Chunk = 8;
+    std::vector<std::uint64_t> columns(wordsPerRow_ * 64 * Chunk, 0);
+    for (std::size_t first = 0; first < positions.size(); first += 64 * Chunk) {
+        const std::size_t count = std::min<std::size_t>(64 * Chunk, positions.size() - first);
         std::fill(columns.begin(), columns.end(), 0);
         for (std::size_t p = 0; p < count; ++p) {
             for (int t = 0; t < CellCount; ++t) {
                 const TableCell cell(t);
-                const auto mark = static_cast<Mark>(markAt(positions[chunk + p], cell));
-                columns[static_cast<std::size_t>(baseSubjectIndex(mark, cell))] |= std::uint64_t{1}
-                                                                                   << p;
+                const auto mark = static_cast<Mark>(markAt(positions[first + p], cell));
+                const auto subject = static_cast<std::size_t>(baseSubjectIndex(mark, cell));
+                columns[subject * Chunk + p / 64] |= std::uint64_t{1} << (p % 64);
             }
         }
         for (std::size_t index = BaseSubjectCount; index < subjects.size(); ++index) {
             const Subject& composite = subjects[index];
-            columns[index] =
-                applyOpToWords(composite.code, columns[composite.left], columns[composite.right]);
+            applyOpToWords(composite.code, &columns[composite.left * Chunk],
+                           &columns[composite.right * Chunk], &columns[index * Chunk], Chunk);
         }
-        for (std::size_t word = 0; word < wordsPerRow_; ++word) {
-            std::array<std::uint64_t, 64> block;
-            std::copy_n(columns.begin() + static_cast<std::ptrdiff_t>(64 * word), 64,
-                        block.begin());
-            transpose(block);
-            for (std::size_t p = 0; p < count; ++p) {
-                rows_[(chunk + p) * wordsPerRow_ + word] = block[p];
+        for (std::size_t w = 0; w * 64 < count; ++w) {
+            for (std::size_t group = 0; group < wordsPerRow_; ++group) {
+                std::array<std::uint64_t, 64> block;
+                for (std::size_t i = 0; i < 64; ++i) {
+                    block[i] = columns[(64 * group + i) * Chunk + w];
+                }
+                transpose(block);
+                for (std::size_t p = 0; p < 64 && 64 * w + p < count; ++p) {
+                    rows_[(first + 64 * w + p) * wordsPerRow_ + group] = block[p];
+                }
             }
         }
     }
