@@ -7,11 +7,12 @@
 BUILD_DIR := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+PREFIX ?= /usr/local
 PROGRAMS := tictactoe-learner tictactoe-lab
 # The make that CMake runs beneath this one says nothing of the folders it enters.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all run test clean
+.PHONY: all run test install clean
 
 all:
 	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ] || [ -n "$(CMAKE_ARGS)" ]; then \
@@ -34,6 +35,11 @@ test:
 		-DTTT_BUILD_TESTS=ON -DTTT_BUILD_BENCHMARKS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Installs the programs, their manual pages and the bash completion under PREFIX.
+install: all
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target documentation
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

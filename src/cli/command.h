@@ -36,12 +36,20 @@ struct Environment {
     unsigned hardwareThreads = 1;
 };
 
-// One command of a program: its name, a line for the list of commands, and what runs it on
-// the arguments that follow its name, returning the exit status.
+// What a command's manual page and completion are made of: the table of its command line
+// and its help, as the command itself parses and shows them.
+struct CommandDoc {
+    std::vector<OptionEntry> table;
+    CommandHelp help;
+};
+
+// One command of a program: its name, a line for the list of commands, what runs it on
+// the arguments that follow its name, returning the exit status, and its documentation.
 struct Command {
     std::string_view name;
     std::string_view summary;
     int (*run)(std::span<const std::string_view> args, const Environment& environment);
+    CommandDoc (*document)();
 };
 
 // A usage error on `errors`: its message, and on the next line the hint to the help.

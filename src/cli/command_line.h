@@ -212,6 +212,7 @@ public:
 
     std::string help(const CommandHelp& help) const { return helpText(command_, table_, help); }
     const std::string& command() const { return command_; }
+    const std::vector<OptionEntry>& table() const { return table_; }
 
 private:
     std::string command_;

@@ -110,6 +110,7 @@ const Command EvaluateCommand{
     .name = "evaluate",
     .summary = "judge a trained learner against every opponent, exactly",
     .run = evaluate,
+    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
 };
 
 }  // namespace ttt::lab

@@ -118,6 +118,7 @@ const Command ExplainCommand{
     .name = "explain",
     .summary = "show why a trained learner moves as it does",
     .run = explain,
+    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
 };
 
 }  // namespace ttt::lab

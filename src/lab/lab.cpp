@@ -24,6 +24,25 @@ constexpr std::array<const Command*, 6> Commands = {&StudyCommand,    &Summarize
                                                     &ReplayCommand,   &ExplainCommand,
                                                     &EvaluateCommand, &PlayCommand};
 
+}  // namespace
+
+std::span<const Command* const> labCommands() {
+    return Commands;
+}
+
+const std::vector<std::string_view>& labExamples() {
+    static const std::vector<std::string_view> examples = {
+        "tictactoe-lab study --runs 1000 --first 1767225600 --svg curve.svg",
+        "tictactoe-lab summarize part-*.csv --svg curve.svg",
+        "tictactoe-lab replay 1767225600 --pace 150",
+        "tictactoe-lab explain 1767225660",
+        "tictactoe-lab evaluate 1767225619",
+        "tictactoe-lab play 1767225619"};
+    return examples;
+}
+
+namespace {
+
 const Command* findCommand(std::string_view name) {
     const auto found = std::find_if(Commands.begin(), Commands.end(),
                                     [&](const Command* command) { return command->name == name; });
@@ -36,11 +55,7 @@ std::string generalHelp() {
         "       tictactoe-lab --help [COMMAND]\n"
         "       tictactoe-lab --version\n"
         "\n" +
-        wrap(
-            "Shows how tictactoe-learner learns. A run of the program is a pure function of "
-            "the second it starts in, and every run the lab makes is the run the program "
-            "makes when started in that second.") +
-        "\nCommands:\n";
+        wrap(std::string(LabDescription)) + "\nCommands:\n";
     for (const Command* command : Commands) {
         text += format("  %-12s %s\n", std::string(command->name).c_str(),
                        std::string(command->summary).c_str());
@@ -52,13 +67,10 @@ std::string generalHelp() {
         "  --version      show the name and the version of the project\n"
         "\n"
         "Run 'tictactoe-lab COMMAND --help' for the options of a command.\n"
-        "Examples:\n"
-        "  tictactoe-lab study --runs 1000 --first 1767225600 --svg curve.svg\n"
-        "  tictactoe-lab summarize part-*.csv --svg curve.svg\n"
-        "  tictactoe-lab replay 1767225600 --pace 150\n"
-        "  tictactoe-lab explain 1767225660\n"
-        "  tictactoe-lab evaluate 1767225619\n"
-        "  tictactoe-lab play 1767225619\n";
+        "Examples:\n";
+    for (const std::string_view example : labExamples()) {
+        text += "  " + std::string(example) + "\n";
+    }
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cli/command.h"
 
@@ -17,6 +18,17 @@ extern const Command ExplainCommand;
 extern const Command EvaluateCommand;
 extern const Command PlayCommand;
 extern const Command SummarizeCommand;
+
+// What the lab is, in the words of its help and its manual page.
+inline constexpr std::string_view LabDescription =
+    "Shows how tictactoe-learner learns. A run of the program is a pure function of the "
+    "second it starts in, and every run the lab makes is the run the program makes when "
+    "started in that second.";
+
+// The lab's commands, in the order of its help, and the command lines that its help and its
+// manual page give as examples.
+std::span<const Command* const> labCommands();
+const std::vector<std::string_view>& labExamples();
 
 // The whole lab on the arguments that follow the program's name: a command and its
 // arguments, or --help (of the lab, or of the command named after it) or --version.

@@ -201,6 +201,7 @@ const Command PlayCommand{
     .name = "play",
     .summary = "play against a trained learner",
     .run = play,
+    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
 };
 
 }  // namespace ttt::lab

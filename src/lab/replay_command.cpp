@@ -86,6 +86,7 @@ const Command ReplayCommand{
     .name = "replay",
     .summary = "write one run again, at a pace a person can watch",
     .run = replay,
+    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
 };
 
 }  // namespace ttt::lab

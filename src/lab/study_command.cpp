@@ -47,8 +47,9 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                 {.name = "--jobs",
                  .valueName = "J",
                  .field = fieldOf<&StudyRequest::jobs>(),
-                 .help = "runs at once, {range} (default: the hardware threads, " +
-                         std::to_string(hardwareThreads) + " here)",
+                 .help = "runs at once, {range} (default: the hardware threads" +
+                         (hardwareThreads > 0 ? ", " + std::to_string(hardwareThreads) + " here)"
+                                              : std::string(")")),
                  .range = {1, 1'024}},
                 {.name = "--shard",
                  .valueName = "K/N",
@@ -170,6 +171,8 @@ const Command StudyCommand{
     .name = "study",
     .summary = "make many runs and show how the score grows as the learner trains",
     .run = study,
+    // The manual speaks of no machine in particular.
+    .document = [] { return cli::CommandDoc{.table = commandLine(0).table(), .help = Help}; },
 };
 
 }  // namespace ttt::lab

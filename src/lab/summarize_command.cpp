@@ -114,6 +114,7 @@ const Command SummarizeCommand{
     .name = "summarize",
     .summary = "summarize the CSV files of studies, made on one machine or many",
     .run = summarizeCommand,
+    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
 };
 
 }  // namespace ttt::lab
