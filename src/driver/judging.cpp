@@ -60,14 +60,27 @@ private:
 }  // namespace
 
 Evaluation LearnerJudge::evaluate() const {
+    std::vector<TableCell> none;
+    return evaluate({}, none);
+}
+
+Evaluation LearnerJudge::evaluate(std::span<const Board> positions,
+                                  std::vector<TableCell>& cells) const {
     const GreedyShortlist shortlist(learner_.cellTables);
     std::vector<std::uint8_t> bytes(learner_.pool.size());
-    return evaluatePlayer([&](const Board& board) {
+    const auto cellOn = [&](const Board& board) {
         const int position = facedIndex(board);
         assert(position >= 0);
         PositionValues values(positions_, static_cast<std::size_t>(position), bytes);
+        return shortlist.choose(board, values);
+    };
+    cells.clear();
+    for (const Board& position : positions) {
+        cells.push_back(cellOn(position));
+    }
+    return evaluatePlayer([&](const Board& board) {
         PlayerMoves moves;
-        moves.add(toBoard(shortlist.choose(board, values)));
+        moves.add(toBoard(cellOn(board)));
         return moves;
     });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "driver/learner.h"
 #include "game/evaluation.h"
@@ -34,6 +36,10 @@ public:
     explicit LearnerJudge(const Learner& learner);
 
     Evaluation evaluate() const;
+
+    // The same, and the greedy move's cell on each of `positions`, which the learner faces,
+    // under the same statistics, into `cells`.
+    Evaluation evaluate(std::span<const Board> positions, std::vector<TableCell>& cells) const;
 
 private:
     const Learner& learner_;

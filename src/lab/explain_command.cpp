@@ -10,6 +10,7 @@
 #include "explain/learner_text.h"
 #include "explain/narration.h"
 #include "explain/notation.h"
+#include "explain/timeline.h"
 #include "lab/lab.h"
 #include "lab/learner_options.h"
 
@@ -29,6 +30,7 @@ struct ExplainOptions {
     std::optional<std::string> board;
     std::optional<std::uint32_t> top;    // none: 1, and only with --board
     std::optional<std::uint32_t> depth;  // none: 3, and only with --board
+    bool timeline = false;
 };
 
 constexpr std::uint32_t DefaultTop = 1;
@@ -56,6 +58,12 @@ const CommandLine<ExplainOptions> Line{
          .help = "with --board, show formulas to D levels, deeper parts as their pool index "
                  "#N, {range} (default 3)",
          .range = {1, 20}},
+        {.name = "--timeline",
+         .valueName = {},
+         .field = fieldOf<&ExplainOptions::timeline>(),
+         .help = "show instead how it got there: at the close of every test block up to B, "
+                 "its score, its figures against every opponent (see evaluate), its answer "
+                 "to the teacher's b2 and its own opening move"},
     }};
 
 const CommandHelp Help{
@@ -91,6 +99,17 @@ int explain(std::span<const std::string_view> args, const Environment& environme
     return cli::parseAndRun(Line, Help, args, environment, [&](const ExplainOptions& options) {
         if (!options.board && (options.top || options.depth)) {
             throw UsageError("explain", "--top and --depth go with --board");
+        }
+        if (options.board && options.timeline) {
+            throw UsageError("explain", "--board and --timeline go apart");
+        }
+        if (options.timeline) {
+            const auto blocks = static_cast<std::int32_t>(options.blocks);
+            const explain::Timeline timeline = explain::timelineOf(options.second, blocks);
+            environment.out << explain::learnerHeading(options.second, blocks, *timeline.learner) +
+                                   "\n" + explain::timelineText(timeline.rows);
+            cli::finishOutput(environment.out);
+            return 0;
         }
         const std::optional<Board> board =
             options.board ? std::optional(boardOption(*options.board)) : std::nullopt;

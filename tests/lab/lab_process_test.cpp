@@ -77,6 +77,8 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
         {"explain 7 --board .../.C./... --depth 0", "'--depth' must be from 1 to 20, not '0'",
          "explain --help"},
         {"explain 7 --depth 5", "--top and --depth go with --board", "explain --help"},
+        {"explain 7 --board .../.C./... --timeline", "--board and --timeline go apart",
+         "explain --help"},
         {"explain 7 --board .../.C./.. ",
          "'--board' must be three rows of . C A split by /, not '.../.C./..'", "explain --help"},
         {"explain 7 --board x../.../...",

@@ -214,6 +214,50 @@ TEST(Lab, AStudyOfQualityJudgesEachBlockAsEvaluateDoes) {
     expectLinesFit(study.errors);
 }
 
+// The timeline's row of block b holds what evaluate says of the learner after b blocks,
+// and the greedy move's answers to the two openings of a test block then.
+TEST(Lab, ExplainsTimelineJudgesEachBlockAsEvaluateDoes) {
+    const LabRun run = runLabWith({"explain", "1767225702", "--timeline", "--blocks", "4"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    expectLinesFit(run.out);
+    std::istringstream lines(run.out.substr(run.out.find("\nblock  not lost") + 1));
+    std::string header;
+    std::getline(lines, header);
+    int block = 0;
+    for (std::string row; std::getline(lines, row);) {
+        ++block;
+        std::istringstream fields(row);
+        std::string number, score, percent, losses, random, percentRandom, beaten, missed, thrown,
+            answer, opening;
+        fields >> number >> score >> percent >> losses >> random >> percentRandom >> beaten >>
+            missed >> thrown >> answer >> opening;
+        const LabRun evaluated =
+            runLabWith({"evaluate", "1767225702", "--blocks", std::to_string(block), "--csv", "-"});
+        std::istringstream csv(evaluated.out.substr(evaluated.out.find('\n') + 1));
+        std::string reached, csvMissed, csvThrown, win, draw, loss, beatenIn;
+        std::getline(csv, reached, ',');
+        std::getline(csv, csvMissed, ',');
+        std::getline(csv, csvThrown, ',');
+        std::getline(csv, win, ',');
+        std::getline(csv, draw, ',');
+        std::getline(csv, loss, ',');
+        std::getline(csv, beatenIn);
+        EXPECT_EQ(missed, csvMissed) << row;
+        EXPECT_EQ(thrown, csvThrown) << row;
+        EXPECT_EQ(random, loss) << row;
+        EXPECT_EQ(beaten, beatenIn.empty() ? "never" : beatenIn) << row;
+        // The answers are the greedy move's, as explain's games take them.
+        const LabRun explained =
+            runLabWith({"explain", "1767225702", "--blocks", std::to_string(block)});
+        EXPECT_NE(explained.out.find("\n  Moves: b2 " + answer.substr(0, 2) + " "),
+                  std::string::npos)
+            << row;
+        EXPECT_NE(explained.out.find("\n  Moves: " + opening.substr(0, 2) + " "), std::string::npos)
+            << row;
+    }
+    EXPECT_EQ(block, 4);
+}
+
 TEST(Lab, ExplainOfABoardShowsTheRecordsBehindEveryEmptyCell) {
     const LabRun run =
         runLabWith({"explain", "7", "--blocks", "2", "--board", "C../.A./...", "--top", "2"});

@@ -1,0 +1,100 @@
+#include "explain/timeline.h"
+
+#include <ctime>
+#include <optional>
+
+#include "cli/format.h"
+#include "driver/learner.h"
+#include "driver/training.h"
+
+namespace ttt::explain {
+
+using cli::format;
+
+namespace {
+
+// The two positions a test game puts first before the learner: the teacher's b2, and the
+// empty board.
+const std::vector<Board>& openings() {
+    static const std::vector<Board> positions = {testGameOpening(1), testGameOpening(2)};
+    return positions;
+}
+
+// Judges the learner at every block's close. A block closes at the start of the game after
+// its last, which the learner has learned from, so its statistics are the block's close.
+class Judgements final : public RunObserver {
+public:
+    explicit Judgements(std::vector<TimelineRow>& rows) : rows_(rows) {}
+    void judge(const Learner& learner) { judge_.emplace(learner); }
+
+    void blockClosed(const BlockReport& report) override {
+        std::vector<TableCell> cells;
+        const Evaluation evaluation = judge_->evaluate(openings(), cells);
+        rows_.push_back(TimelineRow{.report = report,
+                                    .quality = qualityOf(evaluation),
+                                    .answer = cells[0],
+                                    .opening = cells[1]});
+    }
+
+private:
+    std::vector<TimelineRow>& rows_;
+    std::optional<LearnerJudge> judge_;
+};
+
+// The first block from which `cell` of every row is the last row's: the one it keeps.
+std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow::*cell) {
+    std::size_t from = rows.size() - 1;
+    while (from > 0 && rows[from - 1].*cell == rows.back().*cell) {
+        --from;
+    }
+    return from;
+}
+
+}  // namespace
+
+Timeline timelineOf(std::uint32_t second, std::int32_t blocks) {
+    Timeline timeline;
+    Judgements judgements(timeline.rows);
+    timeline.learner = std::make_unique<Learner>(
+        [second] { return static_cast<std::time_t>(second); }, &judgements);
+    judgements.judge(*timeline.learner);
+    trainUntilFinished(*timeline.learner, blocks);
+    // Nobody watches the learner once the run is over.
+    timeline.learner->observer = nullptr;
+    return timeline;
+}
+
+std::string timelineText(const std::vector<TimelineRow>& rows) {
+    std::string text =
+        cli::wrap(
+            "How it got there, block by block: its score against its teacher, its "
+            "losses in the block, the share of games that a random opponent wins, the "
+            "fewest moves in which some opponent beats it, the wins it misses and the "
+            "draws it throws away on the positions it can meet, its answer to the "
+            "teacher's b2 and its own opening. A * marks the block from which an "
+            "answer stays.") +
+        "\n"
+        "        score   block's  lost to  beaten   missed  thrown  answers  opens\n"
+        "block  not lost  losses   random      in     wins   draws   b2 with   with\n";
+    if (rows.empty()) {
+        return text;
+    }
+    const std::size_t answerKept = keptFrom(rows, &TimelineRow::answer);
+    const std::size_t openingKept = keptFrom(rows, &TimelineRow::opening);
+    for (std::size_t b = 0; b < rows.size(); ++b) {
+        const TimelineRow& row = rows[b];
+        const Quality& q = row.quality;
+        const std::string beaten = q.beatenIn > 0 ? std::to_string(q.beatenIn) : "never";
+        std::string line =
+            format("%5zu  %6d %%  %6d  %5d.%d %%  %6s  %7u  %6u  %6s%s  %5s%s", b + 1,
+                   row.report.percentNotLost, row.report.blockLosses, q.randomLoss / 10,
+                   q.randomLoss % 10, beaten.c_str(), q.missedWins, q.thrownDraws,
+                   cellName(row.answer).c_str(), b == answerKept ? "*" : " ",
+                   cellName(row.opening).c_str(), b == openingKept ? "*" : " ");
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    return text;
+}
+
+}  // namespace ttt::explain

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/judging.h"
+#include "driver/learner.h"
+#include "driver/run_observer.h"
+#include "game/board.h"
+
+namespace ttt::explain {
+
+// How the learner of a start second got where it is: at the close of every test block, the
+// program's score report, the learner's figures against every opponent (as evaluate finds
+// them), its answer to the teacher's opening in the centre and its own opening move.
+struct TimelineRow {
+    BlockReport report;
+    Quality quality;
+    TableCell answer{0};   // to the teacher's b2
+    TableCell opening{0};  // on the empty board
+};
+
+// Trains the learner of `second` as tictactoe-learner does, for `blocks` test blocks, and
+// judges it at the close of each: the rows, and the learner as it stands at the end.
+struct Timeline {
+    std::unique_ptr<Learner> learner;
+    std::vector<TimelineRow> rows;
+};
+Timeline timelineOf(std::uint32_t second, std::int32_t blocks);
+
+// The rows as a table that fits the terminal, with a mark at the first block from which an
+// answer stays the one it keeps to the end.
+std::string timelineText(const std::vector<TimelineRow>& rows);
+
+}  // namespace ttt::explain
