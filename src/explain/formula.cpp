@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "game/board.h"
 
@@ -48,6 +49,204 @@ std::string formulaText(const SubjectPool& pool, PoolIndex index, int depth) {
     std::string text;
     append(text, pool, index, 1, depth);
     return text;
+}
+
+namespace {
+
+Formula constant(bool value) {
+    return Formula{.kind = value ? Formula::Kind::True : Formula::Kind::False,
+                   .subject = 0,
+                   .op = OpNot,
+                   .operands = {}};
+}
+
+bool isConstant(const Formula& f, bool value) {
+    return f.kind == (value ? Formula::Kind::True : Formula::Kind::False);
+}
+
+Formula negation(Formula f) {
+    if (f.kind == Formula::Kind::Not) {
+        return std::move(f.operands[0]);
+    }
+    if (f.kind == Formula::Kind::True || f.kind == Formula::Kind::False) {
+        return constant(f.kind == Formula::Kind::False);
+    }
+    return Formula{
+        .kind = Formula::Kind::Not, .subject = 0, .op = OpNot, .operands = {std::move(f)}};
+}
+
+// Whether one is the other's negation.
+bool opposite(const Formula& a, const Formula& b) {
+    return (a.kind == Formula::Kind::Not && a.operands[0] == b) ||
+           (b.kind == Formula::Kind::Not && b.operands[0] == a);
+}
+
+// Whether both say that one cell holds two different marks, which no board has.
+bool twoMarksInOneCell(const Formula& a, const Formula& b) {
+    return a.kind == Formula::Kind::Cell && b.kind == Formula::Kind::Cell &&
+           a.subject % CellCount == b.subject % CellCount && a.subject != b.subject;
+}
+
+// Whether `f` is `op` with `part` as one of its operands.
+bool hasOperand(const Formula& f, SubjectOp op, const Formula& part) {
+    return f.kind == Formula::Kind::Binary && f.op == op &&
+           (f.operands[0] == part || f.operands[1] == part);
+}
+
+Formula binary(SubjectOp op, Formula a, Formula b) {
+    switch (op) {
+        case OpAnd:
+            if (isConstant(a, false) || isConstant(b, false) || opposite(a, b) ||
+                twoMarksInOneCell(a, b)) {
+                return constant(false);
+            }
+            if (isConstant(a, true) || a == b || hasOperand(b, OpOr, a)) {
+                return isConstant(a, true) ? b : a;
+            }
+            if (isConstant(b, true) || hasOperand(a, OpOr, b)) {
+                return b == constant(true) ? a : b;
+            }
+            break;
+        case OpOr:
+            if (isConstant(a, true) || isConstant(b, true) || opposite(a, b)) {
+                return constant(true);
+            }
+            if (isConstant(a, false) || a == b || hasOperand(b, OpAnd, a)) {
+                return isConstant(a, false) ? b : a;
+            }
+            if (isConstant(b, false) || hasOperand(a, OpAnd, b)) {
+                return isConstant(b, false) ? a : b;
+            }
+            break;
+        case OpXor:
+            if (a == b) {
+                return constant(false);
+            }
+            if (opposite(a, b)) {
+                return constant(true);
+            }
+            if (isConstant(a, false) || isConstant(b, false)) {
+                return isConstant(a, false) ? b : a;
+            }
+            if (isConstant(a, true) || isConstant(b, true)) {
+                return negation(isConstant(a, true) ? b : a);
+            }
+            break;
+        case OpEquiv:
+            if (a == b) {
+                return constant(true);
+            }
+            if (opposite(a, b)) {
+                return constant(false);
+            }
+            if (isConstant(a, true) || isConstant(b, true)) {
+                return isConstant(a, true) ? b : a;
+            }
+            if (isConstant(a, false) || isConstant(b, false)) {
+                return negation(isConstant(a, false) ? b : a);
+            }
+            break;
+        case OpImplies:
+            if (a == b || isConstant(a, false) || isConstant(b, true)) {
+                return constant(true);
+            }
+            if (isConstant(a, true)) {
+                return b;
+            }
+            if (isConstant(b, false)) {
+                return negation(a);
+            }
+            break;
+        case OpNot:
+            break;
+    }
+    return Formula{.kind = Formula::Kind::Binary,
+                   .subject = 0,
+                   .op = op,
+                   .operands = {std::move(a), std::move(b)}};
+}
+
+Formula build(const SubjectPool& pool, PoolIndex index, int level, int depth) {
+    const Subject& subject = pool[index];
+    if (subject.isBase()) {
+        return Formula{.kind = Formula::Kind::Cell, .subject = index, .op = OpNot, .operands = {}};
+    }
+    if (level > depth) {
+        return Formula{.kind = Formula::Kind::Cut, .subject = index, .op = OpNot, .operands = {}};
+    }
+    const auto op = static_cast<SubjectOp>(subject.code);
+    if (op == OpNot) {
+        return Formula{.kind = Formula::Kind::Not,
+                       .subject = 0,
+                       .op = OpNot,
+                       .operands = {build(pool, subject.left, level + 1, depth)}};
+    }
+    return Formula{.kind = Formula::Kind::Binary,
+                   .subject = 0,
+                   .op = op,
+                   .operands = {build(pool, subject.left, level + 1, depth),
+                                build(pool, subject.right, level + 1, depth)}};
+}
+
+void write(std::string& text, const Formula& f) {
+    switch (f.kind) {
+        case Formula::Kind::False:
+            text += "false";
+            return;
+        case Formula::Kind::True:
+            text += "true";
+            return;
+        case Formula::Kind::Cell:
+            text += cellName(TableCell(f.subject % CellCount));
+            text += '=';
+            text += MarkGlyphs[f.subject / CellCount];
+            return;
+        case Formula::Kind::Cut:
+            text += '#';
+            text += std::to_string(f.subject);
+            return;
+        case Formula::Kind::Not:
+            text += "not ";
+            write(text, f.operands[0]);
+            return;
+        case Formula::Kind::Binary:
+            text += '(';
+            write(text, f.operands[0]);
+            text += ' ';
+            text += OperatorWords[static_cast<std::size_t>(f.op)];
+            text += ' ';
+            write(text, f.operands[1]);
+            text += ')';
+            return;
+    }
+}
+
+}  // namespace
+
+Formula formulaOf(const SubjectPool& pool, PoolIndex index, int depth) {
+    return build(pool, index, 1, depth);
+}
+
+Formula simplified(const Formula& formula) {
+    switch (formula.kind) {
+        case Formula::Kind::Not:
+            return negation(simplified(formula.operands[0]));
+        case Formula::Kind::Binary:
+            return binary(formula.op, simplified(formula.operands[0]),
+                          simplified(formula.operands[1]));
+        default:
+            return formula;
+    }
+}
+
+std::string formulaText(const Formula& formula) {
+    std::string text;
+    write(text, formula);
+    return text;
+}
+
+std::string readableFormula(const SubjectPool& pool, PoolIndex index, int depth) {
+    return formulaText(simplified(formulaOf(pool, index, depth)));
 }
 
 }  // namespace ttt::explain

@@ -14,6 +14,7 @@
 #include "game/judge.h"
 #include "game/minimax.h"
 #include "game/positions.h"
+#include "subjects/encoding.h"
 
 namespace ttt::explain {
 
@@ -132,7 +133,7 @@ std::string recordText(const SubjectPool& pool, const RecordRead& record, std::u
     head.resize(11, ' ');
     head += "#" + std::to_string(record.subject);
     head.resize(Indent, ' ');
-    std::string text = wrap(head + formulaText(pool, record.subject, depth), LineWidth, Indent);
+    std::string text = wrap(head + readableFormula(pool, record.subject, depth), LineWidth, Indent);
     const std::string side = record.value ? "true" : "false";
     text += std::string(Indent, ' ') + side + " here: mean if " + side + " " +
             scoreText(record.mean) + ", from " + countOf(record.games, "game") + "\n";
@@ -172,6 +173,43 @@ std::string positionExplained(Learner& learner, const Board& board, std::size_t 
 }
 
 // Why the learner can never face `board`, or none when it can.
+std::string subjectExplained(Learner& learner, PoolIndex subject, int depth) {
+    const std::vector<Board>& faced = positionsLearnerFaces();
+    const std::vector<std::uint32_t> trueOn = truthCounts(learner.pool, faced);
+    std::string text = wrap("Subject #" + std::to_string(subject) + ": " +
+                                readableFormula(learner.pool, subject, depth),
+                            LineWidth, 4);
+    std::vector<std::string> examples;
+    for (const Board& position : faced) {
+        if (examples.size() == 3) {
+            break;
+        }
+        encodeBoard(position, learner.pool);
+        if (learner.pool.value(subject)) {
+            examples.push_back(positionText(position));
+        }
+    }
+    std::string holds = format("It holds on %u of the %zu positions that the learner can face",
+                               trueOn[subject], faced.size());
+    for (std::size_t i = 0; i < examples.size(); ++i) {
+        holds += (i == 0 ? ", such as " : ", ") + examples[i];
+    }
+    text += "\n" + wrap(holds + ".");
+    text +=
+        "\nIts records, cell by cell: the mean and the games of a move there while it held,\n"
+        "and while it did not.\n"
+        "          while true         while false\n"
+        "cell      mean   games       mean   games\n";
+    for (int t = 0; t < CellCount; ++t) {
+        const CellTable& table = *learner.cellTables[static_cast<std::size_t>(t)];
+        text +=
+            format("%-6s  %s  %6u     %s  %6u\n", cellName(TableCell(t)).c_str(),
+                   scoreText(table.meanTrue[subject]).c_str(), gamesBehind(table, subject, true),
+                   scoreText(table.meanFalse[subject]).c_str(), gamesBehind(table, subject, false));
+    }
+    return text;
+}
+
 std::optional<std::string> whyNotFaced(const Board& board) {
     if (learnerFaces(board)) {
         return std::nullopt;

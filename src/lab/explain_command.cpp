@@ -31,6 +31,7 @@ struct ExplainOptions {
     std::optional<std::uint32_t> top;    // none: 1, and only with --board
     std::optional<std::uint32_t> depth;  // none: 3, and only with --board
     bool timeline = false;
+    std::optional<std::uint32_t> subject;
 };
 
 constexpr std::uint32_t DefaultTop = 1;
@@ -58,6 +59,12 @@ const CommandLine<ExplainOptions> Line{
          .help = "with --board, show formulas to D levels, deeper parts as their pool index "
                  "#N, {range} (default 3)",
          .range = {1, 20}},
+        {.name = "--subject",
+         .valueName = "N",
+         .field = fieldOf<&ExplainOptions::subject>(),
+         .help = "show instead subject N of the pool: its formula simplified, to --depth "
+                 "levels, where it holds and its records on each cell",
+         .range = {0, MaxSubjects - 1}},
         {.name = "--timeline",
          .valueName = {},
          .field = fieldOf<&ExplainOptions::timeline>(),
@@ -97,11 +104,31 @@ Board boardOption(const std::string& text) {
 
 int explain(std::span<const std::string_view> args, const Environment& environment) {
     return cli::parseAndRun(Line, Help, args, environment, [&](const ExplainOptions& options) {
-        if (!options.board && (options.top || options.depth)) {
+        if (!options.board && (options.top || (options.depth && !options.subject))) {
             throw UsageError("explain", "--top and --depth go with --board");
+        }
+        if ((options.board ? 1 : 0) + (options.timeline ? 1 : 0) + (options.subject ? 1 : 0) > 1 &&
+            !(options.board && options.timeline)) {
+            throw UsageError("explain", "--board, --subject and --timeline go apart");
         }
         if (options.board && options.timeline) {
             throw UsageError("explain", "--board and --timeline go apart");
+        }
+        if (options.subject) {
+            const auto blocks = static_cast<std::int32_t>(options.blocks);
+            const std::unique_ptr<Learner> learner =
+                explain::trainedLearner(options.second, blocks);
+            if (*options.subject >= learner->pool.size()) {
+                throw UsageError("explain", "--subject " + std::to_string(*options.subject) +
+                                                " lies outside the pool's 0 to " +
+                                                std::to_string(learner->pool.size() - 1));
+            }
+            environment.out << explain::learnerHeading(options.second, blocks, *learner) + "\n" +
+                                   explain::subjectExplained(
+                                       *learner, static_cast<PoolIndex>(*options.subject),
+                                       static_cast<int>(options.depth.value_or(DefaultDepth)));
+            cli::finishOutput(environment.out);
+            return 0;
         }
         if (options.timeline) {
             const auto blocks = static_cast<std::int32_t>(options.blocks);

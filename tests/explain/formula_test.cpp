@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/learner.h"
+#include "game/positions.h"
+#include "subjects/encoded_positions.h"
 #include "support/fixtures.h"
 
 namespace ttt::explain {
@@ -44,6 +47,71 @@ TEST(Formula, ReadsAsLogicOverTheCellsCutAtItsDepth) {
     for (const Case& c : cases) {
         EXPECT_EQ(formulaText(pool, c.index, c.depth), c.text) << c.index << " at " << c.depth;
     }
+}
+
+// Each rule on a small pool: what the formula says, read as a person would write it.
+TEST(Formula, SimplifiedReadsAsAPersonWouldWriteIt) {
+    const SubjectPool pool = support::smallPool({
+        makeCompositeSubject(OpNot, 0, 0),        // 27: not a1=.
+        makeCompositeSubject(OpNot, 27, 0),       // 28: not not a1=.
+        makeCompositeSubject(OpAnd, 13, 13),      // 29: (b2=C and b2=C)
+        makeCompositeSubject(OpXor, 13, 13),      // 30: (b2=C xor b2=C)
+        makeCompositeSubject(OpOr, 0, 27),        // 31: (a1=. or not a1=.)
+        makeCompositeSubject(OpAnd, 22, 13),      // 32: (b2=A and b2=C): two marks in b2
+        makeCompositeSubject(OpOr, 13, 26),       // 33: (b2=C or c3=A)
+        makeCompositeSubject(OpAnd, 13, 33),      // 34: (b2=C and (b2=C or c3=A))
+        makeCompositeSubject(OpAnd, 32, 26),      // 35: ((b2=A and b2=C) and c3=A)
+        makeCompositeSubject(OpImplies, 26, 26),  // 36: (c3=A -> c3=A)
+        makeCompositeSubject(OpXor, 30, 26),      // 37: (false xor c3=A)
+        makeCompositeSubject(OpEquiv, 30, 26),    // 38: (false <-> c3=A)
+        makeCompositeSubject(OpNot, 28, 0),       // 39: not not not a1=.
+        makeCompositeSubject(OpAnd, 13, 26),      // 40: (b2=C and c3=A)
+        makeCompositeSubject(OpAnd, 13, 40),      // 41: no absorption: it says c3=A too
+    });
+    const struct {
+        PoolIndex index;
+        const char* text;
+    } cases[] = {
+        {28, "a1=."},
+        {29, "b2=C"},
+        {30, "false"},
+        {31, "true"},
+        {32, "false"},
+        {34, "b2=C"},
+        {35, "false"},
+        {36, "true"},
+        {37, "c3=A"},
+        {38, "not c3=A"},
+        {39, "not a1=."},
+        {33, "(b2=C or c3=A)"},
+        {41, "(b2=C and (b2=C and c3=A))"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readableFormula(pool, c.index, 20), c.text) << c.index;
+    }
+    EXPECT_EQ(readableFormula(pool, 34, 1), "(b2=C and #33)") << "a cut part stays as it is";
+}
+
+// Simplified, a formula keeps its truth on every position that the learner can face: for
+// thousands of the subjects of a generated pool, cut at five levels, the cut parts taking
+// their subjects' values.
+TEST(Formula, SimplifiedKeepsItsTruthOnEveryPosition) {
+    Learner learner(support::fixedClock(1767225600));
+    const std::vector<Board>& faced = positionsLearnerFaces();
+    const EncodedPositions encoded(learner.pool, faced);
+    std::size_t shorter = 0;
+    for (std::size_t index = BaseSubjectCount; index < learner.pool.size(); index += 3) {
+        const auto subject = static_cast<PoolIndex>(index);
+        const Formula formula = formulaOf(learner.pool, subject, 5);
+        const Formula simple = simplified(formula);
+        shorter += formulaText(simple).size() < formulaText(formula).size();
+        for (std::size_t p = 0; p < faced.size(); ++p) {
+            const auto cut = [&](PoolIndex j) { return encoded.value(j, p); };
+            ASSERT_EQ(holds(simple, faced[p], cut), encoded.value(subject, p))
+                << index << ": " << formulaText(simple) << " from " << formulaText(formula);
+        }
+    }
+    EXPECT_GT(shorter, 100u) << "the rules find something to simplify";
 }
 
 }  // namespace

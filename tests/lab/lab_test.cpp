@@ -258,6 +258,25 @@ TEST(Lab, ExplainsTimelineJudgesEachBlockAsEvaluateDoes) {
     EXPECT_EQ(block, 4);
 }
 
+// One subject: its formula as a person reads it, where it holds, and its records on every
+// cell; a subject beyond the learner's pool is refused with the pool's range.
+TEST(Lab, ExplainOfASubjectShowsItsFormulaWhereItHoldsAndItsRecords) {
+    const LabRun run = runLabWith({"explain", "7", "--blocks", "1", "--subject", "4"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.out.find("\nSubject #4: b2=.\n"), std::string::npos) << run.out;
+    // b2 is empty on the positions with no mark there.
+    EXPECT_NE(run.out.find("It holds on 1883 of the 4520 positions"), std::string::npos) << run.out;
+    for (const char* cell : {"\na1 ", "\nb2 ", "\nc3 "}) {
+        EXPECT_NE(run.out.find(cell), std::string::npos) << cell;
+    }
+    expectLinesFit(run.out);
+    const LabRun beyond = runLabWith({"explain", "7", "--blocks", "1", "--subject", "8026"});
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_TRUE(beyond.errors.starts_with(
+        "tictactoe-lab explain: --subject 8026 lies outside the pool's 0 to "))
+        << beyond.errors;
+}
+
 TEST(Lab, ExplainOfABoardShowsTheRecordsBehindEveryEmptyCell) {
     const LabRun run =
         runLabWith({"explain", "7", "--blocks", "2", "--board", "C../.A./...", "--top", "2"});
