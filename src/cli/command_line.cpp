@@ -205,32 +205,25 @@ std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
             if (asksForHelp(name)) {
                 fail(command, "option " + quoted(name) + " takes no value");
             }
-            const auto flag = std::find_if(table.begin(), table.end(), [&](const OptionEntry& o) {
-                return o.name == name && o.takes == OptionEntry::Takes::Nothing;
-            });
-            if (flag != table.end()) {
-                const auto index = static_cast<std::size_t>(flag - table.begin());
-                if (attached) {
-                    fail(command, "option " + quoted(name) + " takes no value");
-                }
-                if (seen[index]) {
-                    fail(command, "option " + quoted(name) + " is given twice");
-                }
-                seen[index] = true;
-                given.push_back(GivenValue{.entry = index, .number = 0, .text = {}, .shard = {}});
-                continue;
-            }
             const auto entry = std::find_if(table.begin(), table.end(), [&](const OptionEntry& o) {
                 return !o.isOperand() && o.name == name;
             });
             if (entry == table.end()) {
                 fail(command, "unknown option " + quoted(name));
             }
+            const bool flag = entry->takes == OptionEntry::Takes::Nothing;
+            if (flag && attached) {
+                fail(command, "option " + quoted(name) + " takes no value");
+            }
             const auto index = static_cast<std::size_t>(entry - table.begin());
             if (seen[index]) {
                 fail(command, "option " + quoted(name) + " is given twice");
             }
             seen[index] = true;
+            if (flag) {
+                given.push_back(GivenValue{.entry = index, .number = 0, .text = {}, .shard = {}});
+                continue;
+            }
             // A value that begins with "--" is taken for the next option: the value is missing.
             const bool valueFollows = at + 1 < args.size() && !args[at + 1].starts_with("--");
             if (attached ? attached->empty() : !valueFollows) {

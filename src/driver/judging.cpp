@@ -85,4 +85,13 @@ Evaluation LearnerJudge::evaluate(std::span<const Board> positions,
     });
 }
 
+void BlockRecorder::blockClosed(const BlockReport& report) {
+    reports.push_back(report);
+    if (judge_) {
+        std::vector<TableCell> on;
+        quality.push_back(qualityOf(judge_->evaluate(positions_, on)));
+        cells.push_back(std::move(on));
+    }
+}
+
 }  // namespace ttt

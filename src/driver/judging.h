@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "driver/learner.h"
+#include "driver/run_observer.h"
 #include "game/evaluation.h"
 #include "subjects/encoded_positions.h"
 
@@ -44,6 +48,31 @@ public:
 private:
     const Learner& learner_;
     EncodedPositions positions_;
+};
+
+// Watches a run: keeps the pool's size and every test block's score report, and once told
+// of the learner, judges it at every block's close (its Quality, and the greedy move's
+// cells on `positions`). A block closes at the start of the game after its last, which the
+// learner has learned from, so its statistics are those of the block's close; the judge
+// encodes positions into nothing of the learner's, so the run goes on as it would.
+class BlockRecorder final : public RunObserver {
+public:
+    explicit BlockRecorder(std::vector<Board> positions = {}) : positions_(std::move(positions)) {}
+
+    // Judges `learner`, the run's, from the next block's close on.
+    void judge(const Learner& learner) { judge_.emplace(learner); }
+
+    void poolGenerated(std::size_t size) override { subjects = size; }
+    void blockClosed(const BlockReport& report) override;
+
+    std::size_t subjects = 0;
+    std::vector<BlockReport> reports;
+    std::vector<Quality> quality;               // per block, once judged
+    std::vector<std::vector<TableCell>> cells;  // per block, once judged, on the positions
+
+private:
+    std::vector<Board> positions_;
+    std::optional<LearnerJudge> judge_;
 };
 
 }  // namespace ttt

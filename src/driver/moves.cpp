@@ -31,9 +31,7 @@ void exploratoryMove(Learner& learner) {
 }
 
 void greedyMove(Learner& learner) {
-    encodeBoard(learner.board, learner.pool);
-    placeLearnerMark(learner,
-                     chooseGreedyCell(learner.board, learner.cellTables, learner.pool.values()));
+    placeLearnerMark(learner, toTable(greedyCellOn(learner, learner.board)));
 }
 
 BoardCell greedyCellOn(Learner& learner, const Board& board) {

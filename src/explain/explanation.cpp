@@ -41,11 +41,6 @@ std::vector<RecordRead> recordsBy(const CellTable& table, std::span<const std::u
     return records;
 }
 
-int marksOn(const Board& board) {
-    return static_cast<int>(std::count_if(board.begin(), board.end(),
-                                          [](std::uint8_t cell) { return cell != MarkEmpty; }));
-}
-
 }  // namespace
 
 std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks) {
@@ -119,8 +114,8 @@ Policy policyAgainstTeacher(SubjectPool& pool, const CellTables& tables) {
     }
     std::stable_sort(
         policy.lostDraws.begin(), policy.lostDraws.end(), [](const LostDraw& a, const LostDraw& b) {
-            const int marksA = marksOn(a.position);
-            const int marksB = marksOn(b.position);
+            const int marksA = CellCount - marksOf(a.position, MarkEmpty);
+            const int marksB = CellCount - marksOf(b.position, MarkEmpty);
             return marksA != marksB ? marksA < marksB
                                     : positionText(a.position) < positionText(b.position);
         });

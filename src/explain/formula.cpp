@@ -96,56 +96,42 @@ bool hasOperand(const Formula& f, SubjectOp op, const Formula& part) {
 Formula binary(SubjectOp op, Formula a, Formula b) {
     switch (op) {
         case OpAnd:
-            if (isConstant(a, false) || isConstant(b, false) || opposite(a, b) ||
-                twoMarksInOneCell(a, b)) {
-                return constant(false);
+        case OpOr: {
+            // The constant that decides either alone (false for and, true for or), and the
+            // operator whose operands it absorbs: x and (x or y) is x, x or (x and y) is x.
+            const bool deciding = op == OpOr;
+            const SubjectOp absorbed = op == OpAnd ? OpOr : OpAnd;
+            if (isConstant(a, deciding) || isConstant(b, deciding) || opposite(a, b) ||
+                (op == OpAnd && twoMarksInOneCell(a, b))) {
+                return constant(deciding);
             }
-            if (isConstant(a, true) || a == b || hasOperand(b, OpOr, a)) {
-                return isConstant(a, true) ? b : a;
+            if (isConstant(a, !deciding)) {
+                return b;
             }
-            if (isConstant(b, true) || hasOperand(a, OpOr, b)) {
-                return b == constant(true) ? a : b;
+            if (isConstant(b, !deciding) || a == b || hasOperand(b, absorbed, a)) {
+                return a;
             }
-            break;
-        case OpOr:
-            if (isConstant(a, true) || isConstant(b, true) || opposite(a, b)) {
-                return constant(true);
-            }
-            if (isConstant(a, false) || a == b || hasOperand(b, OpAnd, a)) {
-                return isConstant(a, false) ? b : a;
-            }
-            if (isConstant(b, false) || hasOperand(a, OpAnd, b)) {
-                return isConstant(b, false) ? a : b;
+            if (hasOperand(a, absorbed, b)) {
+                return b;
             }
             break;
+        }
         case OpXor:
-            if (a == b) {
-                return constant(false);
+        case OpEquiv: {
+            // x <-> y is not (x xor y): equal operands make equiv true and xor false, and
+            // the constant that leaves the other operand as it is, true for equiv.
+            const bool same = op == OpEquiv;
+            if (a == b || opposite(a, b)) {
+                return constant(a == b ? same : !same);
             }
-            if (opposite(a, b)) {
-                return constant(true);
+            if (isConstant(a, same) || isConstant(b, same)) {
+                return isConstant(a, same) ? b : a;
             }
-            if (isConstant(a, false) || isConstant(b, false)) {
-                return isConstant(a, false) ? b : a;
-            }
-            if (isConstant(a, true) || isConstant(b, true)) {
-                return negation(isConstant(a, true) ? b : a);
-            }
-            break;
-        case OpEquiv:
-            if (a == b) {
-                return constant(true);
-            }
-            if (opposite(a, b)) {
-                return constant(false);
-            }
-            if (isConstant(a, true) || isConstant(b, true)) {
-                return isConstant(a, true) ? b : a;
-            }
-            if (isConstant(a, false) || isConstant(b, false)) {
-                return negation(isConstant(a, false) ? b : a);
+            if (isConstant(a, !same) || isConstant(b, !same)) {
+                return negation(isConstant(a, !same) ? b : a);
             }
             break;
+        }
         case OpImplies:
             if (a == b || isConstant(a, false) || isConstant(b, true)) {
                 return constant(true);

@@ -14,7 +14,7 @@
 #include "game/judge.h"
 #include "game/minimax.h"
 #include "game/positions.h"
-#include "subjects/encoding.h"
+#include "subjects/encoded_positions.h"
 
 namespace ttt::explain {
 
@@ -173,24 +173,24 @@ std::string positionExplained(Learner& learner, const Board& board, std::size_t 
 }
 
 // Why the learner can never face `board`, or none when it can.
-std::string subjectExplained(Learner& learner, PoolIndex subject, int depth) {
+std::string subjectExplained(const Learner& learner, PoolIndex subject, int depth) {
     const std::vector<Board>& faced = positionsLearnerFaces();
-    const std::vector<std::uint32_t> trueOn = truthCounts(learner.pool, faced);
+    const EncodedPositions encoded(learner.pool, faced);
     std::string text = wrap("Subject #" + std::to_string(subject) + ": " +
                                 readableFormula(learner.pool, subject, depth),
                             LineWidth, 4);
+    std::uint32_t trueOn = 0;
     std::vector<std::string> examples;
-    for (const Board& position : faced) {
-        if (examples.size() == 3) {
-            break;
-        }
-        encodeBoard(position, learner.pool);
-        if (learner.pool.value(subject)) {
-            examples.push_back(positionText(position));
+    for (std::size_t p = 0; p < faced.size(); ++p) {
+        if (encoded.value(subject, p)) {
+            ++trueOn;
+            if (examples.size() < 3) {
+                examples.push_back(positionText(faced[p]));
+            }
         }
     }
     std::string holds = format("It holds on %u of the %zu positions that the learner can face",
-                               trueOn[subject], faced.size());
+                               trueOn, faced.size());
     for (std::size_t i = 0; i < examples.size(); ++i) {
         holds += (i == 0 ? ", such as " : ", ") + examples[i];
     }

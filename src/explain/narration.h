@@ -30,7 +30,7 @@ std::string positionExplained(Learner& learner, const Board& board, std::size_t 
 // One subject of the learner's pool: its formula simplified to `depth` levels, the positions
 // that the learner can face where it holds (their number and a few of them), and its
 // records in the nine cells' tables.
-std::string subjectExplained(Learner& learner, PoolIndex subject, int depth);
+std::string subjectExplained(const Learner& learner, PoolIndex subject, int depth);
 
 // Why the learner can never face `board`, or none when it can: "holds three in a row".
 std::optional<std::string> whyNotFaced(const Board& board);

@@ -1,45 +1,17 @@
 #include "explain/timeline.h"
 
 #include <ctime>
-#include <optional>
 
 #include "cli/format.h"
 #include "driver/learner.h"
 #include "driver/training.h"
+#include "explain/explanation.h"
 
 namespace ttt::explain {
 
 using cli::format;
 
 namespace {
-
-// The two positions a test game puts first before the learner: the teacher's b2, and the
-// empty board.
-const std::vector<Board>& openings() {
-    static const std::vector<Board> positions = {testGameOpening(1), testGameOpening(2)};
-    return positions;
-}
-
-// Judges the learner at every block's close. A block closes at the start of the game after
-// its last, which the learner has learned from, so its statistics are the block's close.
-class Judgements final : public RunObserver {
-public:
-    explicit Judgements(std::vector<TimelineRow>& rows) : rows_(rows) {}
-    void judge(const Learner& learner) { judge_.emplace(learner); }
-
-    void blockClosed(const BlockReport& report) override {
-        std::vector<TableCell> cells;
-        const Evaluation evaluation = judge_->evaluate(openings(), cells);
-        rows_.push_back(TimelineRow{.report = report,
-                                    .quality = qualityOf(evaluation),
-                                    .answer = cells[0],
-                                    .opening = cells[1]});
-    }
-
-private:
-    std::vector<TimelineRow>& rows_;
-    std::optional<LearnerJudge> judge_;
-};
 
 // The first block from which `cell` of every row is the last row's: the one it keeps.
 std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow::*cell) {
@@ -54,11 +26,19 @@ std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow
 
 Timeline timelineOf(std::uint32_t second, std::int32_t blocks) {
     Timeline timeline;
-    Judgements judgements(timeline.rows);
-    timeline.learner = std::make_unique<Learner>(
-        [second] { return static_cast<std::time_t>(second); }, &judgements);
-    judgements.judge(*timeline.learner);
+    // The two positions that a test game puts first before the learner: the teacher's b2,
+    // and the empty board.
+    BlockRecorder recorder(testOpenings());
+    timeline.learner =
+        std::make_unique<Learner>([second] { return static_cast<std::time_t>(second); }, &recorder);
+    recorder.judge(*timeline.learner);
     trainUntilFinished(*timeline.learner, blocks);
+    for (std::size_t b = 0; b < recorder.reports.size(); ++b) {
+        timeline.rows.push_back(TimelineRow{.report = recorder.reports[b],
+                                            .quality = recorder.quality[b],
+                                            .answer = recorder.cells[b][0],
+                                            .opening = recorder.cells[b][1]});
+    }
     // Nobody watches the learner once the run is over.
     timeline.learner->observer = nullptr;
     return timeline;

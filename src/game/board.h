@@ -85,6 +85,33 @@ constexpr Board withMark(const Board& board, TableCell cell, Mark mark) {
     return withMark(board, toBoard(cell), mark);
 }
 
+// The cells of `board` that hold `mark`.
+constexpr int marksOf(const Board& board, Mark mark) {
+    int count = 0;
+    for (const std::uint8_t cell : board) {
+        count += cell == mark;
+    }
+    return count;
+}
+
+// Every board as a number in base 3, board index 0 the lowest digit: 0 to BoardNumbers - 1,
+// and back.
+inline constexpr int BoardNumbers = 19683;  // 3^9
+constexpr int boardNumber(const Board& board) {
+    int number = 0;
+    for (int k = CellCount - 1; k >= 0; --k) {
+        number = number * MarkCount + board[static_cast<std::size_t>(k)];
+    }
+    return number;
+}
+constexpr Board boardOfNumber(int number) {
+    Board board{};
+    for (int k = 0; k < CellCount; ++k, number /= MarkCount) {
+        board[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(number % MarkCount);
+    }
+    return board;
+}
+
 // A cell by its column on the screen, a, b or c from the left, and its row, 1, 2 or 3 from
 // the top: "a1" is the top left cell, "b2" the centre; in table order a1 b1 c1 a2 ... c3.
 inline std::string cellName(TableCell cell) {

@@ -10,38 +10,24 @@ namespace ttt {
 
 namespace {
 
-// Every board as a number in base 3, board index 0 the lowest digit.
-constexpr int BoardCodes = 19683;  // 3^9
-constexpr int NoBeating = 99;      // more opponent moves than any game has
-
-int codeOf(const Board& board) {
-    int code = 0;
-    for (int k = CellCount - 1; k >= 0; --k) {
-        code = code * MarkCount + board[static_cast<std::size_t>(k)];
-    }
-    return code;
-}
+constexpr int NoBeating = 99;  // more opponent moves than any game has
 
 // The boards that a game can reach, the marks of the two players apart by one at most,
-// numbered densely by board code, so that what a walk remembers per position stays small;
+// numbered densely by board number, so that what a walk remembers per position stays small;
 // -1 for the others.
 struct DenseBoards {
-    std::vector<int> index = std::vector<int>(BoardCodes, -1);
+    std::vector<int> index = std::vector<int>(BoardNumbers, -1);
     int count = 0;
 };
 
 const DenseBoards& denseBoards() {
     static const DenseBoards dense = [] {
         DenseBoards boards;
-        for (int code = 0; code < BoardCodes; ++code) {
-            int difference = 0;
-            for (int rest = code, k = 0; k < CellCount; ++k, rest /= MarkCount) {
-                difference += rest % MarkCount == MarkTeacher   ? 1
-                              : rest % MarkCount == MarkLearner ? -1
-                                                                : 0;
-            }
+        for (int number = 0; number < BoardNumbers; ++number) {
+            const Board board = boardOfNumber(number);
+            const int difference = marksOf(board, MarkTeacher) - marksOf(board, MarkLearner);
             if (difference >= -1 && difference <= 1) {
-                boards.index[static_cast<std::size_t>(code)] = boards.count++;
+                boards.index[static_cast<std::size_t>(number)] = boards.count++;
             }
         }
         return boards;
@@ -49,19 +35,15 @@ const DenseBoards& denseBoards() {
     return dense;
 }
 
-int marksOn(const Board& board) {
-    return static_cast<int>(CellCount - std::count(board.begin(), board.end(), MarkEmpty));
-}
-
 // The value of a position for the side to move under perfect play, +1 a win, 0 a draw and
 // -1 a loss, by a minimax search of the rest of the game that remembers every position: a
 // won game scores the same however late it is won, as the teacher scores it.
 class PerfectValues {
 public:
-    PerfectValues() : values_(2 * BoardCodes, Unknown) {}
+    PerfectValues() : values_(2 * BoardNumbers, Unknown) {}
 
     int value(const Board& board, Mark mover) {
-        const int slot = 2 * codeOf(board) + (mover == MarkLearner ? 1 : 0);
+        const int slot = 2 * boardNumber(board) + (mover == MarkLearner ? 1 : 0);
         if (values_[static_cast<std::size_t>(slot)] != Unknown) {
             return values_[static_cast<std::size_t>(slot)];
         }
@@ -91,7 +73,7 @@ private:
 const std::vector<std::int8_t>& outcomeTable() {
     // Per position the learner faces and per cell: the outcome of its mark there, or -1.
     static const std::vector<std::int8_t> table = [] {
-        std::vector<std::int8_t> outcomes(static_cast<std::size_t>(BoardCodes) * CellCount, -1);
+        std::vector<std::int8_t> outcomes(static_cast<std::size_t>(BoardNumbers) * CellCount, -1);
         PerfectValues values;
         for (const Board& board : positionsLearnerFaces()) {
             for (int k = 0; k < CellCount; ++k) {
@@ -107,7 +89,7 @@ const std::vector<std::int8_t>& outcomeTable() {
                 const Outcome outcome = teacher > 0   ? OutcomeLoss
                                         : teacher < 0 ? OutcomeWin
                                                       : OutcomeDraw;
-                outcomes[static_cast<std::size_t>(codeOf(board) * CellCount + k)] =
+                outcomes[static_cast<std::size_t>(boardNumber(board) * CellCount + k)] =
                     static_cast<std::int8_t>(outcome);
             }
         }
@@ -127,7 +109,7 @@ public:
           shares_(2 * static_cast<std::size_t>(dense_.count)),
           sharesKnown_(2 * static_cast<std::size_t>(dense_.count), false),
           fewest_(2 * static_cast<std::size_t>(dense_.count), -1),
-          reached_(BoardCodes, 0) {}
+          reached_(BoardNumbers, 0) {}
 
     Evaluation evaluate() {
         Evaluation evaluation;
@@ -140,32 +122,24 @@ public:
         evaluation.beatenWhenOpponentOpens = beating(MarkTeacher);
         reach(EmptyBoard, MarkLearner);
         reach(EmptyBoard, MarkTeacher);
-        for (int code = 0; code < BoardCodes; ++code) {
+        for (int code = 0; code < BoardNumbers; ++code) {
             if (reached_[static_cast<std::size_t>(code)] != 0) {
                 ++evaluation.reached;
-                judgeMoves(boardOf(code), evaluation);
+                judgeMoves(boardOfNumber(code), evaluation);
             }
         }
         for (auto* mistakes : {&evaluation.missedWins, &evaluation.thrownDraws}) {
-            std::stable_sort(mistakes->begin(), mistakes->end(),
-                             [](const Mistake& x, const Mistake& y) {
-                                 return marksOn(x.position) < marksOn(y.position);
-                             });
+            std::stable_sort(
+                mistakes->begin(), mistakes->end(), [](const Mistake& x, const Mistake& y) {
+                    return marksOf(x.position, MarkEmpty) > marksOf(y.position, MarkEmpty);
+                });
         }
         return evaluation;
     }
 
 private:
-    static Board boardOf(int code) {
-        Board board{};
-        for (int k = 0; k < CellCount; ++k, code /= MarkCount) {
-            board[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(code % MarkCount);
-        }
-        return board;
-    }
-
     std::size_t denseOf(const Board& board) const {
-        const int dense = dense_.index[static_cast<std::size_t>(codeOf(board))];
+        const int dense = dense_.index[static_cast<std::size_t>(boardNumber(board))];
         assert(dense >= 0);
         return static_cast<std::size_t>(dense);
     }
@@ -187,11 +161,9 @@ private:
         return moves_[static_cast<std::size_t>(slot)];
     }
 
-    // The opponent's moves: every empty cell.
-    static PlayerMoves everyEmptyCell(const Board& board) { return randomMoves(board); }
-
     PlayerMoves movesOf(const Board& board, Mark mover) {
-        return mover == MarkLearner ? movesOn(board) : everyEmptyCell(board);
+        // The opponent may take any empty cell.
+        return mover == MarkLearner ? movesOn(board) : randomMoves(board);
     }
 
     // The shares for the player of an open position with `mover` to move, when the
@@ -279,9 +251,7 @@ private:
             std::optional<TableCell> chosen;
             for (int t = 0; t < CellCount && !chosen; ++t) {
                 const BoardCell cell = toBoard(TableCell(t));
-                const bool offered =
-                    std::find(options.cells.begin(), options.cells.begin() + options.count, cell) !=
-                    options.cells.begin() + options.count;
+                const bool offered = options.contains(cell);
                 const int counted = mover == MarkTeacher ? 1 : 0;
                 if (offered && fewestAfter(board, cell, mover) == left) {
                     chosen = TableCell(t);
@@ -299,7 +269,7 @@ private:
     // Marks every position that the player faces on some line of play.
     void reach(const Board& board, Mark mover) {
         if (mover == MarkLearner) {
-            const auto code = static_cast<std::size_t>(codeOf(board));
+            const auto code = static_cast<std::size_t>(boardNumber(board));
             if (reached_[code]) {
                 return;
             }
@@ -329,8 +299,7 @@ private:
         std::optional<TableCell> worse;
         for (int t = 0; t < CellCount && !worse; ++t) {
             const BoardCell cell = toBoard(TableCell(t));
-            const bool taken = std::find(moves.cells.begin(), moves.cells.begin() + moves.count,
-                                         cell) != moves.cells.begin() + moves.count;
+            const bool taken = moves.contains(cell);
             const Outcome outcome = outcomes[static_cast<std::size_t>(t)];
             if (taken && ((best == OutcomeWin && outcome != OutcomeWin) ||
                           (best == OutcomeDraw && outcome == OutcomeLoss))) {
@@ -395,7 +364,7 @@ PlayerMoves perfectMoves(const Board& position) {
 
 Outcome perfectOutcome(const Board& position, BoardCell cell) {
     const std::int8_t outcome =
-        outcomeTable()[static_cast<std::size_t>(codeOf(position) * CellCount + cell.index)];
+        outcomeTable()[static_cast<std::size_t>(boardNumber(position) * CellCount + cell.index)];
     assert(outcome >= 0 && "a position the learner faces, and an empty cell");
     return static_cast<Outcome>(outcome);
 }

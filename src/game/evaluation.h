@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -24,6 +25,9 @@ struct PlayerMoves {
                                            BoardCell(0), BoardCell(0), BoardCell(0)};
     int count = 0;
     void add(BoardCell cell) { cells[static_cast<std::size_t>(count++)] = cell; }
+    bool contains(BoardCell cell) const {
+        return std::find(cells.begin(), cells.begin() + count, cell) != cells.begin() + count;
+    }
 };
 
 // A player: its moves on each position it faces, which must be empty cells. The evaluation

@@ -10,14 +10,6 @@ namespace ttt {
 
 namespace {
 
-int marksOf(const Board& board, Mark mark) {
-    int count = 0;
-    for (const std::uint8_t cell : board) {
-        count += cell == mark;
-    }
-    return count;
-}
-
 void walk(const Board& board, std::set<Board>& seen, std::vector<Board>& met) {
     if (!seen.insert(board).second) {
         return;
@@ -49,21 +41,9 @@ bool learnerFaces(const Board& board) {
 
 const std::vector<Board>& positionsLearnerFaces() {
     static const std::vector<Board> faced = [] {
-        // Every cell holds one of the marks.
-        constexpr int Boards = [] {
-            int boards = 1;
-            for (int cell = 0; cell < CellCount; ++cell) {
-                boards *= MarkCount;
-            }
-            return boards;
-        }();
         std::vector<Board> found;
-        for (int number = 0; number < Boards; ++number) {
-            Board board;
-            for (int cell = 0, rest = number; cell < CellCount; ++cell, rest /= MarkCount) {
-                board[cell] = static_cast<std::uint8_t>(rest % MarkCount);
-            }
-            if (learnerFaces(board)) {
+        for (int number = 0; number < BoardNumbers; ++number) {
+            if (const Board board = boardOfNumber(number); learnerFaces(board)) {
                 found.push_back(board);
             }
         }
@@ -73,24 +53,15 @@ const std::vector<Board>& positionsLearnerFaces() {
 }
 
 int facedIndex(const Board& board) {
-    // By board number in base 3, board index 0 the lowest digit.
     static const std::vector<int> indices = [] {
-        std::vector<int> byNumber(19683, -1);
+        std::vector<int> byNumber(BoardNumbers, -1);
         const std::vector<Board>& faced = positionsLearnerFaces();
         for (std::size_t i = 0; i < faced.size(); ++i) {
-            int number = 0;
-            for (int k = CellCount - 1; k >= 0; --k) {
-                number = number * MarkCount + faced[i][static_cast<std::size_t>(k)];
-            }
-            byNumber[static_cast<std::size_t>(number)] = static_cast<int>(i);
+            byNumber[static_cast<std::size_t>(boardNumber(faced[i]))] = static_cast<int>(i);
         }
         return byNumber;
     }();
-    int number = 0;
-    for (int k = CellCount - 1; k >= 0; --k) {
-        number = number * MarkCount + board[static_cast<std::size_t>(k)];
-    }
-    return indices[static_cast<std::size_t>(number)];
+    return indices[static_cast<std::size_t>(boardNumber(board))];
 }
 
 Outcome outcomeOfMove(const Board& board, BoardCell cell) {

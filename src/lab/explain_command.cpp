@@ -107,15 +107,22 @@ int explain(std::span<const std::string_view> args, const Environment& environme
         if (!options.board && (options.top || (options.depth && !options.subject))) {
             throw UsageError("explain", "--top and --depth go with --board");
         }
-        if ((options.board ? 1 : 0) + (options.timeline ? 1 : 0) + (options.subject ? 1 : 0) > 1 &&
-            !(options.board && options.timeline)) {
-            throw UsageError("explain", "--board, --subject and --timeline go apart");
-        }
         if (options.board && options.timeline) {
             throw UsageError("explain", "--board and --timeline go apart");
         }
-        if (options.subject) {
-            const auto blocks = static_cast<std::int32_t>(options.blocks);
+        if (options.subject && (options.board || options.timeline)) {
+            throw UsageError("explain", "--board, --subject and --timeline go apart");
+        }
+        const std::optional<Board> board =
+            options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
+        const auto blocks = static_cast<std::int32_t>(options.blocks);
+        const int depth = static_cast<int>(options.depth.value_or(DefaultDepth));
+        std::string text;
+        if (options.timeline) {
+            const explain::Timeline timeline = explain::timelineOf(options.second, blocks);
+            text = explain::learnerHeading(options.second, blocks, *timeline.learner) + "\n" +
+                   explain::timelineText(timeline.rows);
+        } else if (options.subject) {
             const std::unique_ptr<Learner> learner =
                 explain::trainedLearner(options.second, blocks);
             if (*options.subject >= learner->pool.size()) {
@@ -123,34 +130,18 @@ int explain(std::span<const std::string_view> args, const Environment& environme
                                                 " lies outside the pool's 0 to " +
                                                 std::to_string(learner->pool.size() - 1));
             }
-            environment.out << explain::learnerHeading(options.second, blocks, *learner) + "\n" +
-                                   explain::subjectExplained(
-                                       *learner, static_cast<PoolIndex>(*options.subject),
-                                       static_cast<int>(options.depth.value_or(DefaultDepth)));
-            cli::finishOutput(environment.out);
-            return 0;
-        }
-        if (options.timeline) {
-            const auto blocks = static_cast<std::int32_t>(options.blocks);
-            const explain::Timeline timeline = explain::timelineOf(options.second, blocks);
-            environment.out << explain::learnerHeading(options.second, blocks, *timeline.learner) +
-                                   "\n" + explain::timelineText(timeline.rows);
-            cli::finishOutput(environment.out);
-            return 0;
-        }
-        const std::optional<Board> board =
-            options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
-        const auto blocks = static_cast<std::int32_t>(options.blocks);
-        const std::unique_ptr<Learner> learner = explain::trainedLearner(options.second, blocks);
-        std::string text =
-            explain::learnerHeading(options.second, blocks, *learner) +
-            explain::evaluationSummary(options.second, LearnerJudge(*learner).evaluate()) + "\n";
-        if (board) {
-            text +=
-                explain::positionExplained(*learner, *board, options.top.value_or(DefaultTop),
-                                           static_cast<int>(options.depth.value_or(DefaultDepth)));
+            text = explain::learnerHeading(options.second, blocks, *learner) + "\n" +
+                   explain::subjectExplained(*learner, static_cast<PoolIndex>(*options.subject),
+                                             depth);
         } else {
-            text += explain::gamesNow(*learner) + "\n" + explain::policyText(*learner);
+            const std::unique_ptr<Learner> learner =
+                explain::trainedLearner(options.second, blocks);
+            text = explain::learnerHeading(options.second, blocks, *learner) +
+                   explain::evaluationSummary(options.second, LearnerJudge(*learner).evaluate()) +
+                   "\n" +
+                   (board ? explain::positionExplained(*learner, *board,
+                                                       options.top.value_or(DefaultTop), depth)
+                          : explain::gamesNow(*learner) + "\n" + explain::policyText(*learner));
         }
         environment.out << text;
         cli::finishOutput(environment.out);

@@ -94,7 +94,7 @@ const CommandHelp Help{
 // The study of a request: its runs on many threads, folded into the statistics and written
 // to its files, with a progress line meanwhile, and its summary. Ctrl-C stops it after the
 // runs in flight.
-int runStudy(const StudyRequest& request, const Environment& environment) {
+int makeStudy(const StudyRequest& request, const Environment& environment) {
     study::StudyPlan plan;
     try {
         plan = study::planStudy(request, environment.now, environment.hardwareThreads);
@@ -162,7 +162,7 @@ int runStudy(const StudyRequest& request, const Environment& environment) {
 int study(std::span<const std::string_view> args, const Environment& environment) {
     return cli::parseAndRun(
         commandLine(environment.hardwareThreads), Help, args, environment,
-        [&](const StudyRequest& request) { return runStudy(request, environment); });
+        [&](const StudyRequest& request) { return makeStudy(request, environment); });
 }
 
 }  // namespace

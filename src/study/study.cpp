@@ -17,31 +17,6 @@ namespace ttt::study {
 
 namespace {
 
-// Keeps what a run reports of its pool and its blocks, and with a judge the quality figures
-// of the learner at every block's close.
-class Recorder final : public RunObserver {
-public:
-    explicit Recorder(RunRecord& record) : record_(record) {}
-    void poolGenerated(std::size_t subjects) override {
-        record_.subjects = static_cast<std::uint32_t>(subjects);
-    }
-    // A block closes at the start of the game after its last, which the learner has learned
-    // from: its statistics are those of the block's close. The judge encodes positions into
-    // nothing of the learner's, so the run goes on as it would.
-    void blockClosed(const BlockReport& report) override {
-        record_.blocks.push_back(report);
-        if (judge_) {
-            record_.quality.push_back(qualityOf(judge_->evaluate()));
-        }
-    }
-
-    void judge(const Learner& learner) { judge_.emplace(learner); }
-
-private:
-    RunRecord& record_;
-    std::optional<LearnerJudge> judge_;
-};
-
 // Runs that may stand finished, waiting for their turn, per thread: the window keeps the
 // memory of a study bounded however long it is.
 constexpr std::uint32_t WindowPerJob = 4;
@@ -50,8 +25,7 @@ constexpr std::uint32_t WindowPerJob = 4;
 // of `blocks`, watched by nobody but the recorder of its reports, and judged at every
 // block's close with `quality`.
 RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality) {
-    RunRecord record{.second = second, .subjects = 0, .blocks = {}, .quality = {}};
-    Recorder recorder(record);
+    BlockRecorder recorder;
     Learner learner([second] { return static_cast<std::time_t>(second); }, &recorder);
     if (quality) {
         recorder.judge(learner);
@@ -59,9 +33,12 @@ RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality) {
     // The reports' room is taken after the learner's, so that it stands above the learner's
     // tables on the thread's heap: the tables, freed, are then kept for the next run rather
     // than handed back to the system and faulted in again, page by page.
-    record.blocks.reserve(static_cast<std::size_t>(blocks));
+    recorder.reports.reserve(static_cast<std::size_t>(blocks));
     trainUntilFinished(learner, blocks);
-    return record;
+    return RunRecord{.second = second,
+                     .subjects = static_cast<std::uint32_t>(recorder.subjects),
+                     .blocks = std::move(recorder.reports),
+                     .quality = std::move(recorder.quality)};
 }
 
 }  // namespace
