@@ -22,8 +22,8 @@ inline constexpr int ExitInterrupted = 130;
 
 // What a command works with: the standard streams, whether the input is a
 // terminal, the file descriptors behind `in` and `out` (or -1), standard error again while it is a
-// terminal (for a progress line) or null, the current second and the machine's hardware
-// threads.
+// terminal (for a progress line) or null, the current second, the machine's hardware
+// threads, whether standard output is a terminal, and the environment's variables.
 struct Environment {
     std::istream& in;
     std::ostream& out;
@@ -34,6 +34,9 @@ struct Environment {
     std::ostream* terminal = nullptr;
     std::time_t now = 0;
     unsigned hardwareThreads = 1;
+    bool outputIsTerminal = false;
+    // The program's environment variables: the value of one, or null when it is not set.
+    const char* (*variable)(const char* name) = [](const char*) -> const char* { return nullptr; };
 };
 
 // What a command's manual page and completion are made of: the table of its command line

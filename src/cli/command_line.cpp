@@ -65,6 +65,15 @@ Shard shardOf(std::string_view command, std::string_view name, std::string_view 
                  .count = static_cast<std::uint32_t>(count)};
 }
 
+// "auto, always or never".
+std::string alternatives(std::span<const std::string> words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    }
+    return text;
+}
+
 GivenValue valueFor(std::string_view command, std::size_t entry, const OptionEntry& option,
                     std::string_view text) {
     const std::string_view name = option.name;
@@ -78,6 +87,11 @@ GivenValue valueFor(std::string_view command, std::size_t entry, const OptionEnt
             break;
         case OptionEntry::Takes::Text:
         case OptionEntry::Takes::Texts:
+            if (!option.words.empty() &&
+                std::find(option.words.begin(), option.words.end(), text) == option.words.end()) {
+                fail(command, quoted(name) + " must be " + alternatives(option.words) + ", not " +
+                                  quoted(text));
+            }
             value.text = std::string(text);
             break;
         case OptionEntry::Takes::Nothing:

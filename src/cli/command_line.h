@@ -59,6 +59,7 @@ struct OptionEntry {
     Takes takes = Takes::Text;
     Range range;       // of a whole number; of N for a shard
     std::string help;  // with its range and default filled in
+    std::vector<std::string> words;  // the values a text may take; empty: any text
     bool isOperand() const { return !name.starts_with('-'); }
 };
 
@@ -174,7 +175,8 @@ struct Option {
     std::string_view valueName;  // "N"; empty for an operand or a flag
     Field<Options> field;        // fieldOf<&Options::member>()
     std::string help;
-    Range range{};  // of a whole number; of N for a shard
+    Range range{};                        // of a whole number; of N for a shard
+    std::span<const std::string_view> words{};  // the values a text may take; empty: any text
 };
 
 // A command's table with its types: it parses a command line into Options.
@@ -193,6 +195,7 @@ public:
                 .range = option.range,
                 .help = fillInHelp(option.help, option.field.takes, option.range,
                                    option.field.defaultOf(defaults)),
+                .words = {option.words.begin(), option.words.end()},
             });
         }
     }

@@ -146,6 +146,7 @@ std::string bashCompletion(std::string_view program, std::span<const Command* co
         std::string options;
         std::string files;
         std::string values;
+        std::string choices;
         bool fileOperands = false;
         for (const OptionEntry& entry : doc.table) {
             if (entry.isOperand()) {
@@ -155,6 +156,13 @@ std::string bashCompletion(std::string_view program, std::span<const Command* co
             options += entry.name + " ";
             if (takesFile(entry)) {
                 files += (files.empty() ? "" : "|") + entry.name;
+            } else if (!entry.words.empty()) {
+                std::string words;
+                for (const std::string& word : entry.words) {
+                    words += (words.empty() ? "" : " ") + word;
+                }
+                choices += "                " + entry.name + ") COMPREPLY=($(compgen -W \"" +
+                           words + "\" -- \"$cur\")); return ;;\n";
             } else if (!entry.valueName.empty()) {
                 values += (values.empty() ? "" : "|") + entry.name;
             }
@@ -164,6 +172,7 @@ std::string bashCompletion(std::string_view program, std::span<const Command* co
             text +=
                 "                " + files + ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
         }
+        text += choices;
         if (!values.empty()) {
             text += "                " + values + ") return ;;\n";
         }

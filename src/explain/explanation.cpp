@@ -78,6 +78,33 @@ std::vector<RecordRead> lowestRecords(const CellTable& table, std::span<const st
     return recordsBy(table, values, count, [](float a, float b) { return a < b; });
 }
 
+Decision decisionOf(const Choice& choice, const CellTables& tables,
+                    std::span<const std::uint8_t> values) {
+    const auto high = [&](TableCell cell) {
+        return highestRecords(*tables[static_cast<std::size_t>(cell.index)], values, 1).front();
+    };
+    const auto low = [&](TableCell cell) {
+        return lowestRecords(*tables[static_cast<std::size_t>(cell.index)], values, 1).front();
+    };
+    const CellView& taken = choice.takenCell();
+    Decision decision{.taken = taken,
+                      .takenHigh = high(taken.cell),
+                      .takenLow = low(taken.cell),
+                      .runnerUp = std::nullopt,
+                      .runnerUpHigh = {},
+                      .runnerUpLow = {}};
+    for (const CellView& cell : choice.cells) {
+        if (cell.cell != taken.cell && (!decision.runnerUp || cell.score > decision.runnerUp->score)) {
+            decision.runnerUp = cell;
+        }
+    }
+    if (decision.runnerUp) {
+        decision.runnerUpHigh = high(decision.runnerUp->cell);
+        decision.runnerUpLow = low(decision.runnerUp->cell);
+    }
+    return decision;
+}
+
 std::vector<std::uint32_t> truthCounts(SubjectPool& pool, std::span<const Board> positions) {
     std::vector<std::uint32_t> counts(pool.size(), 0);
     for (const Board& position : positions) {

@@ -5,6 +5,7 @@
 #include "cli/format.h"
 #include "driver/training.h"
 #include "explain/notation.h"
+#include "explain/shading.h"
 
 namespace ttt::explain {
 
@@ -84,10 +85,21 @@ std::string namedBoard(const Board& board, std::string_view indent) {
     return text;
 }
 
-std::string scoreBoard(const Board& board, const Choice& choice, std::string_view indent) {
-    std::string text = columnHeads(indent, RowLabel, CellWidth + 1, CellWidth / 2);
+std::string scoreHeads(std::string_view indent) {
+    return columnHeads(indent, RowLabel, CellWidth + 1, CellWidth / 2);
+}
+
+std::string scoreRows(const Board& board, const Choice& choice,
+                      const std::array<std::string, BoardSide>& lefts, bool colour) {
+    float lowest = choice.cells.front().score;
+    float highest = lowest;
+    for (const CellView& cell : choice.cells) {
+        lowest = std::min(lowest, cell.score);
+        highest = std::max(highest, cell.score);
+    }
+    std::string text;
     for (int row = 0; row < BoardSide; ++row) {
-        std::string line = std::string(indent) + std::to_string(row + 1) + "  ";
+        std::string line = lefts[static_cast<std::size_t>(row)] + std::to_string(row + 1) + "  ";
         for (int column = 0; column < BoardSide; ++column) {
             const TableCell t(BoardSide * row + column);
             const auto cell = std::find_if(choice.cells.begin(), choice.cells.end(),
@@ -98,6 +110,9 @@ std::string scoreBoard(const Board& board, const Choice& choice, std::string_vie
             } else {
                 content = scoreText(cell->score) + " " + outcomeWord(cell->outcome);
                 content.resize(CellWidth - 2, ' ');
+                if (colour) {
+                    content = shadedText(shadeOf(cell->score, lowest, highest), content);
+                }
             }
             line += t == choice.taken ? "[" + content + "]" : " " + content + " ";
             line += ' ';
@@ -106,6 +121,12 @@ std::string scoreBoard(const Board& board, const Choice& choice, std::string_vie
         text += line + "\n";
     }
     return text;
+}
+
+std::string scoreBoard(const Board& board, const Choice& choice, std::string_view indent,
+                       bool colour) {
+    const std::string left(indent);
+    return scoreHeads(indent) + scoreRows(board, choice, {left, left, left}, colour);
 }
 
 }  // namespace ttt::explain

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -29,10 +30,19 @@ std::string outcomeWord(Outcome outcome);
 std::string namedBoard(const Board& board, std::string_view indent);
 
 // The board with every empty cell's score and outcome in its place and the cell taken in
-// brackets, each line begun by `indent`:
+// brackets, each line begun by `indent`, and with `colour` each score shaded among the
+// board's (see shadeOf) for a terminal:
 //         a             b             c
 //   1  +0.123 draw   -0.052 loss  [+0.377 draw]
 //   2       A             C        +0.021 loss
-std::string scoreBoard(const Board& board, const Choice& choice, std::string_view indent);
+std::string scoreBoard(const Board& board, const Choice& choice, std::string_view indent,
+                       bool colour = false);
+
+// The board's two parts apart, so that boards in a column may share their heads: the names
+// of the columns over rows begun by `indent`, and the rows, each begun by its text of
+// `lefts`, all of one width.
+std::string scoreHeads(std::string_view indent);
+std::string scoreRows(const Board& board, const Choice& choice,
+                      const std::array<std::string, BoardSide>& lefts, bool colour);
 
 }  // namespace ttt::explain

@@ -1,6 +1,7 @@
 #include "explain/narration.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <utility>
 #include <vector>
@@ -25,8 +26,9 @@ using cli::wrap;
 
 namespace {
 
-// The policy lists this many of the positions where the learner throws a draw away.
-constexpr std::size_t ListedLostDraws = 10;
+// The policy lists this many of the positions where the learner misses a win, and as many
+// where it throws a draw away.
+constexpr std::size_t ListedMistakes = 3;
 
 // How a move that a narration has just told of leaves the game: " and wins.", ": a draw."
 // or ".".
@@ -54,71 +56,161 @@ std::string resultLine(const Board& board) {
     }
 }
 
+// Why the learner's move of `decision` takes its cell, as a person says it, by the record
+// that made the larger part of the margin: the taken cell's high, "It takes c2, 0.015 above
+// b1: its high, +0.218 (#3265), tops b1's, +0.203", or the runner-up's low, "It takes a3,
+// 0.454 above a2: a2's low, -0.861 (#6462), is below a3's, -0.331".
+std::string decisionText(const Decision& decision) {
+    const std::string taken = cellName(decision.taken.cell);
+    if (!decision.runnerUp) {
+        return "It takes " + taken + ", the only empty cell";
+    }
+    const std::string other = cellName(decision.runnerUp->cell);
+    if (decision.taken.score == decision.runnerUp->score) {
+        return "It takes " + taken + ", level with " + other + " at " +
+               scoreText(decision.taken.score) +
+               ": of equal scores, the cell first in reading order goes";
+    }
+    std::string text = format("It takes %s, %.3f above %s: ", taken.c_str(), decision.margin(),
+                              other.c_str());
+    const auto record = [](const RecordRead& read) {
+        return scoreText(read.mean) + " (#" + std::to_string(read.subject) + ")";
+    };
+    if (decision.lowsPart() >= decision.highsPart()) {
+        return text + other + "'s low, " + record(decision.runnerUpLow) + ", is below " + taken +
+               "'s, " + scoreText(decision.takenLow.mean);
+    }
+    return text + "its high, " + record(decision.takenHigh) + ", tops " + other + "'s, " +
+           scoreText(decision.runnerUpHigh.mean);
+}
+
+// Where a score board of a game stands: beside its rows, what came before the position
+// and the position itself, and then the rows.
+constexpr std::size_t CaptionWidth = 16;
+
+std::array<std::string, BoardSide> captions(const std::string& before, const Board& board) {
+    std::array<std::string, BoardSide> lefts{"  " + before, "  " + positionText(board), ""};
+    for (std::string& left : lefts) {
+        left.resize(CaptionWidth, ' ');
+    }
+    return lefts;
+}
+
 // The game of a test that begins on `opening`, with the learner to move: each move of the
-// learner's with its score board, the teacher's replies, the moves in order and the result.
-std::string gameNow(Learner& learner, const Board& opening, std::string moves) {
-    std::string text;
+// learner's with its score board, shaded with `colour`, and why it takes its cell; the
+// teacher's replies; the moves in order and the result. `before` tells what led to the
+// opening.
+std::string gameNow(Learner& learner, const Board& opening, std::string before, std::string moves,
+                    bool colour) {
+    std::string text = scoreHeads(std::string(CaptionWidth, ' '));
     Board board = opening;
     for (;;) {
         const Choice choice = choiceOn(board, learner.pool, learner.cellTables);
-        text += "  " + positionText(board) + ", the learner to move:\n";
-        text += scoreBoard(board, choice, "  ");
+        const Decision decision =
+            decisionOf(choice, learner.cellTables, std::as_const(learner.pool).values());
+        if (decision.runnerUp) {
+            text += scoreRows(board, choice, captions(before, board), colour);
+        }
         board = withMark(board, choice.taken, MarkLearner);
         moves += " " + cellName(choice.taken);
-        text += "  It takes " + cellName(choice.taken);
+        std::string why = decisionText(decision);
         if (judge(board) != ResultOpen) {
-            text += ending(board) + "\n";
+            text += wrap("  " + why + ending(board), LineWidth, 4);
             break;
         }
         const TableCell answer = toTable(teacherReplyCell(board));
         board = withMark(board, answer, MarkTeacher);
         moves += " " + cellName(answer);
-        text += ", and the teacher answers " + cellName(answer) + ending(board) + "\n";
         if (judge(board) != ResultOpen) {
+            text += wrap("  " + why + ". The teacher answers " + cellName(answer) + ending(board),
+                         LineWidth, 4);
             break;
         }
-        text += "\n";
+        text += wrap("  " + why + ".", LineWidth, 4);
+        before = "after C " + cellName(answer);
     }
-    return text + "\n  Moves:" + moves + "\n  " + resultLine(board);
+    return text + "  Moves:" + moves + "\n  " + resultLine(board);
 }
 
 }  // namespace
 
-std::string gamesNow(Learner& learner) {
+std::string legendText() {
+    return wrap(
+        "How to read it: a cell's score is its high plus its low, the highest and the lowest "
+        "mean of its records, each mean from -1 (a move there always lost) to +1 (never "
+        "lost); so a score lies from -2 to +2, and the learner takes the highest, in "
+        "brackets. The outcome, win, draw or loss, is where a move leads under perfect "
+        "play: the truth, not the learner's belief.");
+}
+
+std::string gamesNow(Learner& learner, bool colour) {
     const std::vector<Board> openings = testOpenings();
+    const std::string centre = cellName(toTable(TeacherOpeningCell));
     std::string text = "Its games now, as a test game would go if one began now.\n\n";
-    text += "The game that the teacher opens in the centre, b2:\n\n";
-    text += gameNow(learner, openings[0], " " + cellName(toTable(TeacherOpeningCell)));
-    text += "\nThe game that the learner opens:\n\n";
-    text += gameNow(learner, openings[1], "");
+    text += "The game that the teacher opens in the centre, " + centre + ":\n";
+    text += gameNow(learner, openings[0], "after C " + centre, " " + centre, colour);
+    text += "\nThe game that the learner opens:\n";
+    text += gameNow(learner, openings[1], "to open", "", colour);
     return text;
 }
 
-std::string policyText(Learner& learner) {
-    const Policy policy = policyAgainstTeacher(learner.pool, learner.cellTables);
-    std::string text = wrap(format(
-        "Its policy. Against its teacher, from both openings, with every move of its own and "
-        "the teacher's replies as the teacher plays them, the learner can meet %zu positions. "
-        "In %zu of them its move throws away a draw that another cell would have kept.",
-        policy.positions, policy.lostDraws.size()));
-    if (policy.lostDraws.empty()) {
-        return text;
+namespace {
+
+// A mistake's line under its label: "  missed wins   ..A/.C./...  takes a1; wins c1".
+std::string mistakeLine(std::string_view label, const Board& position, TableCell taken,
+                        std::string_view better, const std::vector<TableCell>& cells) {
+    std::string line = "  " + std::string(label);
+    line.resize(16, ' ');
+    line += positionText(position) + "  takes " + cellName(taken) + "; " + std::string(better);
+    for (const TableCell cell : cells) {
+        line += " " + cellName(cell);
     }
-    const std::size_t listed = std::min(ListedLostDraws, policy.lostDraws.size());
-    text += listed == policy.lostDraws.size()
-                ? "They are, fewest marks first:\n"
-                : format("The first %zu, fewest marks first:\n", listed);
+    return wrap(line, LineWidth, 29);
+}
+
+// A list of mistakes, its label on the first line; `count` of them, or all when none.
+template <typename Entry, typename Line>
+std::string mistakesList(std::string_view label, const std::vector<Entry>& entries,
+                         std::optional<std::size_t> count, Line line) {
+    std::string text;
+    const std::size_t listed = std::min(count.value_or(entries.size()), entries.size());
     for (std::size_t i = 0; i < listed; ++i) {
-        const LostDraw& lost = policy.lostDraws[i];
-        std::string keeping;
-        for (const TableCell cell : lost.keeping) {
-            keeping += " " + cellName(cell);
-        }
-        text += wrap("  " + positionText(lost.position) + "  takes " + cellName(lost.taken) +
-                         "; the draw kept by" + keeping,
-                     LineWidth, 15);
+        text += line(i == 0 ? label : "", entries[i]);
     }
     return text;
+}
+
+}  // namespace
+
+std::string policyText(Learner& learner, const Evaluation& evaluation, bool all) {
+    const Policy policy = policyAgainstTeacher(learner.pool, learner.cellTables);
+    std::string text = wrap(format(
+        "Its policy. Against its teacher, from both openings, the learner can meet %zu "
+        "positions, and on %zu of them its move throws away a draw that another cell would "
+        "have kept. Against some opponent it can meet %zu: on %zu it misses a win, and on "
+        "%zu it throws a draw away.",
+        policy.positions, policy.lostDraws.size(), evaluation.reached,
+        evaluation.missedWins.size(), evaluation.thrownDraws.size()));
+    const auto mistake = [](std::string_view label, const Mistake& entry) {
+        return mistakeLine(label, entry.position, entry.taken, "better", entry.better);
+    };
+    if (!all) {
+        if (evaluation.missedWins.empty() && evaluation.thrownDraws.empty()) {
+            return text;
+        }
+        text += "The first few of each, fewest marks first (--all lists every one):\n";
+        return text + mistakesList("missed wins", evaluation.missedWins, ListedMistakes, mistake) +
+               mistakesList("thrown draws", evaluation.thrownDraws, ListedMistakes, mistake);
+    }
+    text += "All of them, fewest marks first:\n";
+    return text +
+           mistakesList("against C", policy.lostDraws, std::nullopt,
+                        [](std::string_view label, const LostDraw& entry) {
+                            return mistakeLine(label, entry.position, entry.taken, "draws",
+                                               entry.keeping);
+                        }) +
+           mistakesList("missed wins", evaluation.missedWins, std::nullopt, mistake) +
+           mistakesList("thrown draws", evaluation.thrownDraws, std::nullopt, mistake);
 }
 
 namespace {
@@ -145,14 +237,15 @@ std::string recordText(const SubjectPool& pool, const RecordRead& record, std::u
 
 }  // namespace
 
-std::string positionExplained(Learner& learner, const Board& board, std::size_t top, int depth) {
+std::string positionExplained(Learner& learner, const Board& board, std::size_t top, int depth,
+                              bool colour) {
     const std::vector<Board> faced = positionsLearnerFaces();
     const std::vector<std::uint32_t> trueOn = truthCounts(learner.pool, faced);
     const Choice choice = choiceOn(board, learner.pool, learner.cellTables);
     const std::span<const std::uint8_t> values = std::as_const(learner.pool).values();
     std::string text = "The position " + positionText(board) + ", the learner to move:\n\n";
-    text += scoreBoard(board, choice, "  ");
-    text += "\nIt takes " + cellName(choice.taken) + ".\n";
+    text += scoreBoard(board, choice, "  ", colour);
+    text += "\n" + wrap(decisionText(decisionOf(choice, learner.cellTables, values)) + ".");
     for (const CellView& cell : choice.cells) {
         const CellTable& table = *learner.cellTables[static_cast<std::size_t>(cell.cell.index)];
         const std::vector<RecordRead> highest = highestRecords(table, values, top);

@@ -6,26 +6,33 @@
 
 #include "driver/learner.h"
 #include "game/board.h"
+#include "game/evaluation.h"
 
 namespace ttt::explain {
 
 // What a trained learner shows a person, as text: each takes the learner whose pool it
 // encodes positions into (its values change; no statistic does).
 
+// How to read what follows: what a score is, its range, and what the outcomes mean.
+std::string legendText();
+
 // Its games now: the two games that it would play against its teacher if a test game
-// began now, each of its moves with the score board, the teacher's replies, the moves in
-// order and the result.
-std::string gamesNow(Learner& learner);
+// began now, each of its moves with the score board (shaded with `colour`) and why it takes
+// its cell, the teacher's replies, the moves in order and the result.
+std::string gamesNow(Learner& learner, bool colour);
 
 // Its policy: how many positions it can meet against its teacher from both openings, and
-// where its move throws away a draw that another cell would have kept (the first ten,
-// fewest marks first).
-std::string policyText(Learner& learner);
+// where its move throws away a draw that another cell would have kept; how many it can meet
+// against some opponent (`evaluation`, the learner's), and where it misses a win or throws
+// a draw away there. The first few of the last two, or with `all` every one of the three.
+std::string policyText(Learner& learner, const Evaluation& evaluation, bool all);
 
-// One position that it faces: the score board, the cell it takes, and for every empty cell
+// One position that it faces: the score board (shaded with `colour`), the cell it takes and
+// why, and for every empty cell
 // the `top` records that gave its high and its low, with their formulas to `depth` levels,
 // their values, means and games, and on how many positions their subjects hold.
-std::string positionExplained(Learner& learner, const Board& board, std::size_t top, int depth);
+std::string positionExplained(Learner& learner, const Board& board, std::size_t top, int depth,
+                              bool colour);
 
 // One subject of the learner's pool: its formula simplified to `depth` levels, the positions
 // that the learner can face where it holds (their number and a few of them), and its

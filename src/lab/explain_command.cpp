@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/colour.h"
 #include "cli/format.h"
 #include "driver/judging.h"
 #include "driver/program.h"
@@ -32,6 +33,8 @@ struct ExplainOptions {
     std::optional<std::uint32_t> depth;  // none: 3, and only with --board
     bool timeline = false;
     std::optional<std::uint32_t> subject;
+    bool all = false;
+    std::optional<std::string> colour;
 };
 
 constexpr std::uint32_t DefaultTop = 1;
@@ -71,6 +74,17 @@ const CommandLine<ExplainOptions> Line{
          .help = "show instead how it got there: at the close of every test block up to B, "
                  "its score, its figures against every opponent (see evaluate), its answer "
                  "to the teacher's b2 and its own opening move"},
+        {.name = "--all",
+         .valueName = {},
+         .field = fieldOf<&ExplainOptions::all>(),
+         .help = "list every position where its policy errs, not the first few"},
+        {.name = "--color",
+         .valueName = "WHEN",
+         .field = fieldOf<&ExplainOptions::colour>(),
+         .help = "shade each score board by score, blue for the lowest to orange for the "
+                 "highest: auto (on a terminal, unless NO_COLOR is set), always or never "
+                 "(default auto)",
+         .words = cli::ColourWords},
     }};
 
 const CommandHelp Help{
@@ -79,9 +93,11 @@ const CommandHelp Help{
         "for B test blocks, and shows why it moves as it does: the two games it would play "
         "against its teacher if a test game began now, each of its moves with every empty "
         "cell's score (the highest plus the lowest mean that the cell's records give) and "
-        "outcome under perfect play, and over every position it can meet against its "
-        "teacher, where its move throws away a draw. With --board, one position, and the "
-        "records behind every empty cell's score.",
+        "outcome under perfect play, and why it takes its cell over the runner-up; then its "
+        "policy: over every position it can meet against its teacher, where its move throws "
+        "away a draw, and over every position it can meet against some opponent, where it "
+        "misses a win or throws a draw away. With --board, one position, and the records "
+        "behind every empty cell's score.",
     .notes =
         "Cells are named a, b, c from the left and 1, 2, 3 from the top: a1 is the top "
         "left cell, b2 the centre. The cell taken stands in brackets.",
@@ -113,6 +129,13 @@ int explain(std::span<const std::string_view> args, const Environment& environme
         if (options.subject && (options.board || options.timeline)) {
             throw UsageError("explain", "--board, --subject and --timeline go apart");
         }
+        if (options.all && (options.board || options.subject || options.timeline)) {
+            const char* other = options.board     ? "--board"
+                                : options.subject ? "--subject"
+                                                  : "--timeline";
+            throw UsageError("explain", std::string("--all and ") + other + " go apart");
+        }
+        const bool colour = cli::coloursOutput(options.colour, environment);
         const std::optional<Board> board =
             options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
         const auto blocks = static_cast<std::int32_t>(options.blocks);
@@ -136,12 +159,15 @@ int explain(std::span<const std::string_view> args, const Environment& environme
         } else {
             const std::unique_ptr<Learner> learner =
                 explain::trainedLearner(options.second, blocks);
+            const Evaluation evaluation = LearnerJudge(*learner).evaluate();
             text = explain::learnerHeading(options.second, blocks, *learner) +
-                   explain::evaluationSummary(options.second, LearnerJudge(*learner).evaluate()) +
-                   "\n" +
+                   explain::evaluationSummary(options.second, evaluation) + "\n" +
+                   explain::legendText() + "\n" +
                    (board ? explain::positionExplained(*learner, *board,
-                                                       options.top.value_or(DefaultTop), depth)
-                          : explain::gamesNow(*learner) + "\n" + explain::policyText(*learner));
+                                                       options.top.value_or(DefaultTop), depth,
+                                                       colour)
+                          : explain::gamesNow(*learner, colour) + "\n" +
+                                explain::policyText(*learner, evaluation, options.all));
         }
         environment.out << text;
         cli::finishOutput(environment.out);

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <string_view>
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         .terminal = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr,
         .now = std::time(nullptr),
         .hardwareThreads = std::thread::hardware_concurrency(),
+        .outputIsTerminal = ::isatty(STDOUT_FILENO) == 1,
+        .variable = [](const char* name) -> const char* { return std::getenv(name); },
     };
     const int status = ttt::lab::runLab(args, environment);
     if (status == ttt::cli::ExitInterrupted) {

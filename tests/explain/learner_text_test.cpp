@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 
+#include "explain/shading.h"
 #include "support/fixtures.h"
 
 namespace ttt::explain {
@@ -39,6 +41,30 @@ TEST(LearnerText, TheScoreBoardPutsEveryCellInItsPlace) {
               "  1        C        +0.250 loss        C\n"
               "  2        A       [+0.498 draw]  -1.500 win\n"
               "  3   +0.000 draw   -0.062 loss   +1.000 draw\n");
+}
+
+// Shaded, each empty cell holds its text in one shade, the lowest score's the bluest and
+// the highest's the most orange, and the board reads as the plain one once the shades go.
+TEST(LearnerText, TheShadedScoreBoardShadesEachEmptyCellByItsScore) {
+    const Board board = boardFromRows("C..", "...", "...");
+    const Choice choice{.taken = TableCell(8),
+                        .cells = {{TableCell(1), -1.0f, OutcomeLoss},
+                                  {TableCell(2), -0.5f, OutcomeDraw},
+                                  {TableCell(3), -0.5f, OutcomeDraw},
+                                  {TableCell(4), 0.0f, OutcomeDraw},
+                                  {TableCell(5), 0.0f, OutcomeDraw},
+                                  {TableCell(6), 0.25f, OutcomeDraw},
+                                  {TableCell(7), 0.5f, OutcomeDraw},
+                                  {TableCell(8), 1.0f, OutcomeDraw}}};
+    const std::string shaded = scoreBoard(board, choice, "  ", true);
+    EXPECT_EQ(std::regex_replace(shaded, std::regex("\x1b\\[[0-9;]*m"), ""),
+              scoreBoard(board, choice, "  "));
+    EXPECT_EQ(support::occurrences(shaded, "\x1b[0m"), choice.cells.size());
+    EXPECT_NE(shaded.find(shadedText(Shades.front(), "-1.000 loss")), std::string::npos);
+    EXPECT_NE(shaded.find("[" + shadedText(Shades.back(), "+1.000 draw") + "]"), std::string::npos);
+    EXPECT_NE(shaded.find(shadedText(Shades[3], "+0.000 draw")), std::string::npos)
+        << "the middle score, grey";
+    EXPECT_EQ(&shadeOf(0.3f, 0.3f, 0.3f), &Shades.back()) << "one score alone";
 }
 
 }  // namespace

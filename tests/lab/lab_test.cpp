@@ -1,10 +1,12 @@
 #include "lab/lab.h"
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,15 +128,32 @@ TEST(Lab, ExplainShowsWhichLearnerItsGamesNowAndItsPolicy) {
         << run.out;
     EXPECT_NE(run.out.find(" subjects, and "), std::string::npos);
     EXPECT_NE(run.out.find(" % of its 100 test games not lost.\n"), std::string::npos);
-    EXPECT_NE(run.out.find("\n  .../.C./..., the learner to move:\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\nHow to read it: a cell's score is its high plus its low"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\n  after C b2    1 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n  .../.C./...   2 "), std::string::npos);
     EXPECT_NE(run.out.find("\n  Moves: b2 "), std::string::npos) << "the teacher's opening";
-    EXPECT_NE(run.out.find("\n  .../.../..., the learner to move:\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\n  .../.../...   2 "), std::string::npos);
     const std::size_t policy = run.out.find("Its policy.");
     ASSERT_NE(policy, std::string::npos);
     std::string said = run.out.substr(policy, 400);
     std::replace(said.begin(), said.end(), '\n', ' ');
-    EXPECT_NE(said.find("can meet 223 positions."), std::string::npos) << said;
+    EXPECT_NE(said.find("can meet 223 positions,"), std::string::npos) << said;
     expectLinesFit(run.out);
+    EXPECT_LE(support::occurrences(run.out, "\n"), 72u) << "a page a person reads at once";
+
+    // --all lists every error of the three kinds that the policy counts.
+    const LabRun all = runLabWith({"explain", "1767225600", "--all"});
+    std::smatch counts;
+    std::string allSaid = all.out.substr(all.out.find("Its policy."));
+    std::replace(allSaid.begin(), allSaid.end(), '\n', ' ');
+    ASSERT_TRUE(std::regex_search(allSaid, counts,
+                                  std::regex("on ([0-9]+) of them its move throws away a draw.* "
+                                             "on ([0-9]+) it misses a win, and on ([0-9]+) it")))
+        << allSaid;
+    EXPECT_EQ(support::occurrences(all.out, "  takes "),
+              std::stoul(counts[1]) + std::stoul(counts[2]) + std::stoul(counts[3]));
+    expectLinesFit(all.out);
 }
 
 // A learner whose test games are all drawn, judged against every opponent: it loses
