@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -254,6 +255,38 @@ TEST(LabProcess, ProgressShowsOnlyWhenStandardErrorIsATerminal) {
     EXPECT_NE(readFile(folder.path() / "err.log").find("\r3 of 3 runs [####"), std::string::npos)
         << readFile(folder.path() / "err.log");
     EXPECT_TRUE(readFile(folder.path() / "out.txt").starts_with("3 runs of 1 test block"));
+}
+
+// explain shades its score boards on a terminal, unless NO_COLOR is set or the terminal is
+// dumb; piped, it writes plain text, the same as --color never. --color always wins.
+TEST(LabProcess, ExplainShadesItsBoardsOnlyOnATerminalThatAllowsColour) {
+    const TempDir folder;
+    const std::string explain = "$LAB explain 1767225600 --blocks 1";
+    const ShellRun run = runShell(
+        "export TERM=xterm; unset NO_COLOR\n"
+        "script -qec '" + explain + "' shaded.log > /dev/null\n"
+        "NO_COLOR=1 script -qec '" + explain + "' no-color.log > /dev/null\n"
+        "TERM=dumb script -qec '" + explain + "' dumb.log > /dev/null\n"
+        "NO_COLOR=1 script -qec '" + explain + " --color always' always.log > /dev/null\n"
+        "script -qec '" + explain + " --color never' never.log > /dev/null\n" +
+        explain + " > piped.txt\n" + explain + " --color always > forced.txt",
+        folder.path());
+    ASSERT_TRUE(run.exited);
+    const auto shaded = [&](const char* file) {
+        return readFile(folder.path() / file).find("\x1b[30;48;5;") != std::string::npos;
+    };
+    EXPECT_TRUE(shaded("shaded.log"));
+    EXPECT_FALSE(shaded("no-color.log"));
+    EXPECT_FALSE(shaded("dumb.log"));
+    EXPECT_TRUE(shaded("always.log"));
+    EXPECT_FALSE(shaded("never.log"));
+    EXPECT_TRUE(shaded("forced.txt"));
+    const std::string piped = readFile(folder.path() / "piped.txt");
+    EXPECT_EQ(piped.find('\x1b'), std::string::npos);
+    // The terminal's shades go around the texts of the plain board, and nowhere else.
+    std::string forced = readFile(folder.path() / "forced.txt");
+    forced = std::regex_replace(forced, std::regex("\x1b\\[[0-9;]*m"), "");
+    EXPECT_EQ(forced, piped);
 }
 
 // Each board drawn reaches the reader before the pause that follows it: the output comes in
