@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/format.h"
+#include "cli/svg.h"
 
 namespace ttt::study {
 
-using cli::format;
+using cli::svgNumber;
+using cli::svgPoints;
 
 namespace {
 
@@ -31,37 +32,6 @@ constexpr const char* RandomColour = "#c0392b";
 constexpr const char* GridColour = "#d9d9d9";
 constexpr const char* TextColour = "#222222";
 
-// Text for SVG: &, <, >, " and ' as entities.
-std::string escapeXml(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&apos;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
-std::string number(double value) {
-    return format("%.1f", value);
-}
-
 // A step of 1, 2 or 5 times a power of ten that cuts [0, span] into at most `most` parts.
 double tickStep(double span, int most) {
     double step = 1;
@@ -78,7 +48,7 @@ double tickStep(double span, int most) {
 
 // Maps the figures to picture units. The games axis runs half a block beyond the last
 // block, so that the last bar stands inside the plot.
-class Picture {
+class Picture : public cli::SvgBody {
 public:
     Picture(double maxGames, std::int32_t blocks) : axisGames_(maxGames * (1.0 + 0.5 / blocks)) {}
 
@@ -88,49 +58,9 @@ public:
     }
     static double barsY(double share) { return BarsBottom - (BarsBottom - BarsTop) * share; }
 
-    void add(const std::string& element) { body_ += "  " + element + "\n"; }
-
-    void text(double atX, double atY, std::string_view content, const std::string& more = {}) {
-        add("<text x=\"" + number(atX) + "\" y=\"" + number(atY) + "\"" + more + ">" +
-            escapeXml(content) + "</text>");
-    }
-
-    // A filled rectangle, with a class when one is given.
-    void rect(double atX, double atY, double width, double height, std::string_view fill,
-              std::string_view name = {}) {
-        std::string element = "<rect";
-        if (!name.empty()) {
-            element += " class=\"" + std::string(name) + "\"";
-        }
-        element += " x=\"" + number(atX) + "\" y=\"" + number(atY) + "\" width=\"" + number(width) +
-                   "\" height=\"" + number(height) + "\" fill=\"" + std::string(fill) + "\"/>";
-        add(element);
-    }
-
-    void line(double x1, double y1, double x2, double y2, const std::string& style) {
-        add("<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
-            "\" y2=\"" + number(y2) + "\" " + style + "/>");
-    }
-
-    const std::string& body() const { return body_; }
-
 private:
     double axisGames_;
-    std::string body_;
 };
-
-std::string points(const std::vector<std::pair<double, double>>& at) {
-    std::string text;
-    for (const auto& [px, py] : at) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += number(px);
-        text += ',';
-        text += number(py);
-    }
-    return text;
-}
 
 // A band between two quantiles: along the upper one, back along the lower one.
 void band(Picture& picture, const StudyStatistics& statistics, int Spread::*lower,
@@ -144,7 +74,7 @@ void band(Picture& picture, const StudyStatistics& statistics, int Spread::*lowe
         outline.emplace_back(picture.x(statistics.games(b)),
                              Picture::curveY(statistics.spread(b).*lower));
     }
-    picture.add(std::string("<polygon class=\"") + name + "\" points=\"" + points(outline) +
+    picture.add(std::string("<polygon class=\"") + name + "\" points=\"" + svgPoints(outline) +
                 "\" fill=\"" + colour + "\" stroke=\"" + colour + "\" stroke-width=\"1\"/>");
 }
 
@@ -179,10 +109,10 @@ void axes(Picture& picture, double maxGames) {
                  " font-size=\"13\" text-anchor=\"middle\"");
     picture.text(18, (CurveTop + CurveBottom) / 2, "% of test games not lost",
                  " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
-                     number((CurveTop + CurveBottom) / 2) + ")\"");
+                     svgNumber((CurveTop + CurveBottom) / 2) + ")\"");
     picture.text(18, (BarsTop + BarsBottom) / 2, "% of runs",
                  " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
-                     number((BarsTop + BarsBottom) / 2) + ")\"");
+                     svgNumber((BarsTop + BarsBottom) / 2) + ")\"");
     picture.text(Left + 4, BarsTop - 8, "runs whose block lost no game", " font-size=\"13\"");
 }
 
@@ -243,12 +173,12 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
             median.emplace_back(picture.x(statistics.games(b)),
                                 Picture::curveY(statistics.spread(b).median));
         }
-        picture.add("<polyline class=\"median\" points=\"" + points(median) +
+        picture.add("<polyline class=\"median\" points=\"" + svgPoints(median) +
                     "\" fill=\"none\" stroke=\"" + MedianColour +
                     "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"/>");
         if (blocks <= 60) {
             for (const auto& [px, py] : median) {
-                picture.add("<circle cx=\"" + number(px) + "\" cy=\"" + number(py) +
+                picture.add("<circle cx=\"" + svgNumber(px) + "\" cy=\"" + svgNumber(py) +
                             "\" r=\"3\" fill=\"" + MedianColour + "\"/>");
             }
         }
@@ -268,7 +198,7 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
                     picture.x(statistics.games(b)),
                     Picture::curveY(100.0 - statistics.randomLossSpread(b).median / 10.0));
             }
-            picture.add("<polyline class=\"random-median\" points=\"" + points(random) +
+            picture.add("<polyline class=\"random-median\" points=\"" + svgPoints(random) +
                         "\" fill=\"none\" stroke=\"" + RandomColour +
                         "\" stroke-width=\"2.5\" stroke-dasharray=\"6 3\" "
                         "stroke-linejoin=\"round\"/>");
@@ -276,13 +206,7 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
         legend(picture, statistics.quality());
     }
 
-    const std::string width = format("%.0f", Width);
-    const std::string height = format("%.0f", Height);
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-           width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
-           "\" font-family=\"sans-serif\" fill=\"" + std::string(TextColour) + "\">\n  <title>" +
-           escapeXml(title + ": " + subtitle) + "</title>\n" + picture.body() + "</svg>\n";
+    return cli::svgDocument(Width, Height, TextColour, title + ": " + subtitle, picture);
 }
 
 }  // namespace ttt::study

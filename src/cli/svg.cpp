@@ -1,0 +1,83 @@
+#include "cli/svg.h"
+
+#include "cli/format.h"
+
+namespace ttt::cli {
+
+std::string escapeXml(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string svgNumber(double value) {
+    return format("%.1f", value);
+}
+
+std::string svgPoints(const std::vector<std::pair<double, double>>& at) {
+    std::string text;
+    for (const auto& [px, py] : at) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += svgNumber(px);
+        text += ',';
+        text += svgNumber(py);
+    }
+    return text;
+}
+
+void SvgBody::text(double x, double y, std::string_view content, const std::string& more) {
+    add("<text x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(y) + "\"" + more + ">" +
+        escapeXml(content) + "</text>");
+}
+
+void SvgBody::rect(double x, double y, double width, double height, std::string_view fill,
+                   std::string_view name, const std::string& more) {
+    std::string element = "<rect";
+    if (!name.empty()) {
+        element += " class=\"" + std::string(name) + "\"";
+    }
+    element += " x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(y) + "\" width=\"" +
+               svgNumber(width) + "\" height=\"" + svgNumber(height) + "\" fill=\"" +
+               std::string(fill) + "\"" + more + "/>";
+    add(element);
+}
+
+void SvgBody::line(double x1, double y1, double x2, double y2, const std::string& style) {
+    add("<line x1=\"" + svgNumber(x1) + "\" y1=\"" + svgNumber(y1) + "\" x2=\"" + svgNumber(x2) +
+        "\" y2=\"" + svgNumber(y2) + "\" " + style + "/>");
+}
+
+std::string svgDocument(double width, double height, std::string_view textColour,
+                        std::string_view title, const SvgBody& body) {
+    const std::string w = format("%.0f", width);
+    const std::string h = format("%.0f", height);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+           "\" font-family=\"sans-serif\" fill=\"" + std::string(textColour) + "\">\n  <title>" +
+           escapeXml(title) + "</title>\n" + body.body() + "</svg>\n";
+}
+
+}  // namespace ttt::cli

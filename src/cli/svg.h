@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ttt::cli {
+
+// Text for SVG: &, <, >, " and ' as entities.
+std::string escapeXml(std::string_view text);
+
+// A length or a coordinate as a picture writes it: one decimal, "318.0".
+std::string svgNumber(double value);
+
+// Points as a polyline or a polygon takes them: "72.0,318.0 80.5,300.2".
+std::string svgPoints(const std::vector<std::pair<double, double>>& at);
+
+// The elements of a picture, one a line, in the order they are drawn.
+class SvgBody {
+public:
+    void add(const std::string& element) { body_ += "  " + element + "\n"; }
+
+    // A text at (x, y), with more attributes when given: " font-size=\"12\"".
+    void text(double x, double y, std::string_view content, const std::string& more = {});
+
+    // A filled rectangle, with a class when one is given, and more attributes.
+    void rect(double x, double y, double width, double height, std::string_view fill,
+              std::string_view name = {}, const std::string& more = {});
+
+    void line(double x1, double y1, double x2, double y2, const std::string& style);
+
+    const std::string& body() const { return body_; }
+
+private:
+    std::string body_;
+};
+
+// A self-contained SVG of `width` x `height` in sans-serif type of `textColour`, with its
+// title and its elements.
+std::string svgDocument(double width, double height, std::string_view textColour,
+                        std::string_view title, const SvgBody& body);
+
+}  // namespace ttt::cli
