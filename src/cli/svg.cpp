@@ -47,6 +47,19 @@ std::string svgPoints(const std::vector<std::pair<double, double>>& at) {
     return text;
 }
 
+double svgTickStep(double span, int most) {
+    double step = 1;
+    while (span / step > most) {
+        for (const double factor : {2.0, 2.5, 2.0}) {
+            step *= factor;
+            if (span / step <= most) {
+                break;
+            }
+        }
+    }
+    return step;
+}
+
 void SvgBody::text(double x, double y, std::string_view content, const std::string& more) {
     add("<text x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(y) + "\"" + more + ">" +
         escapeXml(content) + "</text>");

@@ -16,6 +16,10 @@ std::string svgNumber(double value);
 // Points as a polyline or a polygon takes them: "72.0,318.0 80.5,300.2".
 std::string svgPoints(const std::vector<std::pair<double, double>>& at);
 
+// A step of 1, 2 or 5 times a power of ten that cuts [0, span] into at most `most` parts:
+// the distance between the ticks of an axis.
+double svgTickStep(double span, int most);
+
 // The elements of a picture, one a line, in the order they are drawn.
 class SvgBody {
 public:

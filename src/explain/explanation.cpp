@@ -6,6 +6,7 @@
 #include "driver/training.h"
 #include "explain/notation.h"
 #include "game/judge.h"
+#include "game/minimax.h"
 #include "learning/greedy_move.h"
 #include "subjects/encoding.h"
 
@@ -103,6 +104,40 @@ Decision decisionOf(const Choice& choice, const CellTables& tables,
         decision.runnerUpLow = low(decision.runnerUp->cell);
     }
     return decision;
+}
+
+GameNow gameNow(const Board& opening, SubjectPool& pool, const CellTables& tables) {
+    GameNow game{.opening = opening, .moves = {}, .cells = {}, .end = opening};
+    for (int k = 0; k < CellCount; ++k) {
+        if (opening[static_cast<std::size_t>(k)] != MarkEmpty) {
+            game.cells.push_back(toTable(BoardCell(k)));
+        }
+    }
+    Board& board = game.end;
+    while (judge(board) == ResultOpen) {
+        const Choice choice = choiceOn(board, pool, tables);
+        MoveNow move{.position = board,
+                     .choice = choice,
+                     .decision = decisionOf(choice, tables, std::as_const(pool).values()),
+                     .answer = std::nullopt};
+        board = withMark(board, choice.taken, MarkLearner);
+        game.cells.push_back(choice.taken);
+        if (judge(board) == ResultOpen) {
+            move.answer = toTable(teacherReplyCell(board));
+            board = withMark(board, *move.answer, MarkTeacher);
+            game.cells.push_back(*move.answer);
+        }
+        game.moves.push_back(std::move(move));
+    }
+    return game;
+}
+
+std::vector<GameNow> testGamesNow(SubjectPool& pool, const CellTables& tables) {
+    std::vector<GameNow> games;
+    for (const Board& opening : testOpenings()) {
+        games.push_back(gameNow(opening, pool, tables));
+    }
+    return games;
 }
 
 std::vector<std::uint32_t> truthCounts(SubjectPool& pool, std::span<const Board> positions) {

@@ -78,6 +78,28 @@ struct Decision {
 Decision decisionOf(const Choice& choice, const CellTables& tables,
                     std::span<const std::uint8_t> values);
 
+// One move of the learner's in a game that it plays now: the position it faces, what it
+// makes of it and why, and the teacher's reply, none when the learner's move ends the game.
+struct MoveNow {
+    Board position{};
+    Choice choice;
+    Decision decision;
+    std::optional<TableCell> answer;
+};
+
+// A test game as it would go if one began now, from one of testOpenings(): the learner's
+// moves, every move in order (the teacher's opening among them), and the final board.
+struct GameNow {
+    Board opening{};
+    std::vector<MoveNow> moves;
+    std::vector<TableCell> cells;
+    Board end{};
+};
+GameNow gameNow(const Board& opening, SubjectPool& pool, const CellTables& tables);
+
+// Both games of a test block now, from testOpenings() in their order.
+std::vector<GameNow> testGamesNow(SubjectPool& pool, const CellTables& tables);
+
 // On how many of `positions` each subject of the pool is true, by pool index. The pool
 // is left encoded for the last position.
 std::vector<std::uint32_t> truthCounts(SubjectPool& pool, std::span<const Board> positions);

@@ -96,40 +96,32 @@ std::array<std::string, BoardSide> captions(const std::string& before, const Boa
     return lefts;
 }
 
-// The game of a test that begins on `opening`, with the learner to move: each move of the
-// learner's with its score board, shaded with `colour`, and why it takes its cell; the
-// teacher's replies; the moves in order and the result. `before` tells what led to the
-// opening.
-std::string gameNow(Learner& learner, const Board& opening, std::string before, std::string moves,
-                    bool colour) {
+// A game that the learner plays now, with the learner to move: each move of the learner's
+// with its score board, shaded with `colour`, and why it takes its cell; the teacher's
+// replies; the moves in order and the result. `before` tells what led to the opening.
+std::string gameText(const GameNow& game, std::string before, bool colour) {
     std::string text = scoreHeads(std::string(CaptionWidth, ' '));
-    Board board = opening;
-    for (;;) {
-        const Choice choice = choiceOn(board, learner.pool, learner.cellTables);
-        const Decision decision =
-            decisionOf(choice, learner.cellTables, std::as_const(learner.pool).values());
-        if (decision.runnerUp) {
-            text += scoreRows(board, choice, captions(before, board), colour);
+    for (const MoveNow& move : game.moves) {
+        if (move.decision.runnerUp) {
+            text += scoreRows(move.position, move.choice, captions(before, move.position), colour);
         }
-        board = withMark(board, choice.taken, MarkLearner);
-        moves += " " + cellName(choice.taken);
-        std::string why = decisionText(decision);
-        if (judge(board) != ResultOpen) {
-            text += wrap("  " + why + ending(board), LineWidth, 4);
-            break;
-        }
-        const TableCell answer = toTable(teacherReplyCell(board));
-        board = withMark(board, answer, MarkTeacher);
-        moves += " " + cellName(answer);
-        if (judge(board) != ResultOpen) {
-            text += wrap("  " + why + ". The teacher answers " + cellName(answer) + ending(board),
+        const std::string why = decisionText(move.decision);
+        if (!move.answer) {
+            text += wrap("  " + why + ending(game.end), LineWidth, 4);
+        } else if (&move == &game.moves.back()) {
+            text += wrap("  " + why + ". The teacher answers " + cellName(*move.answer) +
+                             ending(game.end),
                          LineWidth, 4);
-            break;
+        } else {
+            text += wrap("  " + why + ".", LineWidth, 4);
+            before = "after C " + cellName(*move.answer);
         }
-        text += wrap("  " + why + ".", LineWidth, 4);
-        before = "after C " + cellName(answer);
     }
-    return text + "  Moves:" + moves + "\n  " + resultLine(board);
+    std::string moves;
+    for (const TableCell cell : game.cells) {
+        moves += " " + cellName(cell);
+    }
+    return text + "  Moves:" + moves + "\n  " + resultLine(game.end);
 }
 
 }  // namespace
@@ -143,14 +135,13 @@ std::string legendText() {
         "play: the truth, not the learner's belief.");
 }
 
-std::string gamesNow(Learner& learner, bool colour) {
-    const std::vector<Board> openings = testOpenings();
+std::string gamesNow(const std::vector<GameNow>& games, bool colour) {
     const std::string centre = cellName(toTable(TeacherOpeningCell));
     std::string text = "Its games now, as a test game would go if one began now.\n\n";
     text += "The game that the teacher opens in the centre, " + centre + ":\n";
-    text += gameNow(learner, openings[0], "after C " + centre, " " + centre, colour);
+    text += gameText(games[0], "after C " + centre, colour);
     text += "\nThe game that the learner opens:\n";
-    text += gameNow(learner, openings[1], "to open", "", colour);
+    text += gameText(games[1], "to open", colour);
     return text;
 }
 

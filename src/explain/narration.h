@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/learner.h"
+#include "explain/explanation.h"
 #include "game/board.h"
 #include "game/evaluation.h"
 
@@ -16,10 +18,10 @@ namespace ttt::explain {
 // How to read what follows: what a score is, its range, and what the outcomes mean.
 std::string legendText();
 
-// Its games now: the two games that it would play against its teacher if a test game
-// began now, each of its moves with the score board (shaded with `colour`) and why it takes
-// its cell, the teacher's replies, the moves in order and the result.
-std::string gamesNow(Learner& learner, bool colour);
+// Its games now (testGamesNow): the two games that it would play against its teacher if a
+// test game began now, each of its moves with the score board (shaded with `colour`) and
+// why it takes its cell, the teacher's replies, the moves in order and the result.
+std::string gamesNow(const std::vector<GameNow>& games, bool colour);
 
 // Its policy: how many positions it can meet against its teacher from both openings, and
 // where its move throws away a draw that another cell would have kept; how many it can meet

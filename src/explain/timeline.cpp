@@ -11,9 +11,6 @@ namespace ttt::explain {
 
 using cli::format;
 
-namespace {
-
-// The first block from which `cell` of every row is the last row's: the one it keeps.
 std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow::*cell) {
     std::size_t from = rows.size() - 1;
     while (from > 0 && rows[from - 1].*cell == rows.back().*cell) {
@@ -21,8 +18,6 @@ std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow
     }
     return from;
 }
-
-}  // namespace
 
 Timeline timelineOf(std::uint32_t second, std::int32_t blocks) {
     Timeline timeline;

@@ -30,6 +30,10 @@ struct Timeline {
 };
 Timeline timelineOf(std::uint32_t second, std::int32_t blocks);
 
+// The first row from which `cell` of every row is the last row's: the block, counted from
+// 0, from which an answer stays the one it keeps. The rows must not be empty.
+std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow::*cell);
+
 // The rows as a table that fits the terminal, with a mark at the first block from which an
 // answer stays the one it keeps to the end.
 std::string timelineText(const std::vector<TimelineRow>& rows);

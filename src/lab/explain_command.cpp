@@ -11,6 +11,7 @@
 #include "explain/learner_text.h"
 #include "explain/narration.h"
 #include "explain/notation.h"
+#include "explain/picture.h"
 #include "explain/timeline.h"
 #include "lab/lab.h"
 #include "lab/learner_options.h"
@@ -20,6 +21,7 @@ namespace ttt::lab {
 using cli::CommandHelp;
 using cli::CommandLine;
 using cli::fieldOf;
+using cli::OutputTarget;
 using cli::quoted;
 using cli::UsageError;
 
@@ -35,6 +37,7 @@ struct ExplainOptions {
     std::optional<std::uint32_t> subject;
     bool all = false;
     std::optional<std::string> colour;
+    std::optional<std::string> svgPath;
 };
 
 constexpr std::uint32_t DefaultTop = 1;
@@ -85,6 +88,11 @@ const CommandLine<ExplainOptions> Line{
                  "highest: auto (on a terminal, unless NO_COLOR is set), always or never "
                  "(default auto)",
          .words = cli::ColourWords},
+        {.name = "--svg",
+         .valueName = "FILE",
+         .field = fieldOf<&ExplainOptions::svgPath>(),
+         .help = "draw its games as small boards shaded by score, or with --timeline its "
+                 "curves, as an SVG picture into FILE ('-' for standard output)"},
     }};
 
 const CommandHelp Help{
@@ -118,59 +126,97 @@ Board boardOption(const std::string& text) {
     return *board;
 }
 
+// Refuses options that do not go together. Throws UsageError.
+void checkTogether(const ExplainOptions& options) {
+    if (!options.board && (options.top || (options.depth && !options.subject))) {
+        throw UsageError("explain", "--top and --depth go with --board");
+    }
+    if (options.board && options.timeline) {
+        throw UsageError("explain", "--board and --timeline go apart");
+    }
+    if (options.subject && (options.board || options.timeline)) {
+        throw UsageError("explain", "--board, --subject and --timeline go apart");
+    }
+    const char* view = options.board     ? "--board"
+                       : options.subject ? "--subject"
+                       : options.timeline ? "--timeline"
+                                          : nullptr;
+    if (options.all && view != nullptr) {
+        throw UsageError("explain", std::string("--all and ") + view + " go apart");
+    }
+    if (options.svgPath && (options.board || options.subject)) {
+        throw UsageError("explain", std::string("--svg and ") + view + " go apart");
+    }
+}
+
+// What explain shows: its text, and the picture of --svg.
+struct Shown {
+    std::string text;
+    std::string picture;
+};
+
+Shown shown(const ExplainOptions& options, bool colour) {
+    const std::optional<Board> board =
+        options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
+    const auto blocks = static_cast<std::int32_t>(options.blocks);
+    const int depth = static_cast<int>(options.depth.value_or(DefaultDepth));
+    if (options.timeline) {
+        const explain::Timeline timeline = explain::timelineOf(options.second, blocks);
+        return {.text = explain::learnerHeading(options.second, blocks, *timeline.learner) + "\n" +
+                        explain::timelineText(timeline.rows),
+                .picture = options.svgPath ? explain::timelineSvg(options.second, timeline.rows)
+                                           : std::string()};
+    }
+    const std::unique_ptr<Learner> learner = explain::trainedLearner(options.second, blocks);
+    if (options.subject) {
+        if (*options.subject >= learner->pool.size()) {
+            throw UsageError("explain", "--subject " + std::to_string(*options.subject) +
+                                            " lies outside the pool's 0 to " +
+                                            std::to_string(learner->pool.size() - 1));
+        }
+        return {.text = explain::learnerHeading(options.second, blocks, *learner) + "\n" +
+                        explain::subjectExplained(
+                            *learner, static_cast<PoolIndex>(*options.subject), depth),
+                .picture = {}};
+    }
+    const Evaluation evaluation = LearnerJudge(*learner).evaluate();
+    std::string text = explain::learnerHeading(options.second, blocks, *learner) +
+                       explain::evaluationSummary(options.second, evaluation) + "\n" +
+                       explain::legendText() + "\n";
+    if (board) {
+        return {.text = text + explain::positionExplained(*learner, *board,
+                                                          options.top.value_or(DefaultTop),
+                                                          depth, colour),
+                .picture = {}};
+    }
+    const std::vector<explain::GameNow> games =
+        explain::testGamesNow(learner->pool, learner->cellTables);
+    return {.text = text + explain::gamesNow(games, colour) + "\n" +
+                    explain::policyText(*learner, evaluation, options.all),
+            .picture = options.svgPath ? explain::gamesSvg(options.second, blocks, games)
+                                       : std::string()};
+}
+
 int explain(std::span<const std::string_view> args, const Environment& environment) {
     return cli::parseAndRun(Line, Help, args, environment, [&](const ExplainOptions& options) {
-        if (!options.board && (options.top || (options.depth && !options.subject))) {
-            throw UsageError("explain", "--top and --depth go with --board");
+        checkTogether(options);
+        std::optional<OutputTarget> target;
+        if (options.svgPath) {
+            target = OutputTarget::resolve(*options.svgPath);
+            cli::refuseStandardOutputAgain("explain", "--svg", *target, environment.outDescriptor);
         }
-        if (options.board && options.timeline) {
-            throw UsageError("explain", "--board and --timeline go apart");
+        // With the picture on standard output, the text goes to standard error, plain.
+        const bool pictureToOutput = target && target->kind() == OutputTarget::Kind::StandardOutput;
+        std::ostream& textOut = pictureToOutput ? environment.errors : environment.out;
+        const Shown what = shown(options, !pictureToOutput && cli::coloursOutput(options.colour,
+                                                                                environment));
+        if (target) {
+            cli::CommandFile picture(*target, environment.out, nullptr);
+            picture.write(what.picture);
+            picture.commit();
         }
-        if (options.subject && (options.board || options.timeline)) {
-            throw UsageError("explain", "--board, --subject and --timeline go apart");
-        }
-        if (options.all && (options.board || options.subject || options.timeline)) {
-            const char* other = options.board     ? "--board"
-                                : options.subject ? "--subject"
-                                                  : "--timeline";
-            throw UsageError("explain", std::string("--all and ") + other + " go apart");
-        }
-        const bool colour = cli::coloursOutput(options.colour, environment);
-        const std::optional<Board> board =
-            options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
-        const auto blocks = static_cast<std::int32_t>(options.blocks);
-        const int depth = static_cast<int>(options.depth.value_or(DefaultDepth));
-        std::string text;
-        if (options.timeline) {
-            const explain::Timeline timeline = explain::timelineOf(options.second, blocks);
-            text = explain::learnerHeading(options.second, blocks, *timeline.learner) + "\n" +
-                   explain::timelineText(timeline.rows);
-        } else if (options.subject) {
-            const std::unique_ptr<Learner> learner =
-                explain::trainedLearner(options.second, blocks);
-            if (*options.subject >= learner->pool.size()) {
-                throw UsageError("explain", "--subject " + std::to_string(*options.subject) +
-                                                " lies outside the pool's 0 to " +
-                                                std::to_string(learner->pool.size() - 1));
-            }
-            text = explain::learnerHeading(options.second, blocks, *learner) + "\n" +
-                   explain::subjectExplained(*learner, static_cast<PoolIndex>(*options.subject),
-                                             depth);
-        } else {
-            const std::unique_ptr<Learner> learner =
-                explain::trainedLearner(options.second, blocks);
-            const Evaluation evaluation = LearnerJudge(*learner).evaluate();
-            text = explain::learnerHeading(options.second, blocks, *learner) +
-                   explain::evaluationSummary(options.second, evaluation) + "\n" +
-                   explain::legendText() + "\n" +
-                   (board ? explain::positionExplained(*learner, *board,
-                                                       options.top.value_or(DefaultTop), depth,
-                                                       colour)
-                          : explain::gamesNow(*learner, colour) + "\n" +
-                                explain::policyText(*learner, evaluation, options.all));
-        }
-        environment.out << text;
-        cli::finishOutput(environment.out);
+        textOut << what.text;
+        cli::finishOutput(textOut);
         return 0;
     });
 }

@@ -32,20 +32,6 @@ constexpr const char* RandomColour = "#c0392b";
 constexpr const char* GridColour = "#d9d9d9";
 constexpr const char* TextColour = "#222222";
 
-// A step of 1, 2 or 5 times a power of ten that cuts [0, span] into at most `most` parts.
-double tickStep(double span, int most) {
-    double step = 1;
-    while (span / step > most) {
-        for (const double factor : {2.0, 2.5, 2.0}) {
-            step *= factor;
-            if (span / step <= most) {
-                break;
-            }
-        }
-    }
-    return step;
-}
-
 // Maps the figures to picture units. The games axis runs half a block beyond the last
 // block, so that the last bar stands inside the plot.
 class Picture : public cli::SvgBody {
@@ -92,7 +78,7 @@ void axes(Picture& picture, double maxGames) {
         picture.line(Left, y, Right, y, grid);
         picture.text(Left - 6, y + 4, std::to_string(percent), small);
     }
-    const double step = tickStep(maxGames, 10);
+    const double step = cli::svgTickStep(maxGames, 10);
     for (double games = 0; games <= maxGames + 1e-9; games += step) {
         const double x = picture.x(games);
         picture.line(x, CurveBottom, x, CurveBottom + 5, axis);

@@ -99,6 +99,7 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
         {"explain 7 --blocks 2 --blocks 3", "option '--blocks' is given twice", "explain --help"},
         {"explain 7 --boards x", "unknown option '--boards'", "explain --help"},
         {"explain 7 --board .../.C./... --all", "--all and --board go apart", "explain --help"},
+        {"explain 7 --subject 3 --svg x.svg", "--svg and --subject go apart", "explain --help"},
         {"explain 7 --color sometimes", "'--color' must be auto, always or never, not 'sometimes'",
          "explain --help"},
         {"play", "missing SECOND", "play --help"},

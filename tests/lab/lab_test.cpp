@@ -13,6 +13,7 @@
 
 #include "support/fixtures.h"
 #include "support/lab_fixtures.h"
+#include "support/xml.h"
 
 namespace ttt::lab {
 namespace {
@@ -275,6 +276,27 @@ TEST(Lab, ExplainsTimelineJudgesEachBlockAsEvaluateDoes) {
             << row;
     }
     EXPECT_EQ(block, 4);
+}
+
+// --svg draws the games, or with --timeline the curves, into its file, and the text goes
+// where it goes without; a picture on standard output sends the text to standard error.
+TEST(Lab, ExplainDrawsItsGamesOrItsTimelineIntoTheFileOfSvg) {
+    const support::TempDir folder;
+    const std::string games = (folder.path() / "games.svg").string();
+    const LabRun plain = runLabWith({"explain", "7", "--blocks", "2"});
+    const LabRun drawn = runLabWith({"explain", "7", "--blocks", "2", "--svg", games});
+    EXPECT_EQ(drawn.status, 0) << drawn.errors;
+    EXPECT_EQ(drawn.out, plain.out);
+    EXPECT_EQ(support::xmlProblem(support::readFile(games)), "");
+    EXPECT_NE(support::readFile(games).find("Why the learner of start second 7 moves"),
+              std::string::npos);
+
+    const LabRun toOutput =
+        runLabWith({"explain", "7", "--blocks", "2", "--timeline", "--svg", "-"});
+    EXPECT_EQ(toOutput.status, 0) << toOutput.errors;
+    EXPECT_TRUE(toOutput.out.starts_with("<?xml")) << toOutput.out;
+    EXPECT_NE(toOutput.out.find("How the learner of start second 7 got there"), std::string::npos);
+    EXPECT_NE(toOutput.errors.find("\nblock  not lost"), std::string::npos) << toOutput.errors;
 }
 
 // One subject: its formula as a person reads it, where it holds, and its records on every
