@@ -2,6 +2,10 @@
 
 #include <cassert>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "game/positions.h"
 #include "learning/greedy_shortlist.h"
@@ -66,7 +70,12 @@ Evaluation LearnerJudge::evaluate() const {
 
 Evaluation LearnerJudge::evaluate(std::span<const Board> positions,
                                   std::vector<TableCell>& cells) const {
-    const GreedyShortlist shortlist(learner_.cellTables);
+    return evaluate(learner_.cellTables, positions, cells);
+}
+
+Evaluation LearnerJudge::evaluate(const CellTables& tables, std::span<const Board> positions,
+                                  std::vector<TableCell>& cells) const {
+    const GreedyShortlist shortlist(tables);
     std::vector<std::uint8_t> bytes(learner_.pool.size());
     const auto cellOn = [&](const Board& board) {
         const int position = facedIndex(board);
@@ -85,13 +94,91 @@ Evaluation LearnerJudge::evaluate(std::span<const Board> positions,
     });
 }
 
+// The threads that judge the blocks, and the copies of the statistics that wait for them.
+// At most two copies a thread wait at once, so that a run far ahead of its judges waits
+// for them rather than filling the memory.
+struct BlockRecorder::Judging {
+    struct Block {
+        std::size_t index = 0;
+        CellTables tables;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Block> waiting;
+    std::size_t limit = 0;
+    bool closing = false;
+    std::vector<std::jthread> threads;
+};
+
+BlockRecorder::BlockRecorder(std::vector<Board> positions, unsigned threads)
+    : positions_(std::move(positions)) {
+    if (threads == 0) {
+        return;
+    }
+    judging_ = std::make_unique<Judging>();
+    judging_->limit = 2 * std::size_t{threads};
+    for (unsigned t = 0; t < threads; ++t) {
+        judging_->threads.emplace_back([this] {
+            Judging& judging = *judging_;
+            for (;;) {
+                std::unique_lock lock(judging.mutex);
+                judging.changed.wait(lock, [&] { return judging.closing || !judging.waiting.empty(); });
+                if (judging.waiting.empty()) {
+                    return;
+                }
+                Judging::Block block = std::move(judging.waiting.front());
+                judging.waiting.pop_front();
+                judging.changed.notify_all();
+                lock.unlock();
+                std::vector<TableCell> on;
+                const Quality judged = qualityOf(judge_->evaluate(block.tables, positions_, on));
+                lock.lock();
+                quality[block.index] = judged;
+                cells[block.index] = std::move(on);
+            }
+        });
+    }
+}
+
+BlockRecorder::~BlockRecorder() {
+    finish();
+}
+
 void BlockRecorder::blockClosed(const BlockReport& report) {
     reports.push_back(report);
-    if (judge_) {
+    if (!judge_) {
+        return;
+    }
+    if (!judging_) {
         std::vector<TableCell> on;
         quality.push_back(qualityOf(judge_->evaluate(positions_, on)));
         cells.push_back(std::move(on));
+        return;
     }
+    Judging::Block block{.index = quality.size(), .tables = makeCellTables()};
+    for (std::size_t t = 0; t < CellCount; ++t) {
+        *block.tables[t] = *judge_->learner().cellTables[t];
+    }
+    std::unique_lock lock(judging_->mutex);
+    judging_->changed.wait(lock, [&] { return judging_->waiting.size() < judging_->limit; });
+    quality.emplace_back();
+    cells.emplace_back();
+    judging_->waiting.push_back(std::move(block));
+    judging_->changed.notify_all();
+}
+
+void BlockRecorder::finish() {
+    if (!judging_) {
+        return;
+    }
+    {
+        const std::lock_guard lock(judging_->mutex);
+        judging_->closing = true;
+        judging_->changed.notify_all();
+    }
+    judging_->threads.clear();  // joins them, once nothing waits
+    judging_.reset();
 }
 
 }  // namespace ttt

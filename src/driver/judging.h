@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -45,6 +46,13 @@ public:
     // under the same statistics, into `cells`.
     Evaluation evaluate(std::span<const Board> positions, std::vector<TableCell>& cells) const;
 
+    // The same under `tables`, statistics of the learner's pool as they stood at some
+    // moment: a copy, which another thread may judge while the run goes on.
+    Evaluation evaluate(const CellTables& tables, std::span<const Board> positions,
+                        std::vector<TableCell>& cells) const;
+
+    const Learner& learner() const { return learner_; }
+
 private:
     const Learner& learner_;
     EncodedPositions positions_;
@@ -55,9 +63,16 @@ private:
 // cells on `positions`). A block closes at the start of the game after its last, which the
 // learner has learned from, so its statistics are those of the block's close; the judge
 // encodes positions into nothing of the learner's, so the run goes on as it would.
+//
+// With `threads`, the judging runs on that many threads of its own beside the run: each
+// block's close copies the statistics for them, and finish() waits until every block is
+// judged. Without, each block is judged at its close, in the run's thread.
 class BlockRecorder final : public RunObserver {
 public:
-    explicit BlockRecorder(std::vector<Board> positions = {}) : positions_(std::move(positions)) {}
+    explicit BlockRecorder(std::vector<Board> positions = {}, unsigned threads = 0);
+    ~BlockRecorder() override;
+    BlockRecorder(const BlockRecorder&) = delete;
+    BlockRecorder& operator=(const BlockRecorder&) = delete;
 
     // Judges `learner`, the run's, from the next block's close on.
     void judge(const Learner& learner) { judge_.emplace(learner); }
@@ -65,14 +80,20 @@ public:
     void poolGenerated(std::size_t size) override { subjects = size; }
     void blockClosed(const BlockReport& report) override;
 
+    // Waits until every block closed so far is judged: then quality and cells hold them.
+    void finish();
+
     std::size_t subjects = 0;
     std::vector<BlockReport> reports;
     std::vector<Quality> quality;               // per block, once judged
     std::vector<std::vector<TableCell>> cells;  // per block, once judged, on the positions
 
 private:
+    struct Judging;
+
     std::vector<Board> positions_;
     std::optional<LearnerJudge> judge_;
+    std::unique_ptr<Judging> judging_;  // the threads, when there are any
 };
 
 }  // namespace ttt

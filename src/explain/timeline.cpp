@@ -19,15 +19,16 @@ std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow
     return from;
 }
 
-Timeline timelineOf(std::uint32_t second, std::int32_t blocks) {
+Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads) {
     Timeline timeline;
     // The two positions that a test game puts first before the learner: the teacher's b2,
     // and the empty board.
-    BlockRecorder recorder(testOpenings());
+    BlockRecorder recorder(testOpenings(), threads);
     timeline.learner =
         std::make_unique<Learner>([second] { return static_cast<std::time_t>(second); }, &recorder);
     recorder.judge(*timeline.learner);
     trainUntilFinished(*timeline.learner, blocks);
+    recorder.finish();
     for (std::size_t b = 0; b < recorder.reports.size(); ++b) {
         timeline.rows.push_back(TimelineRow{.report = recorder.reports[b],
                                             .quality = recorder.quality[b],

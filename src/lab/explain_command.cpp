@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ struct ExplainOptions {
 };
 
 constexpr std::uint32_t DefaultTop = 1;
+// The threads of a timeline, training and judging; more would wait for the training.
+constexpr unsigned MostJudgingThreads = 4;
 constexpr std::uint32_t DefaultDepth = 3;
 
 const CommandLine<ExplainOptions> Line{
@@ -155,13 +158,16 @@ struct Shown {
     std::string picture;
 };
 
-Shown shown(const ExplainOptions& options, bool colour) {
+Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads) {
     const std::optional<Board> board =
         options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
     const auto blocks = static_cast<std::int32_t>(options.blocks);
     const int depth = static_cast<int>(options.depth.value_or(DefaultDepth));
     if (options.timeline) {
-        const explain::Timeline timeline = explain::timelineOf(options.second, blocks);
+        // The judging of each block runs beside the training, on the threads that the
+        // training leaves.
+        const explain::Timeline timeline = explain::timelineOf(
+            options.second, blocks, std::clamp(hardwareThreads, 2u, MostJudgingThreads) - 1);
         return {.text = explain::learnerHeading(options.second, blocks, *timeline.learner) + "\n" +
                         explain::timelineText(timeline.rows),
                 .picture = options.svgPath ? explain::timelineSvg(options.second, timeline.rows)
@@ -208,8 +214,9 @@ int explain(std::span<const std::string_view> args, const Environment& environme
         // With the picture on standard output, the text goes to standard error, plain.
         const bool pictureToOutput = target && target->kind() == OutputTarget::Kind::StandardOutput;
         std::ostream& textOut = pictureToOutput ? environment.errors : environment.out;
-        const Shown what = shown(options, !pictureToOutput && cli::coloursOutput(options.colour,
-                                                                                environment));
+        const Shown what =
+            shown(options, !pictureToOutput && cli::coloursOutput(options.colour, environment),
+                  environment.hardwareThreads);
         if (target) {
             cli::CommandFile picture(*target, environment.out, nullptr);
             picture.write(what.picture);
