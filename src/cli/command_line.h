@@ -57,8 +57,8 @@ struct OptionEntry {
     std::string name;
     std::string valueName;  // "N"; empty for an operand, whose name names its value
     Takes takes = Takes::Text;
-    Range range;       // of a whole number; of N for a shard
-    std::string help;  // with its range and default filled in
+    Range range;                     // of a whole number; of N for a shard
+    std::string help;                // with its range and default filled in
     std::vector<std::string> words;  // the values a text may take; empty: any text
     bool isOperand() const { return !name.starts_with('-'); }
 };
@@ -175,7 +175,7 @@ struct Option {
     std::string_view valueName;  // "N"; empty for an operand or a flag
     Field<Options> field;        // fieldOf<&Options::member>()
     std::string help;
-    Range range{};                        // of a whole number; of N for a shard
+    Range range{};                              // of a whole number; of N for a shard
     std::span<const std::string_view> words{};  // the values a text may take; empty: any text
 };
 

@@ -7,6 +7,10 @@
 
 namespace ttt::cli {
 
+// The colours of a picture's text and axes, and of its grid lines.
+inline constexpr const char* SvgTextColour = "#222222";
+inline constexpr const char* SvgGridColour = "#d9d9d9";
+
 // Text for SVG: &, <, >, " and ' as entities.
 std::string escapeXml(std::string_view text);
 

@@ -123,7 +123,8 @@ BlockRecorder::BlockRecorder(std::vector<Board> positions, unsigned threads)
             Judging& judging = *judging_;
             for (;;) {
                 std::unique_lock lock(judging.mutex);
-                judging.changed.wait(lock, [&] { return judging.closing || !judging.waiting.empty(); });
+                judging.changed.wait(lock,
+                                     [&] { return judging.closing || !judging.waiting.empty(); });
                 if (judging.waiting.empty()) {
                     return;
                 }

@@ -95,7 +95,8 @@ Decision decisionOf(const Choice& choice, const CellTables& tables,
                       .runnerUpHigh = {},
                       .runnerUpLow = {}};
     for (const CellView& cell : choice.cells) {
-        if (cell.cell != taken.cell && (!decision.runnerUp || cell.score > decision.runnerUp->score)) {
+        if (cell.cell != taken.cell &&
+            (!decision.runnerUp || cell.score > decision.runnerUp->score)) {
             decision.runnerUp = cell;
         }
     }

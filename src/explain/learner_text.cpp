@@ -6,6 +6,7 @@
 #include "driver/training.h"
 #include "explain/notation.h"
 #include "explain/shading.h"
+#include "game/judge.h"
 
 namespace ttt::explain {
 
@@ -70,6 +71,17 @@ std::string outcomeWord(Outcome outcome) {
             break;
     }
     return "loss";
+}
+
+std::string resultWords(const Board& end) {
+    switch (judge(end)) {
+        case ResultTeacherWins:
+            return "the teacher won";
+        case ResultLearnerWins:
+            return "the learner won";
+        default:
+            return "a draw";
+    }
 }
 
 std::string namedBoard(const Board& board, std::string_view indent) {

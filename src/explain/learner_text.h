@@ -22,6 +22,9 @@ std::string scoreText(float score);
 // "win", "draw" or "loss".
 std::string outcomeWord(Outcome outcome);
 
+// How a finished game ended: "the teacher won", "the learner won" or "a draw".
+std::string resultWords(const Board& end);
+
 // The board with the cell names around it, each line begun by `indent`:
 //      a b c
 //   1  . . A

@@ -46,14 +46,7 @@ std::string ending(const Board& board) {
 }
 
 std::string resultLine(const Board& board) {
-    switch (judge(board)) {
-        case ResultTeacherWins:
-            return "Result: the teacher won.\n";
-        case ResultLearnerWins:
-            return "Result: the learner won.\n";
-        default:
-            return "Result: a draw.\n";
-    }
+    return "Result: " + resultWords(board) + ".\n";
 }
 
 // Why the learner's move of `decision` takes its cell, as a person says it, by the record
@@ -71,8 +64,8 @@ std::string decisionText(const Decision& decision) {
                scoreText(decision.taken.score) +
                ": of equal scores, the cell first in reading order goes";
     }
-    std::string text = format("It takes %s, %.3f above %s: ", taken.c_str(), decision.margin(),
-                              other.c_str());
+    std::string text =
+        format("It takes %s, %.3f above %s: ", taken.c_str(), decision.margin(), other.c_str());
     const auto record = [](const RecordRead& read) {
         return scoreText(read.mean) + " (#" + std::to_string(read.subject) + ")";
     };
@@ -109,9 +102,9 @@ std::string gameText(const GameNow& game, std::string before, bool colour) {
         if (!move.answer) {
             text += wrap("  " + why + ending(game.end), LineWidth, 4);
         } else if (&move == &game.moves.back()) {
-            text += wrap("  " + why + ". The teacher answers " + cellName(*move.answer) +
-                             ending(game.end),
-                         LineWidth, 4);
+            text += wrap(
+                "  " + why + ". The teacher answers " + cellName(*move.answer) + ending(game.end),
+                LineWidth, 4);
         } else {
             text += wrap("  " + why + ".", LineWidth, 4);
             before = "after C " + cellName(*move.answer);
@@ -175,13 +168,13 @@ std::string mistakesList(std::string_view label, const std::vector<Entry>& entri
 
 std::string policyText(Learner& learner, const Evaluation& evaluation, bool all) {
     const Policy policy = policyAgainstTeacher(learner.pool, learner.cellTables);
-    std::string text = wrap(format(
-        "Its policy. Against its teacher, from both openings, the learner can meet %zu "
-        "positions, and on %zu of them its move throws away a draw that another cell would "
-        "have kept. Against some opponent it can meet %zu: on %zu it misses a win, and on "
-        "%zu it throws a draw away.",
-        policy.positions, policy.lostDraws.size(), evaluation.reached,
-        evaluation.missedWins.size(), evaluation.thrownDraws.size()));
+    std::string text = wrap(
+        format("Its policy. Against its teacher, from both openings, the learner can meet %zu "
+               "positions, and on %zu of them its move throws away a draw that another cell would "
+               "have kept. Against some opponent it can meet %zu: on %zu it misses a win, and on "
+               "%zu it throws a draw away.",
+               policy.positions, policy.lostDraws.size(), evaluation.reached,
+               evaluation.missedWins.size(), evaluation.thrownDraws.size()));
     const auto mistake = [](std::string_view label, const Mistake& entry) {
         return mistakeLine(label, entry.position, entry.taken, "better", entry.better);
     };

@@ -20,8 +20,6 @@ using cli::svgPoints;
 namespace {
 
 constexpr double Width = 800;
-constexpr const char* TextColour = "#222222";
-constexpr const char* GridColour = "#d9d9d9";
 constexpr const char* MarkFill = "#ffffff";
 
 // The games' picture: boards of three cells of `Cell` units, `Gap` apart, a game a row.
@@ -98,17 +96,6 @@ void boardPicture(cli::SvgBody& picture, const MoveNow& move, double left, doubl
     picture.text(left + 1.5 * Cell, top + 3 * Cell + 16, why, middle(11));
 }
 
-std::string resultText(const Board& end) {
-    switch (judge(end)) {
-        case ResultTeacherWins:
-            return "the teacher won";
-        case ResultLearnerWins:
-            return "the learner won";
-        default:
-            return "a draw";
-    }
-}
-
 }  // namespace
 
 std::string gamesSvg(std::uint32_t second, std::int32_t blocks, const std::vector<GameNow>& games) {
@@ -129,11 +116,11 @@ std::string gamesSvg(std::uint32_t second, std::int32_t blocks, const std::vecto
         for (const TableCell cell : game.cells) {
             moves += " " + cellName(cell);
         }
-        picture.text(BoardsLeft, top,
-                     std::string(teacherOpens ? "The teacher opens in the centre" :
-                                                "The learner opens") +
-                         ";" + moves + ": " + resultText(game.end) + ".",
-                     " font-size=\"13\" font-weight=\"bold\"");
+        picture.text(
+            BoardsLeft, top,
+            std::string(teacherOpens ? "The teacher opens in the centre" : "The learner opens") +
+                ";" + moves + ": " + resultWords(game.end) + ".",
+            " font-size=\"13\" font-weight=\"bold\"");
         std::string before =
             teacherOpens ? "after C " + cellName(game.cells.front()) : std::string("to open");
         double left = BoardsLeft;
@@ -146,7 +133,7 @@ std::string gamesSvg(std::uint32_t second, std::int32_t blocks, const std::vecto
         }
         top += GameHeight;
     }
-    return cli::svgDocument(Width, height, TextColour, title + ", " + subtitle, picture);
+    return cli::svgDocument(Width, height, cli::SvgTextColour, title + ", " + subtitle, picture);
 }
 
 namespace {
@@ -171,8 +158,9 @@ public:
         : blocks_(static_cast<double>(blocks)), mostCount_(std::max(mostCount, 1.0)) {}
 
     double x(std::size_t block) const {
-        return blocks_ <= 1 ? (Left + Right) / 2
-                            : Left + (Right - Left) * static_cast<double>(block - 1) / (blocks_ - 1);
+        return blocks_ <= 1
+                   ? (Left + Right) / 2
+                   : Left + (Right - Left) * static_cast<double>(block - 1) / (blocks_ - 1);
     }
     static double percentY(double percent) {
         return PercentBottom - (PercentBottom - PercentTop) * percent / 100.0;
@@ -219,8 +207,10 @@ std::string timelineSvg(std::uint32_t second, const std::vector<TimelineRow>& ro
     picture.text(Width / 2, 26, title, middle(18, "bold"));
     picture.text(Width / 2, 46, subtitle, middle(13));
 
-    const std::string grid = std::string("stroke=\"") + GridColour + "\" stroke-width=\"1\"";
-    const std::string axis = std::string("stroke=\"") + TextColour + "\" stroke-width=\"1\"";
+    const std::string grid =
+        std::string("stroke=\"") + cli::SvgGridColour + "\" stroke-width=\"1\"";
+    const std::string axis =
+        std::string("stroke=\"") + cli::SvgTextColour + "\" stroke-width=\"1\"";
     const std::string small = " font-size=\"12\" text-anchor=\"end\"";
     for (int percent = 0; percent <= 100; percent += 20) {
         picture.line(Left, Axes::percentY(percent), Right, Axes::percentY(percent), grid);
@@ -288,7 +278,8 @@ std::string timelineSvg(std::uint32_t second, const std::vector<TimelineRow>& ro
                 "games that a random opponent wins");
     legendEntry(picture, Left, CountsTop - 14, MissedColour, false, "wins it misses");
     legendEntry(picture, Left + 300, CountsTop - 14, ThrownColour, true, "draws it throws away");
-    return cli::svgDocument(Width, TimelineHeight, TextColour, title + ", " + subtitle, picture);
+    return cli::svgDocument(Width, TimelineHeight, cli::SvgTextColour, title + ", " + subtitle,
+                            picture);
 }
 
 }  // namespace ttt::explain

@@ -8,7 +8,8 @@ const Shade& shadeOf(float score, float lowest, float highest) {
     if (!(highest > lowest)) {
         return Shades.back();
     }
-    const double at = (static_cast<double>(score) - lowest) / (static_cast<double>(highest) - lowest);
+    const double at =
+        (static_cast<double>(score) - lowest) / (static_cast<double>(highest) - lowest);
     const auto step = static_cast<std::size_t>(std::lround(at * (Shades.size() - 1)));
     return Shades[std::min(step, Shades.size() - 1)];
 }

@@ -140,8 +140,8 @@ void checkTogether(const ExplainOptions& options) {
     if (options.subject && (options.board || options.timeline)) {
         throw UsageError("explain", "--board, --subject and --timeline go apart");
     }
-    const char* view = options.board     ? "--board"
-                       : options.subject ? "--subject"
+    const char* view = options.board      ? "--board"
+                       : options.subject  ? "--subject"
                        : options.timeline ? "--timeline"
                                           : nullptr;
     if (options.all && view != nullptr) {
@@ -181,8 +181,8 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
                                             std::to_string(learner->pool.size() - 1));
         }
         return {.text = explain::learnerHeading(options.second, blocks, *learner) + "\n" +
-                        explain::subjectExplained(
-                            *learner, static_cast<PoolIndex>(*options.subject), depth),
+                        explain::subjectExplained(*learner,
+                                                  static_cast<PoolIndex>(*options.subject), depth),
                 .picture = {}};
     }
     const Evaluation evaluation = LearnerJudge(*learner).evaluate();
@@ -190,17 +190,17 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
                        explain::evaluationSummary(options.second, evaluation) + "\n" +
                        explain::legendText() + "\n";
     if (board) {
-        return {.text = text + explain::positionExplained(*learner, *board,
-                                                          options.top.value_or(DefaultTop),
-                                                          depth, colour),
-                .picture = {}};
+        return {
+            .text = text + explain::positionExplained(
+                               *learner, *board, options.top.value_or(DefaultTop), depth, colour),
+            .picture = {}};
     }
     const std::vector<explain::GameNow> games =
         explain::testGamesNow(learner->pool, learner->cellTables);
     return {.text = text + explain::gamesNow(games, colour) + "\n" +
                     explain::policyText(*learner, evaluation, options.all),
-            .picture = options.svgPath ? explain::gamesSvg(options.second, blocks, games)
-                                       : std::string()};
+            .picture =
+                options.svgPath ? explain::gamesSvg(options.second, blocks, games) : std::string()};
 }
 
 int explain(std::span<const std::string_view> args, const Environment& environment) {

@@ -29,8 +29,6 @@ constexpr const char* InnerBandColour = "#6f9bd1";
 constexpr const char* OuterBandColour = "#c5d7ee";
 constexpr const char* BarColour = "#4f9a5b";
 constexpr const char* RandomColour = "#c0392b";
-constexpr const char* GridColour = "#d9d9d9";
-constexpr const char* TextColour = "#222222";
 
 // Maps the figures to picture units. The games axis runs half a block beyond the last
 // block, so that the last bar stands inside the plot.
@@ -65,8 +63,10 @@ void band(Picture& picture, const StudyStatistics& statistics, int Spread::*lowe
 }
 
 void axes(Picture& picture, double maxGames) {
-    const std::string grid = std::string("stroke=\"") + GridColour + "\" stroke-width=\"1\"";
-    const std::string axis = std::string("stroke=\"") + TextColour + "\" stroke-width=\"1\"";
+    const std::string grid =
+        std::string("stroke=\"") + cli::SvgGridColour + "\" stroke-width=\"1\"";
+    const std::string axis =
+        std::string("stroke=\"") + cli::SvgTextColour + "\" stroke-width=\"1\"";
     const std::string small = " font-size=\"12\" text-anchor=\"end\"";
     for (int percent = 0; percent <= 100; percent += 20) {
         const double y = Picture::curveY(percent);
@@ -192,7 +192,7 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
         legend(picture, statistics.quality());
     }
 
-    return cli::svgDocument(Width, Height, TextColour, title + ": " + subtitle, picture);
+    return cli::svgDocument(Width, Height, cli::SvgTextColour, title + ": " + subtitle, picture);
 }
 
 }  // namespace ttt::study

@@ -19,8 +19,7 @@ namespace {
 TEST(Narration, EachMoveOfTheGamesSaysWhyByTheMarginOverTheRunnerUp) {
     for (const std::uint32_t second : {1767225600u, 1767225702u, 1767225619u}) {
         const std::unique_ptr<Learner> learner = trainedLearner(second, 10);
-        const std::string games =
-            gamesNow(testGamesNow(learner->pool, learner->cellTables), false);
+        const std::string games = gamesNow(testGamesNow(learner->pool, learner->cellTables), false);
         const std::regex caption(R"(^  ([.CA]{3}/[.CA]{3}/[.CA]{3}) +2  )");
         const std::regex why(R"(^  It takes ([a-c][1-3]), ([0-9.]+) above ([a-c][1-3]): )");
         std::istringstream lines(games);

@@ -152,6 +152,8 @@ TEST(LabInstall, TheCompletionOffersCommandsOptionsAndFiles) {
     EXPECT_EQ(completed("tictactoe-lab study --csv ru", folder.path()), "runs.csv\n");
     EXPECT_EQ(completed("tictactoe-lab summarize ru", folder.path()), "runs.csv\n");
     EXPECT_EQ(completed("tictactoe-lab study --runs ''", folder.path()), "\n") << "a number";
+    EXPECT_EQ(completed("tictactoe-lab explain 7 --color a", folder.path()), "auto always\n")
+        << "the words an option takes";
 }
 
 }  // namespace

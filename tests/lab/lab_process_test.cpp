@@ -265,12 +265,21 @@ TEST(LabProcess, ExplainShadesItsBoardsOnlyOnATerminalThatAllowsColour) {
     const std::string explain = "$LAB explain 1767225600 --blocks 1";
     const ShellRun run = runShell(
         "export TERM=xterm; unset NO_COLOR\n"
-        "script -qec '" + explain + "' shaded.log > /dev/null\n"
-        "NO_COLOR=1 script -qec '" + explain + "' no-color.log > /dev/null\n"
-        "TERM=dumb script -qec '" + explain + "' dumb.log > /dev/null\n"
-        "NO_COLOR=1 script -qec '" + explain + " --color always' always.log > /dev/null\n"
-        "script -qec '" + explain + " --color never' never.log > /dev/null\n" +
-        explain + " > piped.txt\n" + explain + " --color always > forced.txt",
+        "script -qec '" +
+            explain +
+            "' shaded.log > /dev/null\n"
+            "NO_COLOR=1 script -qec '" +
+            explain +
+            "' no-color.log > /dev/null\n"
+            "TERM=dumb script -qec '" +
+            explain +
+            "' dumb.log > /dev/null\n"
+            "NO_COLOR=1 script -qec '" +
+            explain +
+            " --color always' always.log > /dev/null\n"
+            "script -qec '" +
+            explain + " --color never' never.log > /dev/null\n" + explain + " > piped.txt\n" +
+            explain + " --color always > forced.txt",
         folder.path());
     ASSERT_TRUE(run.exited);
     const auto shaded = [&](const char* file) {

@@ -1,7 +1,6 @@
 #include "lab/lab.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 
