@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -57,8 +56,7 @@ TEST(LearnerText, TheShadedScoreBoardShadesEachEmptyCellByItsScore) {
                                   {TableCell(7), 0.5f, OutcomeDraw},
                                   {TableCell(8), 1.0f, OutcomeDraw}}};
     const std::string shaded = scoreBoard(board, choice, "  ", true);
-    EXPECT_EQ(std::regex_replace(shaded, std::regex("\x1b\\[[0-9;]*m"), ""),
-              scoreBoard(board, choice, "  "));
+    EXPECT_EQ(support::withoutColours(shaded), scoreBoard(board, choice, "  "));
     EXPECT_EQ(support::occurrences(shaded, "\x1b[0m"), choice.cells.size());
     EXPECT_NE(shaded.find(shadedText(Shades.front(), "-1.000 loss")), std::string::npos);
     EXPECT_NE(shaded.find("[" + shadedText(Shades.back(), "+1.000 draw") + "]"), std::string::npos);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -294,9 +293,8 @@ TEST(LabProcess, ExplainShadesItsBoardsOnlyOnATerminalThatAllowsColour) {
     const std::string piped = readFile(folder.path() / "piped.txt");
     EXPECT_EQ(piped.find('\x1b'), std::string::npos);
     // The terminal's shades go around the texts of the plain board, and nowhere else.
-    std::string forced = readFile(folder.path() / "forced.txt");
-    forced = std::regex_replace(forced, std::regex("\x1b\\[[0-9;]*m"), "");
-    EXPECT_EQ(forced, piped);
+    const std::string forced = readFile(folder.path() / "forced.txt");
+    EXPECT_EQ(support::withoutColours(forced), piped);
 }
 
 // Each board drawn reaches the reader before the pause that follows it: the output comes in

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,15 +143,17 @@ TEST(Lab, ExplainShowsWhichLearnerItsGamesNowAndItsPolicy) {
 
     // --all lists every error of the three kinds that the policy counts.
     const LabRun all = runLabWith({"explain", "1767225600", "--all"});
-    std::smatch counts;
     std::string allSaid = all.out.substr(all.out.find("Its policy."));
     std::replace(allSaid.begin(), allSaid.end(), '\n', ' ');
-    ASSERT_TRUE(std::regex_search(allSaid, counts,
-                                  std::regex("on ([0-9]+) of them its move throws away a draw.* "
-                                             "on ([0-9]+) it misses a win, and on ([0-9]+) it")))
-        << allSaid;
+    const auto countBefore = [&](const std::string& words) {
+        const std::size_t end = allSaid.find(words);
+        EXPECT_NE(end, std::string::npos) << words;
+        const std::size_t start = allSaid.rfind(' ', end - 2) + 1;
+        return std::stoul(allSaid.substr(start, end - start));
+    };
     EXPECT_EQ(support::occurrences(all.out, "  takes "),
-              std::stoul(counts[1]) + std::stoul(counts[2]) + std::stoul(counts[3]));
+              countBefore(" of them its move throws away a draw") +
+                  countBefore(" it misses a win,") + countBefore(" it throws a draw away."));
     expectLinesFit(all.out);
 }
 

@@ -176,4 +176,19 @@ TempDir::~TempDir() {
     forgetFolder(path_);
 }
 
+std::string withoutColours(std::string_view text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 2) == "\x1b[") {
+            const std::size_t end = text.find('m', i);
+            if (end != std::string_view::npos) {
+                i = end;
+                continue;
+            }
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
 }  // namespace ttt::support

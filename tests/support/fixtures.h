@@ -45,6 +45,9 @@ std::string withoutLastLine(const std::string& text);
 // How often `part` stands in `text`, overlapping stands included.
 std::size_t occurrences(std::string_view text, std::string_view part);
 
+// `text` without a terminal's colour sequences, ESC [ ... m.
+std::string withoutColours(std::string_view text);
+
 // A board drawn as it shows on screen: three rows of three glyphs, "." empty, "C" the
 // teacher, "A" the learner. Screen row r, column d is board cell 3 * d + r.
 Board boardFromRows(std::string_view top, std::string_view middle, std::string_view bottom);
