@@ -35,6 +35,9 @@ struct Environment {
     std::time_t now = 0;
     unsigned hardwareThreads = 1;
     bool outputIsTerminal = false;
+    // The size of the terminal that standard output is, in characters; 0 when it is none.
+    int terminalColumns = 0;
+    int terminalRows = 0;
     // The program's environment variables: the value of one, or null when it is not set.
     const char* (*variable)(const char* name) = [](const char*) -> const char* { return nullptr; };
 };

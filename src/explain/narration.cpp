@@ -49,34 +49,6 @@ std::string resultLine(const Board& board) {
     return "Result: " + resultWords(board) + ".\n";
 }
 
-// Why the learner's move of `decision` takes its cell, as a person says it, by the record
-// that made the larger part of the margin: the taken cell's high, "It takes c2, 0.015 above
-// b1: its high, +0.218 (#3265), tops b1's, +0.203", or the runner-up's low, "It takes a3,
-// 0.454 above a2: a2's low, -0.861 (#6462), is below a3's, -0.331".
-std::string decisionText(const Decision& decision) {
-    const std::string taken = cellName(decision.taken.cell);
-    if (!decision.runnerUp) {
-        return "It takes " + taken + ", the only empty cell";
-    }
-    const std::string other = cellName(decision.runnerUp->cell);
-    if (decision.taken.score == decision.runnerUp->score) {
-        return "It takes " + taken + ", level with " + other + " at " +
-               scoreText(decision.taken.score) +
-               ": of equal scores, the cell first in reading order goes";
-    }
-    std::string text =
-        format("It takes %s, %.3f above %s: ", taken.c_str(), decision.margin(), other.c_str());
-    const auto record = [](const RecordRead& read) {
-        return scoreText(read.mean) + " (#" + std::to_string(read.subject) + ")";
-    };
-    if (decision.lowsPart() >= decision.highsPart()) {
-        return text + other + "'s low, " + record(decision.runnerUpLow) + ", is below " + taken +
-               "'s, " + scoreText(decision.takenLow.mean);
-    }
-    return text + "its high, " + record(decision.takenHigh) + ", tops " + other + "'s, " +
-           scoreText(decision.runnerUpHigh.mean);
-}
-
 // Where a score board of a game stands: beside its rows, what came before the position
 // and the position itself, and then the rows.
 constexpr std::size_t CaptionWidth = 16;
@@ -118,6 +90,33 @@ std::string gameText(const GameNow& game, std::string before, bool colour) {
 }
 
 }  // namespace
+
+// The larger part of the margin names its record: the taken cell's high, "It takes c2, 0.015 above
+// b1: its high, +0.218 (#3265), tops b1's, +0.203", or the runner-up's low, "It takes a3,
+// 0.454 above a2: a2's low, -0.861 (#6462), is below a3's, -0.331".
+std::string decisionText(const Decision& decision) {
+    const std::string taken = cellName(decision.taken.cell);
+    if (!decision.runnerUp) {
+        return "It takes " + taken + ", the only empty cell";
+    }
+    const std::string other = cellName(decision.runnerUp->cell);
+    if (decision.taken.score == decision.runnerUp->score) {
+        return "It takes " + taken + ", level with " + other + " at " +
+               scoreText(decision.taken.score) +
+               ": of equal scores, the cell first in reading order goes";
+    }
+    std::string text =
+        format("It takes %s, %.3f above %s: ", taken.c_str(), decision.margin(), other.c_str());
+    const auto record = [](const RecordRead& read) {
+        return scoreText(read.mean) + " (#" + std::to_string(read.subject) + ")";
+    };
+    if (decision.lowsPart() >= decision.highsPart()) {
+        return text + other + "'s low, " + record(decision.runnerUpLow) + ", is below " + taken +
+               "'s, " + scoreText(decision.takenLow.mean);
+    }
+    return text + "its high, " + record(decision.takenHigh) + ", tops " + other + "'s, " +
+           scoreText(decision.runnerUpHigh.mean);
+}
 
 std::string legendText() {
     return wrap(

@@ -18,6 +18,10 @@ namespace ttt::explain {
 // How to read what follows: what a score is, its range, and what the outcomes mean.
 std::string legendText();
 
+// Why the learner's move of `decision` takes its cell, in a sentence without its full stop:
+// "It takes c2, 0.015 above b1: its high, +0.218 (#3265), tops b1's, +0.203".
+std::string decisionText(const Decision& decision);
+
 // Its games now (testGamesNow): the two games that it would play against its teacher if a
 // test game began now, each of its moves with the score board (shaded with `colour`) and
 // why it takes its cell, the teacher's replies, the moves in order and the result.

@@ -64,14 +64,29 @@ int facedIndex(const Board& board) {
     return indices[static_cast<std::size_t>(boardNumber(board))];
 }
 
+namespace {
+
+// The outcome for the side of `mark` of a position that the teacher's search scores
+// `score`, from the teacher's own side.
+Outcome outcomeFor(Mark mark, float score) {
+    const float own = mark == MarkTeacher ? score : -score;
+    if (own > ScoreDraw) {
+        return OutcomeWin;
+    }
+    return own < ScoreDraw ? OutcomeLoss : OutcomeDraw;
+}
+
+}  // namespace
+
 Outcome outcomeOfMove(const Board& board, BoardCell cell) {
     assert(markAt(board, cell) == MarkEmpty);
-    // The teacher is to move after the learner, and scores from its own side.
-    const float score = maxValue(withMark(board, cell, MarkLearner));
-    if (score > ScoreDraw) {
-        return OutcomeLoss;
-    }
-    return score < ScoreDraw ? OutcomeWin : OutcomeDraw;
+    // The teacher is to move after the learner.
+    return outcomeFor(MarkLearner, maxValue(withMark(board, cell, MarkLearner)));
+}
+
+Outcome outcomeOfTeachersMove(const Board& board, BoardCell cell) {
+    assert(markAt(board, cell) == MarkEmpty);
+    return outcomeFor(MarkTeacher, minValue(withMark(board, cell, MarkTeacher)));
 }
 
 std::vector<Board> positionsMetAgainstTeacher(std::span<const Board> openings) {

@@ -32,6 +32,11 @@ int facedIndex(const Board& board);
 // faces: the teacher's own search scores the position after the mark.
 Outcome outcomeOfMove(const Board& board, BoardCell cell);
 
+// The outcome of the teacher's mark in `cell`, which must be empty, of an open position
+// with the teacher to move, from the teacher's side: a win when perfect play from there on
+// ends with its line of three.
+Outcome outcomeOfTeachersMove(const Board& board, BoardCell cell);
+
 // Every position that the learner can meet against its teacher from `openings`, positions
 // it faces: every move of the learner's own, and the teacher's replies as the teacher plays
 // them (teacherReply). Each once, in the order of a depth-first walk of the openings in

@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+        size = winsize{};
+    }
     const ttt::lab::Environment environment{
         .in = std::cin,
         .out = std::cout,
@@ -28,6 +33,8 @@ int main(int argc, char** argv) {
         .now = std::time(nullptr),
         .hardwareThreads = std::thread::hardware_concurrency(),
         .outputIsTerminal = ::isatty(STDOUT_FILENO) == 1,
+        .terminalColumns = size.ws_col,
+        .terminalRows = size.ws_row,
         .variable = [](const char* name) -> const char* { return std::getenv(name); },
     };
     const int status = ttt::lab::runLab(args, environment);
