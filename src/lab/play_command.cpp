@@ -1,16 +1,21 @@
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 
+#include "cli/colour.h"
 #include "cli/format.h"
-#include "cli/line_input.h"
+#include "cli/interrupt.h"
+#include "cli/output_file.h"
 #include "driver/program.h"
-#include "driver/training.h"
 #include "explain/explanation.h"
-#include "explain/learner_text.h"
-#include "explain/notation.h"
-#include "game/judge.h"
 #include "lab/lab.h"
 #include "lab/learner_options.h"
+#include "lab/play_record.h"
+#include "lab/play_session.h"
 
 namespace ttt::lab {
 
@@ -19,177 +24,175 @@ using cli::CommandHelp;
 using cli::CommandLine;
 using cli::countOf;
 using cli::Environment;
+using cli::fieldOf;
 using cli::format;
+using cli::OutputTarget;
 using cli::parseAndRun;
 using cli::quoted;
-using cli::trimmed;
-using explain::CellView;
-using explain::Choice;
-using explain::choiceOn;
-using explain::learnerHeading;
-using explain::namedBoard;
-using explain::parseCell;
-using explain::scoreText;
+using cli::UsageError;
 using explain::trainedLearner;
 
 namespace {
 
-// A line of input longer than this is no move, and the rest of it is not kept.
-constexpr std::size_t LongestLine = 256;
-
 struct PlayOptions {
     std::uint32_t second = 0;
     std::uint32_t blocks = RunTestBlocks;
+    std::optional<std::string> first;
+    bool learn = false;
+    bool plain = false;
+    std::optional<std::string> recordPath;
+    std::optional<std::string> loadPath;
+    std::optional<std::string> colour;
 };
 
-const CommandLine<PlayOptions> Line{"play",
-                                    {learnersSecond<PlayOptions>(), learnersBlocks<PlayOptions>()}};
+constexpr std::array<std::string_view, 3> OpenerWords{"you", "learner", "alternate"};
+
+const CommandLine<PlayOptions> Line{
+    "play",
+    {
+        learnersSecond<PlayOptions>(),
+        learnersBlocks<PlayOptions>(),
+        {.name = "--first",
+         .valueName = "WHO",
+         .field = fieldOf<&PlayOptions::first>(),
+         .help = "who opens each game: you, learner, or alternate, you the odd games and "
+                 "the learner the even ones, as in a test block (default alternate)",
+         .words = OpenerWords},
+        {.name = "--learn",
+         .valueName = {},
+         .field = fieldOf<&PlayOptions::learn>(),
+         .help = "let the learner learn from every game you finish, as it learns in "
+                 "training: -1 when it lost, +1 otherwise"},
+        {.name = "--record",
+         .valueName = "FILE",
+         .field = fieldOf<&PlayOptions::recordPath>(),
+         .help = "write the session's games into FILE as text, one game a line, after "
+                 "those of --load"},
+        {.name = "--load",
+         .valueName = "FILE",
+         .field = fieldOf<&PlayOptions::loadPath>(),
+         .help = "play the games of a record first, silently, and learn from them with "
+                 "--learn: a taught learner rebuilt"},
+        {.name = "--plain",
+         .valueName = {},
+         .field = fieldOf<&PlayOptions::plain>(),
+         .help = "on a terminal too, show the session line by line instead of on one screen"},
+        {.name = "--color",
+         .valueName = "WHEN",
+         .field = fieldOf<&PlayOptions::colour>(),
+         .help = "mark the winning line in colour on the screen: auto (unless NO_COLOR is "
+                 "set), always or never (default auto)",
+         .words = cli::ColourWords},
+    }};
 
 const CommandHelp Help{
     .description =
         "Trains the learner of SECOND as tictactoe-learner does when started in that second, "
-        "for B test blocks, and lets you play the teacher's side, C, against it (A). Games "
-        "alternate who opens, as in a test block: you open games 1, 3, 5 and so on, in any "
-        "cell, and the learner the others. The learner plays its greedy move and learns "
-        "nothing more.",
+        "for B test blocks, and lets you play the teacher's side, C, against it (A). The "
+        "learner plays its greedy move, and learns nothing more unless --learn is given. "
+        "When standard input and output are a terminal of at least 80 x 24, the session "
+        "keeps one screen, redrawn in place; otherwise it goes line by line.",
     .notes =
         "Give each move on a line of its own, as a cell name, a1 to c3 (a, b, c from the "
         "left, 1, 2, 3 from the top), or as a digit 1 to 9 counted row by row from the top "
-        "left. q or the end of the input ends the session. Moves may come from a pipe, one "
-        "a line.",
-    .examples = {"tictactoe-lab play 1767225619", "printf 'b2\\na1\\n' | tictactoe-lab play 7"},
+        "left. At the prompt, help lists the commands, hint gives each empty cell's outcome "
+        "for you under perfect play, why shows the learner's scores for its last move, undo "
+        "takes back your last move and the learner's answer, and new abandons the game. q, "
+        "Ctrl-C or the end of the input ends the session with its tally. Moves may come "
+        "from a pipe, one a line.",
+    .examples = {"tictactoe-lab play 1767225619",
+                 "tictactoe-lab play 1767225619 --learn --record taught.txt",
+                 "printf 'b2\\na1\\n' | tictactoe-lab play 7"},
 };
 
-struct Tally {
-    int won = 0;
-    int drawn = 0;
-    int lost = 0;
-    std::string text() const {
-        return format("won %d, drew %d and lost %d of %s", won, drawn, lost,
-                      countOf(static_cast<std::uint64_t>(won + drawn + lost), "game").c_str());
+Opener openerOf(const std::optional<std::string>& word) {
+    if (word == "you") {
+        return Opener::You;
     }
-};
+    return word == "learner" ? Opener::Learner : Opener::Alternate;
+}
 
-class Session {
-public:
-    Session(const Environment& environment, Learner& learner)
-        : environment_(environment), learner_(learner) {}
-
-    // Plays games until the person ends the session, or the output fails.
-    void play() {
-        std::ostream& out = environment_.out;
-        out << "\nYou play C against the learner's A.\n";
-        for (int game = 1; playGame(game); ++game) {
-        }
-        out << "\nYou " << tally_.text() << ".\n";
+// The record of --load, read and checked against this learner. Throws UsageError or
+// FileError.
+std::vector<PlayedGame> loadedGames(const std::string& path, const RecordedLearner& learner) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw cli::FileError("cannot read " + quoted(path) + ": " + std::strerror(errno));
     }
-
-private:
-    // One game, the person opening the odd ones. Returns whether the session goes on.
-    bool playGame(int game) {
-        std::ostream& out = environment_.out;
-        // The person plays the teacher's side, and opens when the teacher would.
-        bool personToMove = teacherOpensTestGame(game);
-        out << "\nGame " << game << ": " << (personToMove ? "you open." : "the learner opens.")
-            << "\n";
-        Board board = EmptyBoard;
-        while (judge(board) == ResultOpen) {
-            if (personToMove) {
-                out << "\n" << namedBoard(board, "  ");
-                const std::optional<TableCell> move = personsMove(board);
-                if (!move) {
-                    return false;
-                }
-                board = withMark(board, *move, MarkTeacher);
-            } else {
-                learnersMove(board);
-            }
-            personToMove = !personToMove;
-        }
-        out << "\n" << namedBoard(board, "  ");
-        switch (judge(board)) {
-            case ResultTeacherWins:
-                ++tally_.won;
-                out << "You won.";
-                break;
-            case ResultLearnerWins:
-                ++tally_.lost;
-                out << "The learner won.";
-                break;
-            default:
-                ++tally_.drawn;
-                out << "A draw.";
-        }
-        out << " So far you " << tally_.text() << ".\n";
-        return static_cast<bool>(out);
+    // A record holds a few lines a game; a file far larger is not one.
+    constexpr std::size_t LargestRecord = 1 << 24;
+    std::string text(LargestRecord + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > LargestRecord) {
+        throw UsageError("play", "--load " + quoted(path) + " is larger than any record");
     }
-
-    // The person's move, asked for until it names an empty cell; none when the session ends
-    // (q, the end of the input, or output that cannot be written).
-    std::optional<TableCell> personsMove(const Board& board) {
-        std::ostream& out = environment_.out;
-        for (;;) {
-            out << "Your move (a1 to c3, 1 to 9, or q to quit): " << std::flush;
-            const std::optional<cli::InputLine> read =
-                out ? cli::readLine(environment_.in, LongestLine) : std::nullopt;
-            if (!read) {
-                out << "\n";
-                return std::nullopt;
-            }
-            const std::string& line = read->text;
-            // Typed moves stand on the terminal already; moves from a pipe are shown, so that
-            // the session reads as a whole, with every byte that is not printable escaped.
-            if (!environment_.inputIsTerminal) {
-                out << (read->tooLong ? cli::printable(line.substr(0, 40)) + "..."
-                                      : cli::printable(line))
-                    << "\n";
-            }
-            if (read->tooLong) {
-                out << "A line longer than " << LongestLine
-                    << " bytes is not a cell: give a1 to c3, or 1 to 9.\n";
-            } else if (const std::optional<TableCell> cell = parseCell(line)) {
-                if (markAt(board, *cell) == MarkEmpty) {
-                    return cell;
-                }
-                out << cellName(*cell) << " is taken.\n";
-            } else if (trimmed(line) == "q" || trimmed(line) == "Q") {
-                return std::nullopt;
-            } else {
-                out << quoted(line) << " is not a cell: give a1 to c3, or 1 to 9.\n";
-            }
-        }
+    Record record;
+    try {
+        record = readRecord(text, cli::printable(path));
+    } catch (const RecordFault& fault) {
+        throw UsageError("play", fault.what());
     }
-
-    // The learner's greedy move, told with its score beside the next best cell's.
-    void learnersMove(Board& board) {
-        const Choice choice = choiceOn(board, learner_.pool, learner_.cellTables);
-        board = withMark(board, choice.taken, MarkLearner);
-        std::string told = "The learner takes " + cellName(choice.taken) + " (score " +
-                           scoreText(choice.takenCell().score);
-        const CellView* next = nullptr;
-        for (const CellView& cell : choice.cells) {
-            if (cell.cell != choice.taken && (next == nullptr || cell.score > next->score)) {
-                next = &cell;
-            }
-        }
-        told += next == nullptr
-                    ? ", the only cell left)."
-                    : "; next best " + cellName(next->cell) + ", " + scoreText(next->score) + ").";
-        environment_.out << told << "\n";
+    const RecordedLearner& was = record.learner;
+    if (was.second != learner.second || was.blocks != learner.blocks) {
+        throw UsageError(
+            "play", format("--load %s is of second %u after %s", quoted(path).c_str(), was.second,
+                           countOf(static_cast<std::uint64_t>(was.blocks), "test block").c_str()));
     }
-
-    const Environment& environment_;
-    Learner& learner_;
-    Tally tally_;
-};
+    if (was.learning != learner.learning) {
+        throw UsageError("play", "--load " + quoted(path) +
+                                     (was.learning ? " was played with --learn; give it here too"
+                                                   : " was played without --learn; leave it out"));
+    }
+    return record.games;
+}
 
 int play(std::span<const std::string_view> args, const Environment& environment) {
     return parseAndRun(Line, Help, args, environment, [&](const PlayOptions& options) {
         const auto blocks = static_cast<std::int32_t>(options.blocks);
+        const RecordedLearner recorded{
+            .second = options.second, .blocks = blocks, .learning = options.learn};
+        std::optional<OutputTarget> target;
+        if (options.recordPath) {
+            target = OutputTarget::resolve(*options.recordPath);
+            if (target->kind() == OutputTarget::Kind::StandardOutput) {
+                throw UsageError("play",
+                                 "--record needs a file: standard output holds the "
+                                 "session");
+            }
+            cli::refuseStandardOutputAgain("play", "--record", *target, environment.outDescriptor);
+        }
+        const std::vector<PlayedGame> loaded =
+            options.loadPath ? loadedGames(*options.loadPath, recorded) : std::vector<PlayedGame>{};
+        // From here Ctrl-C ends the session with its tally, even before the first prompt.
+        std::atomic<bool> stop = false;
+        const cli::Interrupts interrupts(stop);
         const std::unique_ptr<Learner> learner = trainedLearner(options.second, blocks);
-        environment.out << learnerHeading(options.second, blocks, *learner);
-        Session session(environment, *learner);
-        session.play();
+        for (std::size_t g = 0; g < loaded.size(); ++g) {
+            if (const auto fault = replayGame(*learner, loaded[g], options.learn)) {
+                throw UsageError(
+                    "play",
+                    format("--load %s, game %zu: ", quoted(*options.loadPath).c_str(), g + 1) +
+                        *fault);
+            }
+        }
+        const bool screen = !options.plain && environment.inputIsTerminal &&
+                            environment.outputIsTerminal && environment.terminalColumns >= 80 &&
+                            environment.terminalRows >= 24;
+        const PlaySettings settings{
+            .second = options.second,
+            .blocks = blocks,
+            .first = openerOf(options.first),
+            .learn = options.learn,
+            .screen = screen,
+            .colour = screen && cli::coloursOutput(options.colour, environment)};
+        PlaySession session(environment, *learner, settings, interrupts, loaded);
+        session.run();
+        if (target) {
+            cli::CommandFile record(*target, environment.out, nullptr);
+            record.write(recordText(recorded, session.games()));
+            record.commit();
+        }
         cli::finishOutput(environment.out);
         return 0;
     });

@@ -105,6 +105,10 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
         {"play 7 8", "unexpected argument '8'", "play --help"},
         {"play 7 --blocks 1001", "'--blocks' must be from 1 to 1000, not '1001'", "play --help"},
         {"play 7 --board .../.../...", "unknown option '--board'", "play --help"},
+        {"play 7 --first me", "'--first' must be you, learner or alternate, not 'me'",
+         "play --help"},
+        {"play 7 --record -", "--record needs a file: standard output holds the session",
+         "play --help"},
         {"--version 2", "unexpected argument '2'", "tictactoe-lab --help"},
     };
     for (const Case& c : cases) {
@@ -295,6 +299,57 @@ TEST(LabProcess, ExplainShadesItsBoardsOnlyOnATerminalThatAllowsColour) {
     // The terminal's shades go around the texts of the plain board, and nowhere else.
     const std::string forced = readFile(folder.path() / "forced.txt");
     EXPECT_EQ(support::withoutColours(forced), piped);
+}
+
+// On a terminal of 80 x 24, play keeps one screen: each prompt redraws it from the top,
+// with the board once, the tally, and the finished game's winning line marked by stars and,
+// unless NO_COLOR is set, in colour. A second session is ended by Ctrl-C, with its tally
+// and status 0; on a smaller terminal a session goes line by line.
+TEST(LabProcess, PlayKeepsOneScreenOnATerminalAndEndsAtCtrlCWithItsTally) {
+    const TempDir folder;
+    // The learner of 1767225619 is beaten in three moves when the person opens a1, b1, c1.
+    // One line at a time, as a person types them at the prompt.
+    const std::string moves =
+        "(sleep 1; for line in a1 zz hint b2 undo b1 c1 q; do printf '%s\n' $line; sleep 0.3; "
+        "done)";
+    const std::string play = "stty rows 24 cols 80; $LAB play 1767225619 --first you";
+    const ShellRun run =
+        runShell("export TERM=xterm; unset NO_COLOR\n" + moves + " | script -qec '" + play +
+                     "' shaded.log > /dev/null\n" + moves + " | NO_COLOR=1 script -qec '" + play +
+                     "' plain.log > /dev/null\n"
+                     "(sleep 2; printf '\\003'; sleep 2) | script -qec '" +
+                     play +
+                     "; echo status $?' ended.log > /dev/null\n"
+                     "(sleep 1; printf 'q\\n') | script -qec 'stty rows 20 cols 80; $LAB "
+                     "play 7 --blocks 1' small.log > /dev/null",
+                 folder.path());
+    ASSERT_TRUE(run.exited);
+    const std::string shaded = readFile(folder.path() / "shaded.log");
+    const std::size_t last = shaded.rfind("\x1b[H\x1b[2J");
+    ASSERT_NE(last, std::string::npos) << shaded;
+    // The last screen, up to what script adds at the end.
+    const std::string screen =
+        support::withoutColours(shaded.substr(last + 7, shaded.find("\nScript done") - last - 7));
+    EXPECT_LE(support::occurrences(screen, "\n"), 24u) << screen;
+    EXPECT_EQ(support::occurrences(screen, "  1    . | . | ."), 1u) << "the board once" << screen;
+    EXPECT_NE(screen.find("Game 1: You won."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("*C*|*C*|*C*"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("So far you won 1, drew 0 and lost 0 of 1 game."), std::string::npos);
+    EXPECT_NE(screen.find("Taken back: your b2 and the learner's "), std::string::npos);
+    EXPECT_NE(shaded.find("'zz' is not a cell"), std::string::npos);
+    EXPECT_NE(shaded.find("\x1b[1;30;48;5;215m*C*\x1b[0m"), std::string::npos);
+    const std::string plain = readFile(folder.path() / "plain.log");
+    EXPECT_NE(plain.find("*C*|*C*|*C*"), std::string::npos);
+    EXPECT_EQ(plain.find("48;5;"), std::string::npos) << "no colour under NO_COLOR";
+    const std::string ended = readFile(folder.path() / "ended.log");
+    EXPECT_NE(ended.find("The session is over: you won 0, drew 0 and lost 0 of 0 games."),
+              std::string::npos)
+        << ended;
+    EXPECT_NE(ended.find("status 0"), std::string::npos) << ended;
+    // A terminal smaller than the screen gets the session line by line.
+    const std::string small = readFile(folder.path() / "small.log");
+    EXPECT_NE(small.find("Your move (a1 to c3, 1 to 9, or q to quit): "), std::string::npos);
+    EXPECT_EQ(small.find("\x1b["), std::string::npos) << small;
 }
 
 // Each board drawn reaches the reader before the pause that follows it: the output comes in

@@ -3,16 +3,23 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "cli/format.h"
 #include "explain/explanation.h"
 #include "explain/notation.h"
 #include "game/judge.h"
+#include "game/positions.h"
 #include "lab/lab.h"
+#include "lab/play_record.h"
+#include "lab/play_session.h"
+#include "learning/cell_table.h"
 #include "learning/greedy_move.h"
 #include "subjects/encoding.h"
 #include "support/fixtures.h"
@@ -249,6 +256,242 @@ TEST(Play, QuitsOnQAndCountsOnlyTheGamesPlayedOut) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.ends_with("\nYou won 0, drew 0 and lost 0 of 0 games.\n")) << run.out;
     EXPECT_EQ(linesStarting(run.out, "Your move", 100).size(), 2u) << "nothing read after q";
+}
+
+// The person's outcome of a move by a plain search: the best the side to move can force,
+// +1 a win of the teacher's mark C, -1 of the learner's A.
+int plainValue(const Board& board, bool teacherToMove) {
+    switch (judge(board)) {
+        case ResultTeacherWins:
+            return 1;
+        case ResultLearnerWins:
+            return -1;
+        case ResultDraw:
+            return 0;
+        default:
+            break;
+    }
+    int best = teacherToMove ? -2 : 2;
+    for (int t = 0; t < CellCount; ++t) {
+        if (markAt(board, TableCell(t)) == MarkEmpty) {
+            const int value =
+                plainValue(withMark(board, TableCell(t), teacherToMove ? MarkTeacher : MarkLearner),
+                           !teacherToMove);
+            best = teacherToMove ? std::max(best, value) : std::min(best, value);
+        }
+    }
+    return best;
+}
+
+// help, hint, why, undo and new at the prompt, each answered on its own lines, and a line
+// that is none of them named as such.
+TEST(Play, CommandsAtThePromptAnswerAndLeaveTheGameAsItWas) {
+    const std::unique_ptr<Learner> learner = trainedLearner(Second, 10);
+    support::LabSetting setting;
+    setting.input = "b2\nhelp\nhint\nwhy\nundo\nundo\nwhat\nNEW\nq\n";
+    const support::LabRun run =
+        support::runLabWith({"play", "1767225619", "--first", "you"}, setting);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    EXPECT_NE(run.out.find("\n  undo  take back your last move and the learner's answer"),
+              std::string::npos)
+        << run.out;
+    // The hint for the board after b2 and the learner's answer.
+    const Board board = withMark(withMark(EmptyBoard, TableCell(4), MarkTeacher),
+                                 explain::choiceOn(withMark(EmptyBoard, TableCell(4), MarkTeacher),
+                                                   learner->pool, learner->cellTables)
+                                     .taken,
+                                 MarkLearner);
+    std::string hint = "Under perfect play from here, you";
+    for (const auto& [value, word] :
+         {std::pair{1, " win with"}, std::pair{0, " draw with"}, std::pair{-1, " lose with"}}) {
+        std::string cells;
+        for (int t = 0; t < CellCount; ++t) {
+            if (markAt(board, TableCell(t)) == MarkEmpty &&
+                plainValue(withMark(board, TableCell(t), MarkTeacher), false) == value) {
+                cells += " " + cellName(TableCell(t));
+            }
+        }
+        if (!cells.empty()) {
+            hint += (hint.ends_with("you") ? "" : ",") + std::string(word) + cells;
+        }
+    }
+    std::string said = run.out;
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    EXPECT_NE(said.find(hint), std::string::npos) << hint;
+    EXPECT_NE(run.out.find("\n  It takes a3, 0.697 above c3: "), std::string::npos)
+        << "why, as explain says it";
+    EXPECT_NE(run.out.find("\nTaken back: your b2 and the learner's a3.\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\nNothing to take back: you have not moved in this game.\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\n'what' is not a cell: give a1 to c3, 1 to 9, help, hint, why, "
+                           "undo, new or q.\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("\nGame 1 abandoned: it counts as neither won nor lost.\n\nGame 2: "
+                           "you open.\n"),
+              std::string::npos);
+    EXPECT_TRUE(run.out.ends_with("\nYou won 0, drew 0 and lost 0 of 0 games, and abandoned 1.\n"));
+}
+
+// What a finished game teaches, done plainly: every record of the table of each cell the
+// learner took learns the reward on the side that its subject's value then selects, each
+// side's mean its sum over its count, the count one more than its games.
+class PlainStatistics {
+public:
+    explicit PlainStatistics(Learner& learner) : learner_(learner) {
+        for (std::size_t t = 0; t < CellCount; ++t) {
+            const CellTable& table = *learner.cellTables[t];
+            for (std::size_t j = 0; j < table.size; ++j) {
+                sums_[t].push_back(
+                    {table.sumTrue[j], table.countTrue[j], table.sumFalse(j), table.countFalse(j)});
+            }
+        }
+    }
+
+    void learn(const std::vector<std::pair<Board, TableCell>>& moves, float reward) {
+        for (const auto& [position, cell] : moves) {
+            encodeBoard(position, learner_.pool);
+            CellTable& table = *learner_.cellTables[static_cast<std::size_t>(cell.index)];
+            for (std::size_t j = 0; j < table.size; ++j) {
+                Sums& sums = sums_[static_cast<std::size_t>(cell.index)][j];
+                if (learner_.pool.values()[j] != 0) {
+                    sums.sumTrue += reward;
+                    sums.countTrue += 1.0f;
+                    table.meanTrue[j] = sums.sumTrue / sums.countTrue;
+                } else {
+                    sums.sumFalse += reward;
+                    sums.countFalse += 1.0f;
+                    table.meanFalse[j] = sums.sumFalse / sums.countFalse;
+                }
+            }
+        }
+    }
+
+private:
+    struct Sums {
+        float sumTrue, countTrue, sumFalse, countFalse;
+    };
+    Learner& learner_;
+    std::array<std::vector<Sums>, CellCount> sums_;
+};
+
+// With --learn, each game's learner moves are those of a learner taught the games before
+// by the plain update above; the record of the session, loaded again, rebuilds a learner
+// that answers as that one on every position it can face.
+TEST(Play, WithLearnTheLearnerLearnsFromEachGameAndItsRecordRebuildsIt) {
+    const support::TempDir folder;
+    const std::string record = (folder.path() / "taught.txt").string();
+    // The person gives the cells of a fixed order over and over: a taken one is refused,
+    // and the input ends during a later game.
+    support::LabSetting setting;
+    const std::string order = "513798246";
+    std::vector<TableCell> given;
+    for (int round = 0; round < 30; ++round) {
+        for (const char c : order) {
+            setting.input += std::string(1, c) + "\n";
+            given.push_back(*parseCell(std::string(1, c)));
+        }
+    }
+    const support::LabRun run = support::runLabWith(
+        {"play", "1767225619", "--first", "you", "--learn", "--record", record}, setting);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.out.find("It learns from every game you finish.\n"), std::string::npos);
+
+    const std::unique_ptr<Learner> taught = trainedLearner(Second, 10);
+    PlainStatistics plain(*taught);
+    const std::vector<std::string> told = linesStarting(run.out, "The learner takes ", 20);
+    std::size_t next = 0;  // of the learner's moves told
+    std::size_t read = 0;  // of the lines given
+    int games = 0;
+    for (;; ++games) {
+        Board board = EmptyBoard;
+        std::vector<std::pair<Board, TableCell>> moves;
+        bool person = true;
+        while (judge(board) == ResultOpen && read < given.size()) {
+            if (person) {
+                while (read < given.size() && markAt(board, given[read]) != MarkEmpty) {
+                    ++read;
+                }
+                if (read == given.size()) {
+                    break;
+                }
+                board = withMark(board, given[read++], MarkTeacher);
+            } else {
+                const explain::Choice choice =
+                    explain::choiceOn(board, taught->pool, taught->cellTables);
+                ASSERT_LT(next, told.size()) << "game " << games + 1;
+                EXPECT_EQ(told[next++].substr(18, 2), cellName(choice.taken))
+                    << "game " << games + 1;
+                moves.emplace_back(board, choice.taken);
+                board = withMark(board, choice.taken, MarkLearner);
+            }
+            person = !person;
+        }
+        if (judge(board) == ResultOpen) {
+            break;
+        }
+        plain.learn(moves, judge(board) == ResultTeacherWins ? -1.0f : 1.0f);
+    }
+    EXPECT_EQ(next, told.size());
+    ASSERT_GE(games, 2) << run.out;
+
+    const Record kept = readRecord(support::readFile(record), "taught.txt");
+    EXPECT_EQ(kept.learner, (RecordedLearner{.second = Second, .blocks = 10, .learning = true}));
+    EXPECT_EQ(kept.games.size(), static_cast<std::size_t>(games));
+    const std::unique_ptr<Learner> rebuilt = trainedLearner(Second, 10);
+    for (const PlayedGame& game : kept.games) {
+        EXPECT_EQ(replayGame(*rebuilt, game, true), std::nullopt);
+    }
+    for (const Board& position : positionsLearnerFaces()) {
+        ASSERT_EQ(explain::choiceOn(position, rebuilt->pool, rebuilt->cellTables).taken,
+                  explain::choiceOn(position, taught->pool, taught->cellTables).taken)
+            << explain::positionText(position);
+    }
+    // And the lab loads it so.
+    support::LabSetting quit;
+    quit.input = "q\n";
+    const support::LabRun loaded = support::runLabWith(
+        {"play", "1767225619", "--first", "you", "--learn", "--load", record}, quit);
+    EXPECT_EQ(loaded.status, 0) << loaded.errors;
+    EXPECT_NE(loaded.out.find(cli::format("\nGame %d: you open.\n", games + 1)), std::string::npos)
+        << loaded.out;
+}
+
+// A record that cannot be read, or that this learner does not play so, is refused with the
+// line or the game that is wrong.
+TEST(Play, RefusesARecordItCannotReplay) {
+    const support::TempDir folder;
+    const std::string header = "tictactoe-lab play record: second 1767225619, 10 test blocks, ";
+    struct Case {
+        std::string text;
+        std::vector<std::string_view> more;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a game\n", {}, "record.txt:1: not a record of play"},
+        {header + "learning\nyou b2 a3 won\n", {}, "record.txt:2: the moves do not end the game"},
+        {header + "learning\nyou b2 b2 abandoned\n", {}, "record.txt:2: move 2, 'b2', is not"},
+        {header + "learning\nthey b2 abandoned\n", {}, "record.txt:2: a game begins with who"},
+        {header + "learning\nyou b2 a1 abandoned\n",
+         {},
+         "game 1: on .../.C./... the learner takes a3, not a1"},
+        {header + "not learning\n", {}, "was played without --learn; leave it out"},
+        {"tictactoe-lab play record: second 7, 10 test blocks, learning\n",
+         {},
+         "is of second 7 after 10 test blocks"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (folder.path() / "record.txt").string();
+        std::ofstream(path) << c.text;
+        std::vector<std::string_view> args{"play", "1767225619", "--learn", "--load", path};
+        const support::LabRun run = support::runLabWith(args);
+        EXPECT_EQ(run.status, 2) << c.text;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/board.h"
+
+namespace ttt::lab {
+
+// A game of a play session, as its record keeps it: who opened, every move in turn (the
+// opener's first), and how it ended for the person.
+struct PlayedGame {
+    enum class End { Won, Drew, Lost, Abandoned };
+    bool personOpened = true;
+    std::vector<TableCell> moves;
+    End end = End::Abandoned;
+    bool operator==(const PlayedGame&) const = default;
+};
+
+// Which learner a record's games were played against: its second, its test blocks, and
+// whether it learned from them.
+struct RecordedLearner {
+    std::uint32_t second = 0;
+    std::int32_t blocks = 0;
+    bool learning = false;
+    bool operator==(const RecordedLearner&) const = default;
+};
+
+// A record as plain text: a first line that names the learner, and one line a game, who
+// opened, the moves as cell names and the end:
+//   tictactoe-lab play record: second 1767225619, 10 test blocks, learning
+//   you b2 a3 a1 c3 b3 b1 a2 c2 c1 drew
+//   learner a3 b2 a1 abandoned
+std::string recordText(const RecordedLearner& learner, const std::vector<PlayedGame>& games);
+
+// A record's line that cannot be read: the message names the line and what is wrong.
+class RecordFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The learner and the games of a record's text; `name` names the file in messages. Each
+// game must be one that can be played: its cells empty when taken, its end the board's
+// (a game that ended with a line or a full board, or an abandoned one that did not).
+// Throws RecordFault.
+struct Record {
+    RecordedLearner learner;
+    std::vector<PlayedGame> games;
+};
+Record readRecord(std::string_view text, std::string_view name);
+
+// The board after the game's moves, the opener's mark first.
+Board boardAfter(const PlayedGame& game);
+
+}  // namespace ttt::lab
