@@ -61,8 +61,8 @@ Board boardAfter(const PlayedGame& game) {
 
 std::string recordText(const RecordedLearner& learner, const std::vector<PlayedGame>& games) {
     std::string text = std::string(Heading) +
-                       cli::format("second %u, %d test blocks, %s\n", learner.second,
-                                   learner.blocks, learner.learning ? "learning" : "not learning");
+                       cli::format("second %u, blocks %d, %s\n", learner.second, learner.blocks,
+                                   learner.learning ? "learning" : "not learning");
     for (const PlayedGame& game : games) {
         text += game.personOpened ? "you" : "learner";
         for (const TableCell cell : game.moves) {
@@ -90,7 +90,7 @@ Record readRecord(std::string_view text, std::string_view name) {
         int blocks = 0;
         char learning[16] = {};
         char end = 0;
-        if (std::sscanf(rest.c_str(), "second %llu, %d test blocks, %15[a-z ]%c", &second, &blocks,
+        if (std::sscanf(rest.c_str(), "second %llu, blocks %d, %15[a-z ]%c", &second, &blocks,
                         learning, &end) != 3 ||
             second > 4294967295ULL || blocks < 1 ||
             (std::string_view(learning) != "learning" &&

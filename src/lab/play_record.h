@@ -31,7 +31,7 @@ struct RecordedLearner {
 
 // A record as plain text: a first line that names the learner, and one line a game, who
 // opened, the moves as cell names and the end:
-//   tictactoe-lab play record: second 1767225619, 10 test blocks, learning
+//   tictactoe-lab play record: second 1767225619, blocks 10, learning
 //   you b2 a3 a1 c3 b3 b1 a2 c2 c1 drew
 //   learner a3 b2 a1 abandoned
 std::string recordText(const RecordedLearner& learner, const std::vector<PlayedGame>& games);

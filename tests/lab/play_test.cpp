@@ -464,7 +464,7 @@ TEST(Play, WithLearnTheLearnerLearnsFromEachGameAndItsRecordRebuildsIt) {
 // line or the game that is wrong.
 TEST(Play, RefusesARecordItCannotReplay) {
     const support::TempDir folder;
-    const std::string header = "tictactoe-lab play record: second 1767225619, 10 test blocks, ";
+    const std::string header = "tictactoe-lab play record: second 1767225619, blocks 10, ";
     struct Case {
         std::string text;
         std::vector<std::string_view> more;
@@ -479,7 +479,7 @@ TEST(Play, RefusesARecordItCannotReplay) {
          {},
          "game 1: on .../.C./... the learner takes a3, not a1"},
         {header + "not learning\n", {}, "was played without --learn; leave it out"},
-        {"tictactoe-lab play record: second 7, 10 test blocks, learning\n",
+        {"tictactoe-lab play record: second 7, blocks 10, learning\n",
          {},
          "is of second 7 after 10 test blocks"},
     };
