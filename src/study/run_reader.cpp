@@ -133,14 +133,74 @@ std::optional<RunReader::Row> RunReader::nextRow() {
         return std::nullopt;
     }
     Row row{.fields = {}, .line = line_};
-    const auto fields = static_cast<std::size_t>(std::count(line->begin(), line->end(), ',')) + 1;
+    if (!readFields(*line, row.fields)) {
+        fieldsOf(*line, row);
+    }
+    return row;
+}
+
+bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    // The digits from `at` on, into `value`; how many there were.
+    const auto digitsInto = [&](std::uint64_t& value) {
+        const char* const from = at;
+        for (; at != end; ++at) {
+            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+            if (digit > 9) {
+                break;
+            }
+            value = value * 10 + digit;
+        }
+        return static_cast<std::size_t>(at - from);
+    };
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const CsvColumn& column = columns_[c];
+        std::uint64_t value = 0;
+        std::size_t digits = digitsInto(value);
+        if (column.decimals > 0) {
+            // A number with decimals has exactly that many after a point behind a digit.
+            if (digits == 0 && column.mayBeEmpty && (at == end || *at == ',')) {
+                column.set(fields, 0);
+            } else if (digits == 0 || at == end || *at != '.') {
+                return false;
+            } else {
+                ++at;
+                const std::size_t after = digitsInto(value);
+                if (after != static_cast<std::size_t>(column.decimals)) {
+                    return false;
+                }
+                digits += after;
+            }
+        } else if (digits == 0 && !column.mayBeEmpty) {
+            return false;
+        }
+        // Eighteen digits at most stay exact; a longer field is read the careful way.
+        if (digits > 18 || (digits > 0 && (value < column.min || value > column.max))) {
+            return false;
+        }
+        if (digits > 0) {
+            column.set(fields, value);
+        }
+        if (c + 1 < columns_.size()) {
+            if (at == end || *at != ',') {
+                return false;
+            }
+            ++at;
+        }
+    }
+    return at == end;
+}
+
+void RunReader::fieldsOf(std::string_view line, Row& row) const {
+    const auto fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
     if (fields != columns_.size()) {
         fail(row.line, countOf(fields, "field") + format(" where a row has %zu", columns_.size()));
     }
     std::size_t at = 0;
     for (const CsvColumn& column : columns_) {
-        const std::size_t comma = std::min(line->find(',', at), line->size());
-        const std::string_view text = line->substr(at, comma - at);
+        const std::size_t comma = std::min(line.find(',', at), line.size());
+        const std::string_view text = line.substr(at, comma - at);
         at = comma + 1;
         if (text.empty() && column.mayBeEmpty) {
             column.set(row.fields, 0);
@@ -182,7 +242,6 @@ std::optional<RunReader::Row> RunReader::nextRow() {
         }
         column.set(row.fields, value);
     }
-    return row;
 }
 
 std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
@@ -211,8 +270,11 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
         fail(row->line, format("start second %u is out of order after %u", second, *lastSecond_));
     }
     lastSecond_ = second;
-    runPlace_ = name_ + ":" + std::to_string(row->line);
+    runLine_ = row->line;
     RunRecord run{.second = second, .subjects = row->fields.subjects, .blocks = {}, .quality = {}};
+    // Every run after the first has its blocks.
+    run.blocks.reserve(static_cast<std::size_t>(blocks));
+    run.quality.reserve(quality_ ? static_cast<std::size_t>(blocks) : 0);
     std::int32_t totalLosses = 0;
     std::uint64_t lastLine = row->line;
     do {

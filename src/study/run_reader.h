@@ -52,7 +52,7 @@ public:
     std::optional<RunRecord> nextRun(const FirstRun& first);
 
     // Where the run last returned begins, for messages about it: "runs.csv:2".
-    const std::string& runPlace() const { return runPlace_; }
+    std::string runPlace() const { return name_ + ":" + std::to_string(runLine_); }
     // The rows of runs read so far.
     std::uint64_t rows() const { return rows_; }
     // How messages name the file.
@@ -78,6 +78,10 @@ private:
     std::optional<std::string_view> nextLine();
     // The next row of a run, checked on its own, or none at the end.
     std::optional<Row> nextRow();
+    // The fields of a well-formed line, read in one pass over its bytes; false for any
+    // other line, which fieldsOf then reads, naming what is wrong.
+    bool readFields(std::string_view line, CsvRow& fields) const;
+    void fieldsOf(std::string_view line, Row& row) const;
 
     std::string name_;
     bool quality_ = false;
@@ -94,7 +98,7 @@ private:
     std::uint64_t rows_ = 0;
     std::optional<Row> pending_;  // the first row of the next run, read ahead
     std::optional<std::uint32_t> lastSecond_;
-    std::string runPlace_;
+    std::uint64_t runLine_ = 0;  // where the run last returned begins
 };
 
 // The runs of several files, in start-second order across the files. The first run of the
