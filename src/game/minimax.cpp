@@ -62,35 +62,57 @@ float better(float first, float second) {
     }
 }
 
+// The outcome of an open position near the end, with `Free` empty cells, 1 to 4, for the
+// side to move, which holds `mine` against `theirs`: +1 a win, 0 a draw, -1 a loss. These
+// positions are valued in closed form: a child is a win exactly when the mover's new mark
+// completes a line, which one look-up tells for all empty cells, and a position with such
+// a child is a win whatever its other children hold. Otherwise its value is the best of
+// its children's, each the negated outcome of the opponent's position, and with one cell
+// left the board fills and draws.
+template <int Free>
+int outcomeNearEnd(CellSet mine, CellSet theirs) {
+    const CellSet empty = AllCells & ~(mine | theirs);
+    if ((CompletingCells[mine] & empty) != 0) {
+        return 1;
+    }
+    if constexpr (Free == 1) {
+        return 0;
+    } else {
+        int best = -1;
+        CellSet rest = empty;
+        for (int child = 0; child < Free; ++child) {
+            const CellSet cell = rest & (0u - rest);
+            rest ^= cell;
+            const int value = -outcomeNearEnd<Free - 1>(theirs, mine | cell);
+            best = value > best ? value : best;
+        }
+        return best;
+    }
+}
+
+// The deepest positions that the search tries every child of: below, outcomeNearEnd.
+constexpr int ClosedFormCells = 4;
+
 // The minimax score of an open position with `Free` empty cells and Mover to move,
 // holding the cells `mine` against the opponent's `theirs`. Every child is judged at
 // once: since the position is open, a child is a win exactly when the mover's new mark
 // completes a line, which one look-up tells for all empty cells. A child that does not
-// win is searched, except near the end: with one cell left it fills the board and draws,
-// and with two it leaves the opponent the other cell, which completes a line of theirs
-// or fills the board and draws. The empty cells are tried in board-index order and only
-// a strictly better score replaces the best, so the first of equal scores stands. Free
-// is a template parameter, so each depth is a function of its own and the last two need
-// neither a loop nor a recursion.
+// win is searched, to the end of the game; positions of ClosedFormCells empty cells or
+// fewer are valued in closed form. The empty cells are tried in board-index order and
+// only a strictly better score replaces the best, so the first of equal scores stands.
+// Free is a template parameter, so each depth is a function of its own.
 template <Mark Mover, int Free>
 float searchOpen(CellSet mine, CellSet theirs) {
     constexpr bool teacherMoves = Mover == MarkTeacher;
     constexpr Mark opponent = teacherMoves ? MarkLearner : MarkTeacher;
     constexpr float win = teacherMoves ? ScoreTeacherWin : ScoreLearnerWin;
     constexpr float loss = teacherMoves ? ScoreLearnerWin : ScoreTeacherWin;
-    const CellSet empty = AllCells & ~(mine | theirs);
-    const CellSet winning = CompletingCells[mine] & empty;
-    if constexpr (Free == 1) {
-        return winning != 0 ? win : ScoreDraw;
-    } else if constexpr (Free == 2) {
-        // Each child either completes a line of the mover's, a win, or leaves the opponent
-        // the other cell, whose one look-up tells a loss (it completes a line of theirs) or
-        // a draw (it fills the board). The better of the two children is a win if either
-        // is one; otherwise a loss only if both are, since each is a loss or a draw.
-        const bool everyLastMoveLoses = (CompletingCells[theirs] & empty) == empty;
-        const float withoutWin = everyLastMoveLoses ? loss : ScoreDraw;
-        return winning != 0 ? win : withoutWin;
+    if constexpr (Free <= ClosedFormCells) {
+        const int outcome = outcomeNearEnd<Free>(mine, theirs);
+        return outcome > 0 ? win : outcome < 0 ? loss : ScoreDraw;
     } else {
+        const CellSet empty = AllCells & ~(mine | theirs);
+        const CellSet winning = CompletingCells[mine] & empty;
         float best = teacherMoves ? -ScoreUnbeaten : ScoreUnbeaten;
         // Exactly Free children: a loop of known length, which the compiler unrolls.
         CellSet rest = empty;
