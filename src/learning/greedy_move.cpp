@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace ttt {
 
@@ -83,13 +86,64 @@ std::size_t scanSse2(const CellTable& table, const std::uint8_t* values, Extreme
 
 #endif
 
+#if defined(__x86_64__)
+
+// The same scan with the wider registers of AVX2, sixteen records a step in two halves of
+// eight, each half with extremes of its own: a byte's value widens to a lane of 0 or -1,
+// whose sign bit picks meanTrue or meanFalse. As above, every lane keeps its extremes
+// exactly, so the result does not depend on the lanes' order. Only a processor with AVX2
+// runs it; the build's baseline runs the scan above.
+__attribute__((target("avx2"))) std::size_t scanAvx2(const CellTable& table,
+                                                     const std::uint8_t* values,
+                                                     Extremes& extremes) {
+    constexpr std::size_t Half = 8;
+    __m256 high[2] = {_mm256_set1_ps(ScoreFloor), _mm256_set1_ps(ScoreFloor)};
+    __m256 low[2] = {_mm256_set1_ps(ScoreCeiling), _mm256_set1_ps(ScoreCeiling)};
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t j = 0;
+    for (; j + 2 * Half <= table.size; j += 2 * Half) {
+        for (int half = 0; half < 2; ++half) {
+            const std::size_t at = j + Half * static_cast<std::size_t>(half);
+            const __m256i widened = _mm256_cvtepu8_epi32(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + at)));
+            const __m256 isTrue = _mm256_castsi256_ps(_mm256_sub_epi32(zero, widened));
+            const __m256 mean = _mm256_blendv_ps(_mm256_loadu_ps(&table.meanFalse[at]),
+                                                 _mm256_loadu_ps(&table.meanTrue[at]), isTrue);
+            high[half] = _mm256_max_ps(high[half], mean);
+            low[half] = _mm256_min_ps(low[half], mean);
+        }
+    }
+    alignas(32) std::array<float, 2 * Half> highs;
+    alignas(32) std::array<float, 2 * Half> lows;
+    for (int half = 0; half < 2; ++half) {
+        _mm256_store_ps(highs.data() + Half * static_cast<std::size_t>(half), high[half]);
+        _mm256_store_ps(lows.data() + Half * static_cast<std::size_t>(half), low[half]);
+    }
+    for (std::size_t lane = 0; lane < 2 * Half; ++lane) {
+        extremes.high = highs[lane] > extremes.high ? highs[lane] : extremes.high;
+        extremes.low = lows[lane] < extremes.low ? lows[lane] : extremes.low;
+    }
+    return j;
+}
+
+// Whether this processor runs AVX2, asked once.
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+#endif
+
 }  // namespace
 
 float cellScore(const CellTable& table, std::span<const std::uint8_t> values) {
     assert(values.size() >= table.size);
     Extremes extremes;
     std::size_t scanned = 0;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+    scanned = hasAvx2() ? scanAvx2(table, values.data(), extremes)
+                        : scanSse2(table, values.data(), extremes);
+#elif defined(__SSE2__)
     scanned = scanSse2(table, values.data(), extremes);
 #endif
     extremes = scanPlain(table, values.data(), scanned, extremes);

@@ -20,7 +20,11 @@ using Field = float* __restrict;
 // rewritten as its sum over its count, which is the mean it holds already: every stored
 // mean is its sum over its count, from the fresh 0 / 1 on. With no branch and no select,
 // and the fields known not to overlap, both compilers turn the loop into plain vector
-// arithmetic.
+// arithmetic. It is built twice, for the baseline and for AVX2's eight lanes, and each
+// processor runs the widest it has; division and addition round alike in every width.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void learnRecords(std::size_t size, const std::uint8_t* __restrict traced, Field meanTrue,
                   Field sumTrue, Field countTrue, Field meanFalse, float sumBoth, float countBoth,
                   float gain, float weight) {
