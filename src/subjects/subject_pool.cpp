@@ -47,15 +47,28 @@ PoolIndex SubjectPool::append(const Subject& subject) {
     return index;
 }
 
-bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolIndex right) {
-    // Only composites of the same operator can match, so only their keys are scanned. The
-    // scan has no early exit: a branch-free loop over packed keys runs as vector code.
-    const std::uint32_t candidate = duplicateKey(op, left, right);
+namespace {
+
+// Whether any of the `count` keys is `candidate`. The scan has no early exit: a branch-free loop
+// over packed keys runs as vector code, built for the baseline and for AVX2's eight lanes, and each
+// processor runs the widest it has.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool anyKeyIs(const std::uint32_t* keys, std::size_t count, std::uint32_t candidate) {
     std::uint32_t matches = 0;
-    for (const std::uint32_t key : pool.duplicateKeys(op)) {
-        matches |= static_cast<std::uint32_t>(key == candidate);
+    for (std::size_t i = 0; i < count; ++i) {
+        matches |= static_cast<std::uint32_t>(keys[i] == candidate);
     }
-    return matches == 0;
+    return matches != 0;
+}
+
+}  // namespace
+
+bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolIndex right) {
+    // Only composites of the same operator can match, so only their keys are scanned.
+    const std::span<const std::uint32_t> keys = pool.duplicateKeys(op);
+    return !anyKeyIs(keys.data(), keys.size(), duplicateKey(op, left, right));
 }
 
 }  // namespace ttt
