@@ -20,14 +20,11 @@ using Field = float* __restrict;
 // rewritten as its sum over its count, which is the mean it holds already: every stored
 // mean is its sum over its count, from the fresh 0 / 1 on. With no branch and no select,
 // and the fields known not to overlap, both compilers turn the loop into plain vector
-// arithmetic. It is built twice, for the baseline and for AVX2's eight lanes, and each
-// processor runs the widest it has; division and addition round alike in every width.
-#if defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void learnRecords(std::size_t size, const std::uint8_t* __restrict traced, Field meanTrue,
-                  Field sumTrue, Field countTrue, Field meanFalse, float sumBoth, float countBoth,
-                  float gain, float weight) {
+// arithmetic: in the build's baseline, and in AVX2's eight lanes where the processor has
+// them; division and addition round alike in every width.
+inline void learnRecords(std::size_t size, const std::uint8_t* __restrict traced, Field meanTrue,
+                         Field sumTrue, Field countTrue, Field meanFalse, float sumBoth,
+                         float countBoth, float gain, float weight) {
     for (std::size_t j = 0; j < size; ++j) {
         const float isTrue = traced[j];
         sumTrue[j] += isTrue * gain;
@@ -37,12 +34,37 @@ void learnRecords(std::size_t size, const std::uint8_t* __restrict traced, Field
     }
 }
 
-void learnTable(CellTable& table, float gain, float weight) {
-    table.sumBoth += gain;
-    table.countBoth += weight;
+void learnTableRecords(CellTable& table, float gain, float weight) {
     learnRecords(table.size, table.tracedValue.data(), table.meanTrue.data(), table.sumTrue.data(),
                  table.countTrue.data(), table.meanFalse.data(), table.sumBoth, table.countBoth,
                  gain, weight);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void learnTableRecordsAvx2(CellTable& table, float gain,
+                                                           float weight) {
+    learnRecords(table.size, table.tracedValue.data(), table.meanTrue.data(), table.sumTrue.data(),
+                 table.countTrue.data(), table.meanFalse.data(), table.sumBoth, table.countBoth,
+                 gain, weight);
+}
+
+// Whether this processor runs AVX2, asked once.
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
+void learnTable(CellTable& table, float gain, float weight) {
+    table.sumBoth += gain;
+    table.countBoth += weight;
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        learnTableRecordsAvx2(table, gain, weight);
+        return;
+    }
+#endif
+    learnTableRecords(table, gain, weight);
 }
 
 }  // namespace

@@ -49,13 +49,10 @@ PoolIndex SubjectPool::append(const Subject& subject) {
 
 namespace {
 
-// Whether any of the `count` keys is `candidate`. The scan has no early exit: a branch-free loop
-// over packed keys runs as vector code, built for the baseline and for AVX2's eight lanes, and each
-// processor runs the widest it has.
-#if defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-bool anyKeyIs(const std::uint32_t* keys, std::size_t count, std::uint32_t candidate) {
+// Whether any of the `count` keys is `candidate`. The scan has no early exit: a
+// branch-free loop over packed keys runs as vector code, in the build's baseline, and in
+// AVX2's eight lanes where the processor has them.
+inline bool anyKeyIs(const std::uint32_t* keys, std::size_t count, std::uint32_t candidate) {
     std::uint32_t matches = 0;
     for (std::size_t i = 0; i < count; ++i) {
         matches |= static_cast<std::uint32_t>(keys[i] == candidate);
@@ -63,12 +60,31 @@ bool anyKeyIs(const std::uint32_t* keys, std::size_t count, std::uint32_t candid
     return matches != 0;
 }
 
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) bool anyKeyIsAvx2(const std::uint32_t* keys, std::size_t count,
+                                                  std::uint32_t candidate) {
+    return anyKeyIs(keys, count, candidate);
+}
+
+// Whether this processor runs AVX2, asked once.
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
 }  // namespace
 
 bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolIndex right) {
     // Only composites of the same operator can match, so only their keys are scanned.
     const std::span<const std::uint32_t> keys = pool.duplicateKeys(op);
-    return !anyKeyIs(keys.data(), keys.size(), duplicateKey(op, left, right));
+    const std::uint32_t candidate = duplicateKey(op, left, right);
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        return !anyKeyIsAvx2(keys.data(), keys.size(), candidate);
+    }
+#endif
+    return !anyKeyIs(keys.data(), keys.size(), candidate);
 }
 
 }  // namespace ttt
