@@ -336,6 +336,26 @@ TEST(Play, CommandsAtThePromptAnswerAndLeaveTheGameAsItWas) {
     EXPECT_TRUE(run.out.ends_with("\nYou won 0, drew 0 and lost 0 of 0 games, and abandoned 1.\n"));
 }
 
+// --first says who opens every game: the learner's opening stands before the person's
+// first prompt, and undo then has nothing of the person's to take back.
+TEST(Play, FirstSaysWhoOpensEveryGame) {
+    for (const auto& [who, opening] :
+         {std::pair{"learner", "\nGame 1: the learner opens.\nThe learner takes "},
+          std::pair{"you", "\nGame 1: you open.\n\n     a b c\n"}}) {
+        support::LabSetting setting;
+        setting.input = "undo\nnew\nq\n";
+        const support::LabRun run =
+            support::runLabWith({"play", "7", "--blocks", "1", "--first", who}, setting);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.out.find(opening), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("\nGame 2: ") +
+                               (std::string_view(who) == "you" ? "you open" : "the learner opens")),
+                  std::string::npos)
+            << "the same opener again";
+        EXPECT_NE(run.out.find("Nothing to take back: "), std::string::npos);
+    }
+}
+
 // What a finished game teaches, done plainly: every record of the table of each cell the
 // learner took learns the reward on the side that its subject's value then selects, each
 // side's mean its sum over its count, the count one more than its games.
