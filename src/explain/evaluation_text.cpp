@@ -130,13 +130,9 @@ std::string mistakesText(const Evaluation& evaluation) {
         text += "\n" + wrap(format("It %s on these %zu positions, fewest marks first:", what,
                                    mistakes.size()));
         for (const Mistake& mistake : mistakes) {
-            std::string better;
-            for (const TableCell cell : mistake.better) {
-                better += " " + cellName(cell);
-            }
-            text += wrap("  " + positionText(mistake.position) + "  takes " +
-                             cellName(mistake.taken) + "; better" + better,
-                         cli::LineWidth, 15);
+            text +=
+                wrap("  " + moveBettered(mistake.position, mistake.taken, "better", mistake.better),
+                     cli::LineWidth, 15);
         }
     };
     list(evaluation.missedWins, "misses a win");

@@ -57,6 +57,13 @@ const CellView& Choice::takenCell() const {
     return *found;
 }
 
+std::pair<float, float> Choice::scoreRange() const {
+    const auto [lowest, highest] =
+        std::minmax_element(cells.begin(), cells.end(),
+                            [](const CellView& a, const CellView& b) { return a.score < b.score; });
+    return {lowest->score, highest->score};
+}
+
 Choice choiceOn(const Board& board, SubjectPool& pool, const CellTables& tables) {
     encodeBoard(board, pool);
     const GreedyChoice greedy = greedyChoice(board, tables, pool.values());

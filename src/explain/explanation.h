@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "driver/learner.h"
@@ -34,6 +35,8 @@ struct Choice {
     TableCell taken{0};
     std::vector<CellView> cells;
     const CellView& takenCell() const;
+    // The lowest and the highest score of the empty cells.
+    std::pair<float, float> scoreRange() const;
 };
 
 // Encodes `board` into the pool (its values change; no statistic does) and asks the

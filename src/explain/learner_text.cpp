@@ -1,6 +1,7 @@
 #include "explain/learner_text.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "cli/format.h"
 #include "driver/training.h"
@@ -57,6 +58,25 @@ std::string learnerHeading(std::uint32_t second, std::int32_t blocks, const Lear
     return wrapPhrases({who, trained, what});
 }
 
+std::string movesText(const GameNow& game) {
+    std::string text;
+    for (const TableCell cell : game.cells) {
+        text += " " + cellName(cell);
+    }
+    return text;
+}
+
+std::vector<std::string> movesBefore(const GameNow& game) {
+    std::vector<std::string> before;
+    for (std::size_t m = 0; m < game.moves.size(); ++m) {
+        const std::optional<TableCell> teachers =
+            m > 0 ? game.moves[m - 1].answer
+                  : (game.opening == EmptyBoard ? std::nullopt : std::optional(game.cells.front()));
+        before.push_back(teachers ? "after C " + cellName(*teachers) : "to open");
+    }
+    return before;
+}
+
 std::string scoreText(float score) {
     return format("%+.3f", static_cast<double>(score));
 }
@@ -103,12 +123,7 @@ std::string scoreHeads(std::string_view indent) {
 
 std::string scoreRows(const Board& board, const Choice& choice,
                       const std::array<std::string, BoardSide>& lefts, bool colour) {
-    float lowest = choice.cells.front().score;
-    float highest = lowest;
-    for (const CellView& cell : choice.cells) {
-        lowest = std::min(lowest, cell.score);
-        highest = std::max(highest, cell.score);
-    }
+    const auto [lowest, highest] = choice.scoreRange();
     std::string text;
     for (int row = 0; row < BoardSide; ++row) {
         std::string line = lefts[static_cast<std::size_t>(row)] + std::to_string(row + 1) + "  ";

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/learner.h"
 #include "explain/explanation.h"
@@ -15,6 +16,13 @@ namespace ttt::explain {
 // (2026-01-01 00:00:00 UTC) after 10 test blocks: 7639 subjects, and 51 % of its 100 test
 // games not lost."
 std::string learnerHeading(std::uint32_t second, std::int32_t blocks, const Learner& learner);
+
+// A game's moves in turn, each after a blank: " b2 c2 a1 a2".
+std::string movesText(const GameNow& game);
+
+// What led to each of the learner's positions in a game, one a move of the learner's:
+// "to open" on the empty board, else the teacher's move before it, "after C b2".
+std::vector<std::string> movesBefore(const GameNow& game);
 
 // A score as the lab shows it: "+0.377", with three decimals and its sign.
 std::string scoreText(float score);

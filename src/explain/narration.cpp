@@ -63,30 +63,28 @@ std::array<std::string, BoardSide> captions(const std::string& before, const Boa
 
 // A game that the learner plays now, with the learner to move: each move of the learner's
 // with its score board, shaded with `colour`, and why it takes its cell; the teacher's
-// replies; the moves in order and the result. `before` tells what led to the opening.
-std::string gameText(const GameNow& game, std::string before, bool colour) {
+// replies; the moves in order and the result.
+std::string gameText(const GameNow& game, bool colour) {
     std::string text = scoreHeads(std::string(CaptionWidth, ' '));
-    for (const MoveNow& move : game.moves) {
+    const std::vector<std::string> before = movesBefore(game);
+    for (std::size_t m = 0; m < game.moves.size(); ++m) {
+        const MoveNow& move = game.moves[m];
         if (move.decision.runnerUp) {
-            text += scoreRows(move.position, move.choice, captions(before, move.position), colour);
+            text +=
+                scoreRows(move.position, move.choice, captions(before[m], move.position), colour);
         }
         const std::string why = decisionText(move.decision);
         if (!move.answer) {
             text += wrap("  " + why + ending(game.end), LineWidth, 4);
-        } else if (&move == &game.moves.back()) {
+        } else if (m + 1 == game.moves.size()) {
             text += wrap(
                 "  " + why + ". The teacher answers " + cellName(*move.answer) + ending(game.end),
                 LineWidth, 4);
         } else {
             text += wrap("  " + why + ".", LineWidth, 4);
-            before = "after C " + cellName(*move.answer);
         }
     }
-    std::string moves;
-    for (const TableCell cell : game.cells) {
-        moves += " " + cellName(cell);
-    }
-    return text + "  Moves:" + moves + "\n  " + resultLine(game.end);
+    return text + "  Moves:" + movesText(game) + "\n  " + resultLine(game.end);
 }
 
 }  // namespace
@@ -131,9 +129,9 @@ std::string gamesNow(const std::vector<GameNow>& games, bool colour) {
     const std::string centre = cellName(toTable(TeacherOpeningCell));
     std::string text = "Its games now, as a test game would go if one began now.\n\n";
     text += "The game that the teacher opens in the centre, " + centre + ":\n";
-    text += gameText(games[0], "after C " + centre, colour);
+    text += gameText(games[0], colour);
     text += "\nThe game that the learner opens:\n";
-    text += gameText(games[1], "to open", colour);
+    text += gameText(games[1], colour);
     return text;
 }
 
@@ -144,11 +142,7 @@ std::string mistakeLine(std::string_view label, const Board& position, TableCell
                         std::string_view better, const std::vector<TableCell>& cells) {
     std::string line = "  " + std::string(label);
     line.resize(16, ' ');
-    line += positionText(position) + "  takes " + cellName(taken) + "; " + std::string(better);
-    for (const TableCell cell : cells) {
-        line += " " + cellName(cell);
-    }
-    return wrap(line, LineWidth, 29);
+    return wrap(line + moveBettered(position, taken, better, cells), LineWidth, 29);
 }
 
 // A list of mistakes, its label on the first line; `count` of them, or all when none.

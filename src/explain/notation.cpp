@@ -67,4 +67,14 @@ std::optional<Board> parsePosition(std::string_view text) {
     return board;
 }
 
+std::string moveBettered(const Board& position, TableCell taken, std::string_view word,
+                         std::span<const TableCell> better) {
+    std::string text =
+        positionText(position) + "  takes " + cellName(taken) + "; " + std::string(word);
+    for (const TableCell cell : better) {
+        text += " " + cellName(cell);
+    }
+    return text;
+}
+
 }  // namespace ttt::explain

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,10 @@ std::string positionText(const Board& board);
 
 // The position that `text` writes that way, or none.
 std::optional<Board> parsePosition(std::string_view text);
+
+// A move that another would better, as a list of errors shows it, with the word before
+// the better cells: ".../.C./...  takes c2; better a1 c1".
+std::string moveBettered(const Board& position, TableCell taken, std::string_view word,
+                         std::span<const TableCell> better);
 
 }  // namespace ttt::explain

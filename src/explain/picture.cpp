@@ -58,12 +58,7 @@ void boardPicture(cli::SvgBody& picture, const MoveNow& move, double left, doubl
                   const std::string& before) {
     picture.text(left + 1.5 * Cell, top - 8, before + ": " + positionText(move.position),
                  middle(11));
-    float lowest = move.choice.cells.front().score;
-    float highest = lowest;
-    for (const CellView& cell : move.choice.cells) {
-        lowest = std::min(lowest, cell.score);
-        highest = std::max(highest, cell.score);
-    }
+    const auto [lowest, highest] = move.choice.scoreRange();
     for (int t = 0; t < CellCount; ++t) {
         const double x = left + Cell * (t % BoardSide);
         const double y = top + Cell * (t / BoardSide);
@@ -111,25 +106,15 @@ std::string gamesSvg(std::uint32_t second, std::int32_t blocks, const std::vecto
     shadesLegend(picture, 62);
     double top = GamesTop;
     for (const GameNow& game : games) {
-        const bool teacherOpens = !game.moves.empty() && game.moves.front().position != EmptyBoard;
-        std::string moves;
-        for (const TableCell cell : game.cells) {
-            moves += " " + cellName(cell);
-        }
-        picture.text(
-            BoardsLeft, top,
-            std::string(teacherOpens ? "The teacher opens in the centre" : "The learner opens") +
-                ";" + moves + ": " + resultWords(game.end) + ".",
-            " font-size=\"13\" font-weight=\"bold\"");
-        std::string before =
-            teacherOpens ? "after C " + cellName(game.cells.front()) : std::string("to open");
-        double left = BoardsLeft;
-        for (const MoveNow& move : game.moves) {
-            boardPicture(picture, move, left, top + 34, before);
-            if (move.answer) {
-                before = "after C " + cellName(*move.answer);
-            }
-            left += 3 * Cell + Gap;
+        picture.text(BoardsLeft, top,
+                     std::string(game.opening != EmptyBoard ? "The teacher opens in the centre"
+                                                            : "The learner opens") +
+                         ";" + movesText(game) + ": " + resultWords(game.end) + ".",
+                     " font-size=\"13\" font-weight=\"bold\"");
+        const std::vector<std::string> before = movesBefore(game);
+        for (std::size_t m = 0; m < game.moves.size(); ++m) {
+            boardPicture(picture, game.moves[m], BoardsLeft + (3 * Cell + Gap) * m, top + 34,
+                         before[m]);
         }
         top += GameHeight;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "game/board.h"
 
@@ -19,5 +20,8 @@ enum GameResult : std::uint8_t {
 // lines of both marks (which no game reaches) reports the first line found. A complete
 // line wins over a full board.
 GameResult judge(const Board& board);
+
+// The first line of three that one mark holds, in the judge's order, or none.
+std::optional<Line> completedLine(const Board& board);
 
 }  // namespace ttt

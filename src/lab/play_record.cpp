@@ -32,7 +32,8 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
     return words;
 }
 
-// How the game of `board` ended for the person, who plays C: none while it is open.
+}  // namespace
+
 std::optional<PlayedGame::End> endOf(const Board& board) {
     switch (judge(board)) {
         case ResultTeacherWins:
@@ -46,8 +47,6 @@ std::optional<PlayedGame::End> endOf(const Board& board) {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 Board boardAfter(const PlayedGame& game) {
     Board board = EmptyBoard;

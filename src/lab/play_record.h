@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ struct Record {
     std::vector<PlayedGame> games;
 };
 Record readRecord(std::string_view text, std::string_view name);
+
+// How the game of `board` ended for the person, who plays C: none while it is open.
+std::optional<PlayedGame::End> endOf(const Board& board);
 
 // The board after the game's moves, the opener's mark first.
 Board boardAfter(const PlayedGame& game);

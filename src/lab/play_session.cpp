@@ -12,6 +12,7 @@
 #include "explain/learner_text.h"
 #include "explain/narration.h"
 #include "explain/notation.h"
+#include "game/evaluation.h"
 #include "game/judge.h"
 #include "game/positions.h"
 #include "learning/cell_table.h"
@@ -48,18 +49,6 @@ bool isWord(const std::string& line, std::initializer_list<std::string_view> wor
     return std::find(words.begin(), words.end(), lower) != words.end();
 }
 
-// The line of three that won, none when no line is complete.
-std::optional<Line> winningLine(const Board& board) {
-    for (const Line& line : Lines) {
-        const std::uint8_t mark = board[static_cast<std::size_t>(line[0])];
-        if (mark != MarkEmpty && board[static_cast<std::size_t>(line[1])] == mark &&
-            board[static_cast<std::size_t>(line[2])] == mark) {
-            return line;
-        }
-    }
-    return std::nullopt;
-}
-
 // Whether the person moves next in `game`, which is open.
 bool personToMove(const PlayedGame& game) {
     return (game.moves.size() % 2 == 0) == game.personOpened;
@@ -90,17 +79,6 @@ std::string endText(PlayedGame::End end) {
             break;
     }
     return "Abandoned.";
-}
-
-PlayedGame::End endOf(const Board& board) {
-    switch (judge(board)) {
-        case ResultTeacherWins:
-            return PlayedGame::End::Won;
-        case ResultLearnerWins:
-            return PlayedGame::End::Lost;
-        default:
-            return PlayedGame::End::Drew;
-    }
 }
 
 // For every empty cell of `board`, with the person to move, what a move there leads to
@@ -136,7 +114,7 @@ std::string hintText(const Board& board) {
 //   1    C | . | A
 //       ---+---+---
 std::vector<std::string> screenBoard(const Board& board, bool colour) {
-    const std::optional<Line> won = winningLine(board);
+    const std::optional<Line> won = completedLine(board);
     std::vector<std::string> lines{"       a   b   c"};
     for (int row = 0; row < BoardSide; ++row) {
         std::string line = "  " + std::to_string(row + 1) + "   ";
@@ -174,6 +152,13 @@ std::string beside(const std::string& line, std::size_t column, const std::strin
         }
     }
     return line + std::string(column > shown ? column - shown : 1, ' ') + right;
+}
+
+// The learner's scores on `board` and why it takes its cell, as explain shows them.
+std::string scoresText(const Board& board, const explain::Choice& choice,
+                       const explain::Decision& decision) {
+    return explain::scoreBoard(board, choice, "  ") +
+           wrap("  " + explain::decisionText(decision) + ".", cli::LineWidth, 4);
 }
 
 }  // namespace
@@ -449,7 +434,7 @@ bool PlaySession::playGame(int number) {
         }
     }
     const Board end = boardAfter(game);
-    game.end = endOf(end);
+    game.end = *endOf(end);
     switch (game.end) {
         case PlayedGame::End::Won:
             ++tally_.won;
@@ -511,19 +496,8 @@ PlaySession::Turn PlaySession::personsTurn(PlayedGame& game) {
             view_->say("Taken back: your " + cellName(yours) + " and the learner's " +
                        cellName(answer) + ".\n");
             // The scores of the learner's move before, if it made one.
-            lastWhy_.clear();
             const auto moves = learnersMoves(game);
-            if (!moves.empty()) {
-                const explain::Choice choice =
-                    explain::choiceOn(moves.back().first, learner_.pool, learner_.cellTables);
-                lastWhy_ = explain::scoreBoard(moves.back().first, choice, "  ") +
-                           wrap("  " +
-                                    explain::decisionText(explain::decisionOf(
-                                        choice, learner_.cellTables,
-                                        std::as_const(learner_.pool).values())) +
-                                    ".",
-                                cli::LineWidth, 4);
-            }
+            lastWhy_ = moves.empty() ? std::string() : whyText(moves.back().first);
             view_->board(boardAfter(game));
         } else if (isWord(line, {"new"})) {
             return Turn::Abandoned;
@@ -533,6 +507,13 @@ PlaySession::Turn PlaySession::personsTurn(PlayedGame& game) {
                        "or q.\n");
         }
     }
+}
+
+std::string PlaySession::whyText(const Board& board) {
+    const explain::Choice choice = explain::choiceOn(board, learner_.pool, learner_.cellTables);
+    return scoresText(
+        board, choice,
+        explain::decisionOf(choice, learner_.cellTables, std::as_const(learner_.pool).values()));
 }
 
 void PlaySession::learnersMove(PlayedGame& game) {
@@ -547,8 +528,7 @@ void PlaySession::learnersMove(PlayedGame& game) {
                                     explain::scoreText(decision.runnerUp->score) + ")."
                               : ", the only cell left).";
     view_->say(told + "\n");
-    lastWhy_ = explain::scoreBoard(board, choice, "  ") +
-               wrap("  " + explain::decisionText(decision) + ".", cli::LineWidth, 4);
+    lastWhy_ = scoresText(board, choice, decision);
 }
 
 void PlaySession::gameEnded(const PlayedGame& game) {
@@ -562,10 +542,10 @@ void PlaySession::gameEnded(const PlayedGame& game) {
         Outcome best = OutcomeLoss;
         for (int t = 0; t < CellCount; ++t) {
             if (markAt(position, TableCell(t)) == MarkEmpty) {
-                best = std::max(best, outcomeOfMove(position, toBoard(TableCell(t))));
+                best = std::max(best, perfectOutcome(position, toBoard(TableCell(t))));
             }
         }
-        const Outcome taken = outcomeOfMove(position, toBoard(cell));
+        const Outcome taken = perfectOutcome(position, toBoard(cell));
         if (taken >= best) {
             continue;
         }

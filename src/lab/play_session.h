@@ -73,6 +73,8 @@ private:
     enum class Turn { Moved, Abandoned, Ended };
     Turn personsTurn(PlayedGame& game);
     void learnersMove(PlayedGame& game);
+    // The learner's scores on `board`, a position it faces, and why it takes its cell.
+    std::string whyText(const Board& board);
     void gameEnded(const PlayedGame& game);
 
     const cli::Environment& environment_;

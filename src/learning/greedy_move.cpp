@@ -3,6 +3,9 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <span>
+
+#include "game/processor.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -41,6 +44,16 @@ Extremes scanPlain(const CellTable& table, const std::uint8_t* values, std::size
     return extremes;
 }
 
+// The extremes that the lanes of a vector scan kept, merged into `extremes`; the lanes
+// are each exact, so the order of merging changes nothing.
+inline void mergeLanes(std::span<const float> highs, std::span<const float> lows,
+                       Extremes& extremes) {
+    for (std::size_t lane = 0; lane < highs.size(); ++lane) {
+        extremes.high = highs[lane] > extremes.high ? highs[lane] : extremes.high;
+        extremes.low = lows[lane] < extremes.low ? lows[lane] : extremes.low;
+    }
+}
+
 #if defined(__SSE2__)
 
 // The same scan, sixteen records at a time, for the records up to the last whole step;
@@ -77,10 +90,7 @@ std::size_t scanSse2(const CellTable& table, const std::uint8_t* values, Extreme
     alignas(16) std::array<float, 4> lows;
     _mm_store_ps(highs.data(), high);
     _mm_store_ps(lows.data(), low);
-    for (int lane = 0; lane < 4; ++lane) {
-        extremes.high = highs[lane] > extremes.high ? highs[lane] : extremes.high;
-        extremes.low = lows[lane] < extremes.low ? lows[lane] : extremes.low;
-    }
+    mergeLanes(highs, lows, extremes);
     return j;
 }
 
@@ -119,17 +129,8 @@ __attribute__((target("avx2"))) std::size_t scanAvx2(const CellTable& table,
         _mm256_store_ps(highs.data() + Half * static_cast<std::size_t>(half), high[half]);
         _mm256_store_ps(lows.data() + Half * static_cast<std::size_t>(half), low[half]);
     }
-    for (std::size_t lane = 0; lane < 2 * Half; ++lane) {
-        extremes.high = highs[lane] > extremes.high ? highs[lane] : extremes.high;
-        extremes.low = lows[lane] < extremes.low ? lows[lane] : extremes.low;
-    }
+    mergeLanes(highs, lows, extremes);
     return j;
-}
-
-// Whether this processor runs AVX2, asked once.
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
 }
 
 #endif
@@ -141,8 +142,8 @@ float cellScore(const CellTable& table, std::span<const std::uint8_t> values) {
     Extremes extremes;
     std::size_t scanned = 0;
 #if defined(__x86_64__)
-    scanned = hasAvx2() ? scanAvx2(table, values.data(), extremes)
-                        : scanSse2(table, values.data(), extremes);
+    scanned = processorHasAvx2() ? scanAvx2(table, values.data(), extremes)
+                                 : scanSse2(table, values.data(), extremes);
 #elif defined(__SSE2__)
     scanned = scanSse2(table, values.data(), extremes);
 #endif

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "game/processor.h"
+
 namespace ttt {
 
 namespace {
@@ -34,7 +36,7 @@ inline void learnRecords(std::size_t size, const std::uint8_t* __restrict traced
     }
 }
 
-void learnTableRecords(CellTable& table, float gain, float weight) {
+inline void learnTableRecords(CellTable& table, float gain, float weight) {
     learnRecords(table.size, table.tracedValue.data(), table.meanTrue.data(), table.sumTrue.data(),
                  table.countTrue.data(), table.meanFalse.data(), table.sumBoth, table.countBoth,
                  gain, weight);
@@ -43,15 +45,7 @@ void learnTableRecords(CellTable& table, float gain, float weight) {
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void learnTableRecordsAvx2(CellTable& table, float gain,
                                                            float weight) {
-    learnRecords(table.size, table.tracedValue.data(), table.meanTrue.data(), table.sumTrue.data(),
-                 table.countTrue.data(), table.meanFalse.data(), table.sumBoth, table.countBoth,
-                 gain, weight);
-}
-
-// Whether this processor runs AVX2, asked once.
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
+    learnTableRecords(table, gain, weight);
 }
 #endif
 
@@ -59,7 +53,7 @@ void learnTable(CellTable& table, float gain, float weight) {
     table.sumBoth += gain;
     table.countBoth += weight;
 #if defined(__x86_64__)
-    if (hasAvx2()) {
+    if (processorHasAvx2()) {
         learnTableRecordsAvx2(table, gain, weight);
         return;
     }

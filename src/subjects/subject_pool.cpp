@@ -3,6 +3,8 @@
 #include <cassert>
 #include <utility>
 
+#include "game/processor.h"
+
 namespace ttt {
 
 namespace {
@@ -65,12 +67,6 @@ __attribute__((target("avx2"))) bool anyKeyIsAvx2(const std::uint32_t* keys, std
                                                   std::uint32_t candidate) {
     return anyKeyIs(keys, count, candidate);
 }
-
-// Whether this processor runs AVX2, asked once.
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
 #endif
 
 }  // namespace
@@ -80,7 +76,7 @@ bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolInd
     const std::span<const std::uint32_t> keys = pool.duplicateKeys(op);
     const std::uint32_t candidate = duplicateKey(op, left, right);
 #if defined(__x86_64__)
-    if (hasAvx2()) {
+    if (processorHasAvx2()) {
         return !anyKeyIsAvx2(keys.data(), keys.size(), candidate);
     }
 #endif
