@@ -317,7 +317,10 @@ TEST(LabProcess, PlayKeepsOneScreenOnATerminalAndEndsAtCtrlCWithItsTally) {
         runShell("export TERM=xterm; unset NO_COLOR\n" + moves + " | script -qec '" + play +
                      "' shaded.log > /dev/null\n" + moves + " | NO_COLOR=1 script -qec '" + play +
                      "' plain.log > /dev/null\n"
-                     "(sleep 2; printf '\\003'; sleep 2) | script -qec '" +
+                     // The shell that script starts shares the terminal's Ctrl-C; a trap
+                     // keeps any shell alive to report the status, and the lab, started
+                     // from it, meets Ctrl-C as it would.
+                     "(sleep 2; printf '\\003'; sleep 2) | script -qec 'trap : INT; " +
                      play +
                      "; echo status $?' ended.log > /dev/null\n"
                      "(sleep 1; printf 'q\\n') | script -qec 'stty rows 20 cols 80; $LAB "
