@@ -157,10 +157,8 @@ void BlockRecorder::blockClosed(const BlockReport& report) {
         cells.push_back(std::move(on));
         return;
     }
-    Judging::Block block{.index = quality.size(), .tables = makeCellTables()};
-    for (std::size_t t = 0; t < CellCount; ++t) {
-        *block.tables[t] = *judge_->learner().cellTables[t];
-    }
+    Judging::Block block{.index = quality.size(),
+                         .tables = copyOfCellTables(judge_->learner().cellTables)};
     std::unique_lock lock(judging_->mutex);
     judging_->changed.wait(lock, [&] { return judging_->waiting.size() < judging_->limit; });
     quality.emplace_back();

@@ -4,8 +4,12 @@
 
 namespace ttt {
 
-Learner::Learner(Clock wallClock, RunObserver* watcher)
-    : cellTables(makeCellTables()), observer(watcher), clock(std::move(wallClock)) {
+Learner::Learner(Clock wallClock, RunObserver* watcher, const TrainingSettings& trainingSettings)
+    : settings(trainingSettings),
+      pool(poolCapacity(trainingSettings.attempts)),
+      cellTables(makeCellTables(poolCapacity(trainingSettings.attempts))),
+      observer(watcher),
+      clock(std::move(wallClock)) {
     generateSubjects(*this);
 }
 
@@ -13,8 +17,9 @@ void generateSubjects(Learner& learner) {
     appendBaseSubjects(learner.pool);
     notify(learner, &RunObserver::generationBegun);
     learner.random.seed(static_cast<std::uint32_t>(learner.clock()));
-    appendRandomComposites(learner.pool, learner.random,
-                           [&] { notify(learner, &RunObserver::generationProgressed); });
+    appendRandomComposites(
+        learner.pool, learner.random, [&] { notify(learner, &RunObserver::generationProgressed); },
+        learner.settings.attempts);
     // Records are known by their index, so each table gets its records once the pool is
     // complete; nothing reads the tables before.
     for (std::size_t j = 0; j < learner.pool.size(); ++j) {

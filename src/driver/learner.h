@@ -7,6 +7,7 @@
 
 #include "driver/random.h"
 #include "driver/run_observer.h"
+#include "driver/settings.h"
 #include "game/board.h"
 #include "learning/cell_table.h"
 #include "subjects/subject_pool.h"
@@ -19,15 +20,18 @@ using Clock = std::function<std::time_t()>;
 // The one state object of a run: the subject pool and the cell tables, the schedule's
 // counters and flags, the live board and the teacher's scratch boards. Building it
 // generates the subject pool. The run reports what happens to `observer`, which may be
-// null: a run that nobody watches.
+// null: a run that nobody watches. It trains as `settings` say, by default as the program
+// does.
 //
 // The counters and flags change only in the training cycle and the game start, which state
 // the rules that hold between them (see training.cpp).
 struct Learner {
-    explicit Learner(Clock wallClock, RunObserver* watcher = nullptr);
+    explicit Learner(Clock wallClock, RunObserver* watcher = nullptr,
+                     const TrainingSettings& trainingSettings = ProgramSettings);
     Learner(const Learner&) = delete;
     Learner& operator=(const Learner&) = delete;
 
+    TrainingSettings settings;
     SubjectPool pool;
     CellTables cellTables;
 
@@ -51,7 +55,8 @@ struct Learner {
     Board trialBoard = EmptyBoard;  // the teacher's candidate under test
 
     RunObserver* observer;  // not owned; null when nobody watches
-    // Every draw of the run: generation, exploratory moves and training-game starts.
+    // Every draw of the run: generation, exploratory moves, training-game starts and the
+    // training opponent's.
     Random random;
     Clock clock;
 };
@@ -68,8 +73,8 @@ void notify(const Learner& learner, void (RunObserver::*event)(Parameters...),
 
 // Fills the learner's empty pool and gives every subject its record in each cell table:
 // the base subjects, then the report that generation has begun, the seeding of the
-// generator from the clock, the random composites with a progress report before every
-// thousandth attempt, and the report of the pool's size.
+// generator from the clock, the settings' attempts at random composites with a progress
+// report before every thousandth, and the report of the pool's size.
 void generateSubjects(Learner& learner);
 
 }  // namespace ttt

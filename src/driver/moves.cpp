@@ -46,6 +46,34 @@ void teacherMove(Learner& learner) {
     drawBoard(learner);
 }
 
+BoardCell randomEmptyCell(const Board& board, DrawSource& draws) {
+    std::uint32_t empty = 0;
+    for (const std::uint8_t mark : board) {
+        empty += mark == MarkEmpty ? 1 : 0;
+    }
+    assert(empty > 0);
+    std::uint32_t skip = draws.draw() % empty;
+    for (int k = 0;; ++k) {
+        if (board[static_cast<std::size_t>(k)] == MarkEmpty && skip-- == 0) {
+            return BoardCell(k);
+        }
+    }
+}
+
+void randomOpponentMove(Learner& learner) {
+    learner.board =
+        withMark(learner.board, randomEmptyCell(learner.board, learner.random), MarkTeacher);
+    drawBoard(learner);
+}
+
+void opponentMove(Learner& learner, bool greedyGame) {
+    if (!greedyGame && movesAtRandom(learner.settings.opponent, learner.random)) {
+        randomOpponentMove(learner);
+    } else {
+        teacherMove(learner);
+    }
+}
+
 void drawBoard(const Learner& learner) {
     if (learner.showMoves || learner.greedyMode || learner.testMode) {
         notify(learner, &RunObserver::boardDrawn, learner.board);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/board.h"
+#include "game/draw_source.h"
 
 namespace ttt {
 
@@ -23,6 +24,20 @@ void greedyMove(Learner& learner);
 // the live board, which is then drawn. The live board must be open, with the teacher to
 // move.
 void teacherMove(Learner& learner);
+
+// The random mover's move on the live board: one draw r from the learner's generator, and
+// the mark in the (r mod e)-th of the e empty cells, counted from 0 in board-index order
+// (the order in which the teacher's search tries them). The board is then drawn; it must
+// have an empty cell.
+void randomOpponentMove(Learner& learner);
+
+// The reply to the learner's move on the live board, which must be open: the teacher's in
+// a greedy (test) game, the training opponent's otherwise (see movesAtRandom).
+void opponentMove(Learner& learner, bool greedyGame);
+
+// The cell of a random move on `board`: the (r mod e)-th of its e empty cells, in
+// board-index order, for one draw r.
+BoardCell randomEmptyCell(const Board& board, DrawSource& draws);
 
 // The cell of the learner's greedy move on `board`, a position it faces, as a test game
 // would take it: the board is encoded into the pool (its values change), and nothing else

@@ -44,9 +44,9 @@ void beginTestBlock(Learner& learner) {
     learner.blockLosses = 0;
 }
 
-// Ends a decided game and learns from it. Only a teacher win is a loss; the learner
-// cannot win, since the teacher never loses, but should it ever complete a line the game
-// ends like one that was not lost.
+// Ends a decided game and learns from it. Only a win of the opponent is a loss; a game that
+// the learner wins (which only an opponent other than the teacher allows) was not lost
+// either, and it learns from it as from a draw.
 void endGame(Learner& learner, GameResult result, bool greedyGame) {
     const bool lost = result == ResultTeacherWins;
     if (lost && greedyGame) {
@@ -59,6 +59,15 @@ void endGame(Learner& learner, GameResult result, bool greedyGame) {
 void teacherOpens(Learner& learner) {
     learner.board = withMark(learner.board, TeacherOpeningCell, MarkTeacher);
     drawBoard(learner);
+}
+
+// The training opponent's opening: the teacher's in the centre, or a random one.
+void opponentOpens(Learner& learner) {
+    if (movesAtRandom(learner.settings.opponent, learner.random)) {
+        randomOpponentMove(learner);
+    } else {
+        teacherOpens(learner);
+    }
 }
 
 void closeTestBlock(Learner& learner) {
@@ -82,7 +91,7 @@ void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves) {
     learner.testBlockLimit = testBlockLimit;
 
     ++learner.cycle;
-    if (learner.cycle % TestInterval == 0) {
+    if (learner.cycle % learner.settings.interval == 0) {
         beginTestBlock(learner);
     }
     if (learner.gameOver) {
@@ -99,7 +108,7 @@ void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves) {
     // game can only be open or drawn, and after the teacher's a teacher win or a draw.
     GameResult result = judge(learner.board);
     if (result == ResultOpen) {
-        teacherMove(learner);
+        opponentMove(learner, greedyGame);
         result = judge(learner.board);
     }
     if (result != ResultOpen) {
@@ -131,7 +140,7 @@ void startGame(Learner& learner) {
         }
         learner.greedyMode = true;
     } else if (learner.random.draw() % 2 == 1) {
-        teacherOpens(learner);
+        opponentOpens(learner);
     }
     checkSchedule(learner);
 }

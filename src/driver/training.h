@@ -2,14 +2,13 @@
 
 #include <cstdint>
 
+#include "driver/settings.h"
 #include "game/board.h"
 
 namespace ttt {
 
 struct Learner;
 
-// A test block begins in every cycle whose advanced counter is a multiple of this.
-inline constexpr std::int32_t TestInterval = 120;
 // The greedy games of one test block.
 inline constexpr std::int32_t TestBlockGames = 10;
 // The teacher's opening mark always goes to the centre, without a search.
@@ -28,22 +27,23 @@ constexpr Board testGameOpening(std::int32_t game) {
                                       : EmptyBoard;
 }
 
-// The cycles that the score report of block `block` (from 1) can give: the counter in the
-// cycle whose game start closes the block. The block begins in cycle TestInterval x block;
-// the training game still running then takes up to four more cycles (it has made a move,
-// and a game has at most five of the learner's); then come the block's games, one learner
+// The cycles that the score report of block `block` (from 1) can give, with test blocks
+// `interval` cycles apart: the counter in the cycle whose game start closes the block. The
+// block begins in cycle interval x block; the training game still running then takes up
+// to four more cycles (it has made a move, and a game has at most five of the learner's,
+// whoever its opponent); then come the block's games, one learner
 // move a cycle: a game the teacher opens takes two cycles (the teacher's third mark may
 // win) to four (a full board), and one the learner opens three to five.
 struct CycleRange {
     std::int32_t min = 0;
     std::int32_t max = 0;
 };
-constexpr CycleRange blockCloseCycles(std::int32_t block) {
+constexpr CycleRange blockCloseCycles(std::int32_t block, std::int32_t interval = TestInterval) {
     constexpr std::int32_t MostLearnerMoves = (CellCount + 1) / 2;  // the learner opens
     constexpr std::int32_t FewestLearnerMoves = BoardSide - 1;      // the teacher opens
     constexpr std::int32_t TeacherOpened = (TestBlockGames + 1) / 2;
     constexpr std::int32_t LearnerOpened = TestBlockGames / 2;
-    const std::int32_t begins = TestInterval * block;
+    const std::int32_t begins = interval * block;
     return CycleRange{
         .min =
             begins + TeacherOpened * FewestLearnerMoves + LearnerOpened * (FewestLearnerMoves + 1),
@@ -57,9 +57,9 @@ inline constexpr std::int32_t RewardDraw = 1;
 inline constexpr std::int32_t RewardLoss = -1;
 
 // One training cycle: reports its counter and advances it, begins a test block at every
-// multiple of TestInterval, starts a game if the last one has ended, makes one learner move
-// and, while the game is open, one teacher reply, and learns from the game once it is
-// decided. Stores both arguments in the learner.
+// multiple of the learner's interval, starts a game if the last one has ended, makes one
+// learner move and, while the game is open, one reply of the opponent (the teacher in a
+// test game), and learns from the game once it is decided. Stores both arguments in the learner.
 void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves);
 
 // Trains as the program entry does: trainCycle with this limit and showMoves false while
@@ -68,7 +68,8 @@ void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit);
 
 // Starts a game: clears the traces and the board, keeps the test block's books (closing
 // the block after its last game, and ending the run after the last block), and lets the
-// teacher open in the centre when it is its turn to.
+// opponent open when it is its turn to: in a test game the teacher, by the game's number;
+// in a training game, when one draw is odd, the training opponent.
 void startGame(Learner& learner);
 
 // Reports the closed block: its teacher wins, the running totals and the share of test

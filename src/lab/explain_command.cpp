@@ -73,7 +73,7 @@ const CommandLine<ExplainOptions> Line{
          .field = fieldOf<&ExplainOptions::subject>(),
          .help = "show instead subject N of the pool: its formula simplified, to --depth "
                  "levels, where it holds and its records on each cell",
-         .range = {0, MaxSubjects - 1}},
+         .range = {0, MostSubjects - 1}},
         {.name = "--timeline",
          .valueName = {},
          .field = fieldOf<&ExplainOptions::timeline>(),

@@ -26,7 +26,7 @@ struct SubjectStat {
 
 // The statistics of one cell: record j belongs to pool subject j, so a record is known by
 // its index alone. Records are only appended and never move. They are stored field by
-// field, each field in an array of its own with room for the largest pool: the scans of
+// field, each field in an array of its own with room for the whole pool: the scans of
 // a move read one or two fields of every record of a table, and these arrays keep what
 // they read contiguous, free of the rest, and known not to overlap, so the loops over
 // them vectorize.
@@ -43,15 +43,22 @@ struct SubjectStat {
 // and count; the False ones follow exactly, since all of them are whole numbers far below
 // 2^24. The learning update then streams four arrays instead of six.
 struct CellTable {
-    std::size_t size = 0;    // records appended so far
-    bool traced = false;     // false: every trace of the table is 0
-    float sumBoth = 0.0f;    // sumTrue + sumFalse, the same for every record
-    float countBoth = 2.0f;  // countTrue + countFalse, the same for every record
-    std::array<float, MaxSubjects> meanTrue;
-    std::array<float, MaxSubjects> sumTrue;
-    std::array<float, MaxSubjects> countTrue;
-    std::array<float, MaxSubjects> meanFalse;
-    std::array<std::uint8_t, MaxSubjects> tracedValue;  // read only while traced
+    // A table with room for `capacity` records.
+    explicit CellTable(std::size_t capacity);
+
+    std::size_t capacity = 0;
+    std::size_t size = 0;  // records appended so far
+    bool traced = false;   // false: every trace of the table is 0
+    static constexpr float FreshSumBoth = 0.0f;
+    static constexpr float FreshCountBoth = 2.0f;
+    float sumBoth = FreshSumBoth;      // sumTrue + sumFalse, the same for every record
+    float countBoth = FreshCountBoth;  // countTrue + countFalse, the same for every record
+    // Each record is written when it is appended, and not read before.
+    std::unique_ptr<float[]> meanTrue;
+    std::unique_ptr<float[]> sumTrue;
+    std::unique_ptr<float[]> countTrue;
+    std::unique_ptr<float[]> meanFalse;
+    std::unique_ptr<std::uint8_t[]> tracedValue;  // read only while traced
 
     float sumFalse(std::size_t j) const { return sumBoth - sumTrue[j]; }
     float countFalse(std::size_t j) const { return countBoth - countTrue[j]; }
@@ -76,8 +83,11 @@ inline std::uint32_t gamesBehind(const CellTable& table, std::size_t j, bool val
 // The nine tables in table order (see TableCell), each on the heap.
 using CellTables = std::array<std::unique_ptr<CellTable>, CellCount>;
 
-// Nine tables without records.
-CellTables makeCellTables();
+// Nine tables without records, with room for the records of a pool of `capacity`.
+CellTables makeCellTables(std::size_t capacity = poolCapacity(GenerationAttempts));
+
+// Tables that hold what `tables` hold now, records, totals and traces, with the same room.
+CellTables copyOfCellTables(const CellTables& tables);
 
 // Appends a fresh record to every table, for the subject just appended to the pool.
 void registerSubject(CellTables& tables);

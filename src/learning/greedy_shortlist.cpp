@@ -17,7 +17,7 @@ namespace {
 template <std::size_t Listed, bool Highest>
 class Best {
 public:
-    void offer(float mean, std::uint16_t record) {
+    void offer(float mean, PoolIndex record) {
         if (size_ < Listed) {
             entries_[size_++] = {mean, record};
             std::push_heap(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_),
@@ -48,14 +48,14 @@ public:
 
 private:
     static bool beats(float a, float b) { return Highest ? a > b : a < b; }
-    static bool worseFirst(const std::pair<float, std::uint16_t>& a,
-                           const std::pair<float, std::uint16_t>& b) {
+    static bool worseFirst(const std::pair<float, PoolIndex>& a,
+                           const std::pair<float, PoolIndex>& b) {
         return beats(a.first, b.first);
     }
 
     // Puts `entry` in the worst one's place at the top, and sifts it down to where it
     // belongs: the heap's worst is again on top.
-    void replaceWorst(std::pair<float, std::uint16_t> entry) {
+    void replaceWorst(std::pair<float, PoolIndex> entry) {
         std::size_t at = 0;
         for (;;) {
             std::size_t child = 2 * at + 1;
@@ -74,7 +74,7 @@ private:
         entries_[at] = entry;
     }
 
-    std::array<std::pair<float, std::uint16_t>, Listed> entries_{};
+    std::array<std::pair<float, PoolIndex>, Listed> entries_{};
     std::size_t size_ = 0;
 };
 
@@ -88,7 +88,7 @@ GreedyShortlist::GreedyShortlist(const CellTables& tables) : tables_(tables) {
         Best<Listed, false> lowTrue;
         Best<Listed, false> lowFalse;
         const auto offer = [&](std::size_t j) {
-            const auto record = static_cast<std::uint16_t>(j);
+            const auto record = static_cast<PoolIndex>(j);
             highTrue.offer(table.meanTrue[j], record);
             lowTrue.offer(table.meanTrue[j], record);
             highFalse.offer(table.meanFalse[j], record);

@@ -53,7 +53,7 @@ private:
 
     // The records of the `Listed` highest (or lowest) values of one field, best first.
     struct List {
-        std::array<std::uint16_t, Listed> records{};
+        std::array<PoolIndex, Listed> records{};
         std::size_t size = 0;
     };
     struct Lists {
@@ -64,7 +64,7 @@ private:
     // The highest of the means that the records read on the side that `holds` selects, by
     // the list; `found` is false when no record on the list has that value.
     template <typename Value>
-    float firstOn(const List& list, const std::array<float, MaxSubjects>& means, bool holds,
+    float firstOn(const List& list, const std::unique_ptr<float[]>& means, bool holds,
                   const Value& value, bool& found) const {
         for (std::size_t i = 0; i < list.size; ++i) {
             if (value(list.records[i]) == holds) {

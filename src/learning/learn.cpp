@@ -37,9 +37,9 @@ inline void learnRecords(std::size_t size, const std::uint8_t* __restrict traced
 }
 
 inline void learnTableRecords(CellTable& table, float gain, float weight) {
-    learnRecords(table.size, table.tracedValue.data(), table.meanTrue.data(), table.sumTrue.data(),
-                 table.countTrue.data(), table.meanFalse.data(), table.sumBoth, table.countBoth,
-                 gain, weight);
+    learnRecords(table.size, table.tracedValue.get(), table.meanTrue.get(), table.sumTrue.get(),
+                 table.countTrue.get(), table.meanFalse.get(), table.sumBoth, table.countBoth, gain,
+                 weight);
 }
 
 #if defined(__x86_64__)

@@ -48,7 +48,7 @@ constexpr std::uint64_t MostGames = std::uint64_t{TestBlockGames} * MostBlocks;
 
 const std::array<CsvColumn, 8> CsvColumns = {
     column<&CsvRow::second>("start_second", 0, LastSecond),
-    column<&CsvRow::subjects>("subjects", BaseSubjectCount, MaxSubjects),
+    column<&CsvRow::subjects>("subjects", BaseSubjectCount, MostSubjects),
     column<&CsvRow::block>("block", 1, MostBlocks),
     column<&BlockReport::blockLosses>("block_losses", 0, TestBlockGames),
     column<&BlockReport::totalLosses>("total_losses", 0, MostGames),

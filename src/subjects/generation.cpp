@@ -12,9 +12,10 @@ void appendBaseSubjects(SubjectPool& pool) {
 }
 
 void appendRandomComposites(SubjectPool& pool, DrawSource& draws,
-                            const std::function<void()>& progress) {
-    assert(pool.size() >= BaseSubjectCount);
-    for (int attempt = 0; attempt < GenerationAttempts; ++attempt) {
+                            const std::function<void()>& progress, int attempts) {
+    assert(pool.size() >= BaseSubjectCount &&
+           pool.capacity() >= pool.size() + static_cast<std::size_t>(attempts));
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt % ProgressInterval == 0) {
             progress();
         }

@@ -15,12 +15,13 @@ inline constexpr int GeneratedOpCount = OpXor + 1;
 // Appends the base subjects to an empty pool: key -(j + 1) at pool index j.
 void appendBaseSubjects(SubjectPool& pool);
 
-// Makes GenerationAttempts attempts at a random composite over the whole pool as it
-// grows. Each attempt draws exactly three numbers, in this order: the right operand, the
-// left operand and the operator, and appends the composite if subjectIsNew holds.
-// `progress` is called before attempts 0, ProgressInterval, 2 * ProgressInterval and so on.
-// The pool must hold the base subjects.
+// Makes `attempts` attempts (the program's GenerationAttempts) at a random composite over
+// the whole pool as it grows; the pool must have room for one composite per attempt. Each attempt
+// draws exactly three numbers, in this order: the right operand, the left operand and the operator,
+// and appends the composite if subjectIsNew holds. `progress` is called before attempts 0,
+// ProgressInterval, 2 * ProgressInterval and so on. The pool must hold the base subjects.
 void appendRandomComposites(SubjectPool& pool, DrawSource& draws,
-                            const std::function<void()>& progress);
+                            const std::function<void()>& progress,
+                            int attempts = GenerationAttempts);
 
 }  // namespace ttt

@@ -18,8 +18,8 @@ enum SubjectOp : std::int32_t {
 };
 inline constexpr int SubjectOpCount = 6;
 
-// A subject's place in its pool, which is its identity. Every pool fits in 16 bits.
-using PoolIndex = std::uint16_t;
+// A subject's place in its pool, which is its identity.
+using PoolIndex = std::uint32_t;
 
 // One Boolean feature of a position: a base subject (one cell predicate, written by the
 // board encoding) or a composite of one operator over two earlier subjects of its pool.

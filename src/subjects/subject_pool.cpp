@@ -1,5 +1,6 @@
 #include "subjects/subject_pool.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -9,33 +10,42 @@ namespace ttt {
 
 namespace {
 
-// A key packs two operand indices of OperandBits each; OpNot names its left operand only.
+// A key packs the low OperandBits bits of two operand indices; OpNot names its left
+// operand only. While every index fits those bits, equal keys mean equal operands; in a
+// larger pool they may not, and a match is checked against the subjects themselves.
 constexpr int OperandBits = 16;
-static_assert(MaxSubjects < (1 << OperandBits), "every pool index must fit in a key");
+constexpr std::size_t ExactKeysUpTo = std::size_t{1} << OperandBits;
+constexpr std::uint32_t OperandMask = (std::uint32_t{1} << OperandBits) - 1;
 
-// The key under which a composite `op` on `left` and `right` counts as a duplicate: OpNot
-// compares only its left operand, the other operators both operands in either order.
-std::uint32_t duplicateKey(std::int32_t op, PoolIndex left, PoolIndex right) {
+// The operands that decide whether a composite `op` on `left` and `right` is a duplicate:
+// OpNot's left operand only, the other operators' both operands in either order, the
+// lower first.
+std::pair<PoolIndex, PoolIndex> duplicateOperands(std::int32_t op, PoolIndex left,
+                                                  PoolIndex right) {
     if (op == OpNot) {
-        return left;
+        return {left, 0};
     }
-    std::uint32_t first = left;
-    std::uint32_t second = right;
-    if (first > second) {
-        std::swap(first, second);
+    return {std::min(left, right), std::max(left, right)};
+}
+
+std::uint32_t duplicateKey(std::int32_t op, PoolIndex left, PoolIndex right) {
+    const auto [first, second] = duplicateOperands(op, left, right);
+    if (op == OpNot) {
+        return first & OperandMask;
     }
-    return first << OperandBits | second;
+    return (first & OperandMask) << OperandBits | (second & OperandMask);
 }
 
 }  // namespace
 
-SubjectPool::SubjectPool() {
-    subjects_.reserve(MaxSubjects);
-    values_.reserve(MaxSubjects);
+SubjectPool::SubjectPool(std::size_t capacity) : capacity_(capacity) {
+    assert(capacity <= MostSubjects);
+    subjects_.reserve(capacity);
+    values_.reserve(capacity);
 }
 
 PoolIndex SubjectPool::append(const Subject& subject) {
-    assert(size() < MaxSubjects);
+    assert(size() < capacity_);
     const auto index = static_cast<PoolIndex>(size());
     std::uint8_t value = 0;
     if (!subject.isBase()) {
@@ -76,11 +86,21 @@ bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolInd
     const std::span<const std::uint32_t> keys = pool.duplicateKeys(op);
     const std::uint32_t candidate = duplicateKey(op, left, right);
 #if defined(__x86_64__)
-    if (processorHasAvx2()) {
-        return !anyKeyIsAvx2(keys.data(), keys.size(), candidate);
-    }
+    const bool keyFound = processorHasAvx2() ? anyKeyIsAvx2(keys.data(), keys.size(), candidate)
+                                             : anyKeyIs(keys.data(), keys.size(), candidate);
+#else
+    const bool keyFound = anyKeyIs(keys.data(), keys.size(), candidate);
 #endif
-    return !anyKeyIs(keys.data(), keys.size(), candidate);
+    if (!keyFound || pool.size() <= ExactKeysUpTo) {
+        return !keyFound;
+    }
+    const std::pair<PoolIndex, PoolIndex> operands = duplicateOperands(op, left, right);
+    for (const Subject& subject : pool.subjects().subspan(BaseSubjectCount)) {
+        if (subject.code == op && duplicateOperands(op, subject.left, subject.right) == operands) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ttt

@@ -20,10 +20,15 @@ enum BaseGroup : int {
 };
 inline constexpr int BaseSubjectCount = CellCount * MarkCount;
 
-// Generation makes this many attempts at a random composite, so no pool grows beyond
-// MaxSubjects.
+// The program's generation makes this many attempts at a random composite; a run of the lab
+// may make from 1 to MostAttempts. A pool holds at most the base subjects and one
+// composite per attempt.
 inline constexpr int GenerationAttempts = 8000;
-inline constexpr int MaxSubjects = BaseSubjectCount + GenerationAttempts;
+inline constexpr int MostAttempts = 100'000;
+inline constexpr int MostSubjects = BaseSubjectCount + MostAttempts;
+constexpr std::size_t poolCapacity(int attempts) {
+    return static_cast<std::size_t>(BaseSubjectCount + attempts);
+}
 
 // The base subject that tests whether `cell` holds `mark`.
 constexpr int baseSubjectIndex(Mark mark, TableCell cell) {
@@ -36,8 +41,10 @@ constexpr int baseSubjectIndex(Mark mark, TableCell cell) {
 // which the encoding rewrites in one pass and the learner's moves read.
 class SubjectPool {
 public:
-    SubjectPool();
+    // A pool with room for `capacity` subjects, at most MostSubjects.
+    explicit SubjectPool(std::size_t capacity = poolCapacity(GenerationAttempts));
 
+    std::size_t capacity() const { return capacity_; }
     std::size_t size() const { return subjects_.size(); }
     const Subject& operator[](std::size_t index) const { return subjects_[index]; }
     std::span<const Subject> subjects() const { return subjects_; }
@@ -48,14 +55,15 @@ public:
 
     // Appends a subject, whose operands must stand in the pool already, and returns its
     // index. A composite's value is computed at once from its operands' current values; a
-    // base subject starts false. The pool must have room: at most MaxSubjects entries.
+    // base subject starts false. The pool must have room.
     PoolIndex append(const Subject& subject);
 
-    // The duplicate keys of the composites with operator `op`, in pool order; see
-    // subjectIsNew.
+    // The duplicate keys of the composites with operator `op`, in pool order: the low
+    // OperandBits bits of their operands' indices (see subjectIsNew).
     std::span<const std::uint32_t> duplicateKeys(SubjectOp op) const { return duplicateKeys_[op]; }
 
 private:
+    std::size_t capacity_;
     std::vector<Subject> subjects_;
     std::vector<std::uint8_t> values_;
     std::array<std::vector<std::uint32_t>, SubjectOpCount> duplicateKeys_;

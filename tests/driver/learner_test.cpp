@@ -44,7 +44,7 @@ TEST_F(BuiltLearner, EveryTableHoldsOneFreshRecordPerSubject) {
         EXPECT_TRUE(support::untraced(*table));
     }
     EXPECT_GT(learner.pool.size(), static_cast<std::size_t>(BaseSubjectCount));
-    EXPECT_LE(learner.pool.size(), static_cast<std::size_t>(MaxSubjects));
+    EXPECT_LE(learner.pool.size(), poolCapacity(GenerationAttempts));
 }
 
 TEST_F(BuiltLearner, WritesTheStartUpLines) {

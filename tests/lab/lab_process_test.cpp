@@ -81,7 +81,7 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
          "explain --help"},
         {"explain 7 --subject 3 --timeline", "--board, --subject and --timeline go apart",
          "explain --help"},
-        {"explain 7 --subject 8027", "'--subject' must be from 0 to 8026, not '8027'",
+        {"explain 7 --subject 100027", "'--subject' must be from 0 to 100026, not '100027'",
          "explain --help"},
         {"explain 7 --board .../.C./.. ",
          "'--board' must be three rows of . C A split by /, not '.../.C./..'", "explain --help"},

@@ -51,8 +51,8 @@ TEST(GreedyShortlist, AScanSettlesWhatTheListsCannot) {
         tables[0]->meanFalse[j] = -0.5f;
     }
     tables[0]->meanTrue[199] = 0.5f;
-    tables[1]->meanTrue.fill(0.1f);
-    tables[1]->meanFalse.fill(0.1f);
+    std::fill_n(tables[1]->meanTrue.get(), tables[1]->capacity, 0.1f);
+    std::fill_n(tables[1]->meanFalse.get(), tables[1]->capacity, 0.1f);
     std::vector<std::uint8_t> bytes(200, 0);
     bytes[199] = 1;
     Values values{bytes};

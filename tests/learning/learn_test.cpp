@@ -67,18 +67,16 @@ TEST(Learn, ChangesExactlyOneTripleOfEachTracedRecordAndKeepsMeansInside) {
             }
             recordTrace(*tables[cells[move]], values);
         }
-        std::vector<CellTable> before;
-        for (const auto& table : tables) {
-            before.push_back(*table);
-        }
+        const CellTables kept = copyOfCellTables(tables);
+        const auto before = [&](int t) -> const CellTable& { return *kept[t]; };
         const std::int32_t reward = engine() % 2 ? 1 : -1;
         learn(tables, reward);
 
         for (int t = 0; t < CellCount; ++t) {
             for (std::size_t j = 0; j < Records; ++j) {
-                const SubjectStat old = recordOf(before[t], j);
+                const SubjectStat old = recordOf(before(t), j);
                 const SubjectStat now = recordOf(*tables[t], j);
-                const float trace = before[t].trace(j);
+                const float trace = before(t).trace(j);
                 ASSERT_EQ(tables[t]->trace(j), trace) << "learning consumes no trace";
                 if (trace == 0.0f) {
                     ASSERT_EQ(bitsOf(old), bitsOf(now)) << "table " << t << ", record " << j;
