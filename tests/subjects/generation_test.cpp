@@ -69,7 +69,9 @@ TEST(Generation, CompositesMatchAnIndependentReplayOfTheDraws) {
         const std::size_t index = BaseSubjectCount + i;
         const Subject& composite = pool[index];
         ASSERT_FALSE(composite.isBase());
-        ASSERT_EQ((Formula{composite.code, composite.left, composite.right}), expected[i])
+        ASSERT_EQ((Formula{composite.code, static_cast<int>(composite.left),
+                           static_cast<int>(composite.right)}),
+                  expected[i])
             << "composite at pool index " << index;
         ASSERT_LT(composite.left, index) << "operands stand before";
         ASSERT_LT(composite.right, index);
