@@ -73,5 +73,28 @@ TEST(SubjectIsNew, BaseSubjectsNeverMakeADuplicate) {
     }
 }
 
+// A pool past 65,536 subjects, as --attempts allows: operands that agree in their low 16
+// bits are still told apart, and true duplicates are still refused.
+TEST(SubjectIsNew, TellsApartOperandsBeyondSixteenBits) {
+    constexpr std::size_t Nots = 65'600;
+    SubjectPool pool(poolCapacity(static_cast<int>(Nots) + 1));
+    for (int key = 1; key <= BaseSubjectCount; ++key) {
+        pool.append(makeBaseSubject(-key));
+    }
+    pool.append(makeCompositeSubject(OpAnd, 0, 1));
+    for (PoolIndex left = 0; left < Nots; ++left) {
+        pool.append(makeCompositeSubject(OpNot, left, 0));
+    }
+    ASSERT_GT(pool.size(), std::size_t{1} << 16);
+    const PoolIndex wide = 1 << 16;
+    EXPECT_FALSE(subjectIsNew(pool, OpAnd, 1, 0));
+    EXPECT_TRUE(subjectIsNew(pool, OpAnd, 0, wide + 1));
+    EXPECT_TRUE(subjectIsNew(pool, OpAnd, wide, 1));
+    EXPECT_FALSE(subjectIsNew(pool, OpNot, 64, 9));
+    EXPECT_FALSE(subjectIsNew(pool, OpNot, wide + 63, 0));
+    EXPECT_TRUE(subjectIsNew(pool, OpNot, static_cast<PoolIndex>(Nots), 0));
+    EXPECT_TRUE(subjectIsNew(pool, OpXor, 0, 1));
+}
+
 }  // namespace
 }  // namespace ttt
