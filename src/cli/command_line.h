@@ -184,6 +184,8 @@ template <typename Options>
 class CommandLine {
 public:
     CommandLine(std::string_view command, std::initializer_list<Option<Options>> options)
+        : CommandLine(command, std::span<const Option<Options>>(options.begin(), options.size())) {}
+    CommandLine(std::string_view command, std::span<const Option<Options>> options)
         : command_(command) {
         const Options defaults{};
         for (const Option<Options>& option : options) {

@@ -7,9 +7,10 @@
 
 namespace ttt {
 
-bool playRun(std::istream& in, ConsoleView& view, Clock wallClock) {
+bool playRun(std::istream& in, ConsoleView& view, Clock wallClock,
+             const TrainingSettings& settings) {
     {
-        Learner learner(std::move(wallClock), &view);
+        Learner learner(std::move(wallClock), &view, settings);
         trainUntilFinished(learner, RunTestBlocks);
     }
     view.showClosingPrompt();

@@ -21,8 +21,10 @@ inline constexpr std::uint32_t MostBlocks = 1'000;
 
 // A whole run as the program makes it, watched by `view`: builds the learner, trains until
 // the run is finished, destroys the learner, shows the closing prompt and waits for one
-// character (or the end of `in`). Returns whether all of the output could be written.
-bool playRun(std::istream& in, ConsoleView& view, Clock wallClock);
+// character (or the end of `in`). Returns whether all of the output could be written. The
+// lab may train under other `settings`.
+bool playRun(std::istream& in, ConsoleView& view, Clock wallClock,
+             const TrainingSettings& settings = ProgramSettings);
 
 // The whole program: the run on the console of `out`, then the exit status: success, or
 // failure with a message on `errors` when the output could not be written.

@@ -38,6 +38,21 @@ std::optional<Opponent> opponentNamed(std::string_view name) {
     return Opponent{.randomPercent = percent};
 }
 
+std::string settingsText(const TrainingSettings& settings) {
+    std::string text;
+    const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    if (settings.opponent != ProgramSettings.opponent) {
+        add("opponent " + opponentName(settings.opponent));
+    }
+    if (settings.attempts != ProgramSettings.attempts) {
+        add("attempts " + std::to_string(settings.attempts));
+    }
+    if (settings.interval != ProgramSettings.interval) {
+        add("interval " + std::to_string(settings.interval));
+    }
+    return text;
+}
+
 bool movesAtRandom(Opponent opponent, DrawSource& draws) {
     switch (opponent.randomPercent) {
         case Opponent::Perfect:

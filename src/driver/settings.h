@@ -52,4 +52,8 @@ struct TrainingSettings {
 
 inline constexpr TrainingSettings ProgramSettings{};
 
+// The settings that are not the program's, under the names of the options and the CSV's
+// columns: "opponent random, attempts 4000, interval 200"; empty for the program's own.
+std::string settingsText(const TrainingSettings& settings);
+
 }  // namespace ttt

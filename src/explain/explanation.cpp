@@ -44,8 +44,10 @@ std::vector<RecordRead> recordsBy(const CellTable& table, std::span<const std::u
 
 }  // namespace
 
-std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks) {
-    auto learner = std::make_unique<Learner>([second] { return static_cast<std::time_t>(second); });
+std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks,
+                                        const TrainingSettings& settings) {
+    auto learner = std::make_unique<Learner>([second] { return static_cast<std::time_t>(second); },
+                                             nullptr, settings);
     trainUntilFinished(*learner, blocks);
     return learner;
 }

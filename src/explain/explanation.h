@@ -18,8 +18,10 @@ namespace ttt::explain {
 
 // The learner of a start second after `blocks` test blocks: the run that tictactoe-learner
 // makes when started in `second` with that test-block limit, as it stands when the run
-// would show its closing prompt. Nobody watches the training.
-std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks);
+// would show its closing prompt, or the run of other training `settings`. Nobody watches
+// the training.
+std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks,
+                                        const TrainingSettings& settings = ProgramSettings);
 
 // One empty cell as the learner sees it on a position: its score (high + low, as the
 // greedy move forms it) and the outcome of a move there.

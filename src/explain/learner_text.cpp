@@ -50,8 +50,10 @@ std::string centred(std::string_view text, std::size_t width) {
 std::string learnerHeading(std::uint32_t second, std::int32_t blocks, const Learner& learner) {
     const std::string who =
         format("The learner of start second %u (%s UTC)", second, utcTime(second).c_str());
-    const std::string trained =
-        "after " + countOf(static_cast<std::uint64_t>(blocks), "test block") + ":";
+    const std::string settings = settingsText(learner.settings);
+    const std::string trained = "after " +
+                                countOf(static_cast<std::uint64_t>(blocks), "test block") +
+                                (settings.empty() ? "" : " (" + settings + ")") + ":";
     const std::string what =
         format("%zu subjects, and %d %% of its %d test games not lost.", learner.pool.size(),
                percentNotLost(learner.totalLosses, learner.totalTestGames), learner.totalTestGames);

@@ -19,13 +19,14 @@ std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow
     return from;
 }
 
-Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads) {
+Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads,
+                    const TrainingSettings& settings) {
     Timeline timeline;
     // The two positions that a test game puts first before the learner: the teacher's b2,
     // and the empty board.
     BlockRecorder recorder(testOpenings(), threads);
-    timeline.learner =
-        std::make_unique<Learner>([second] { return static_cast<std::time_t>(second); }, &recorder);
+    timeline.learner = std::make_unique<Learner>(
+        [second] { return static_cast<std::time_t>(second); }, &recorder, settings);
     recorder.judge(*timeline.learner);
     trainUntilFinished(*timeline.learner, blocks);
     recorder.finish();

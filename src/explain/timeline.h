@@ -22,14 +22,15 @@ struct TimelineRow {
     TableCell opening{0};  // on the empty board
 };
 
-// Trains the learner of `second` as tictactoe-learner does, for `blocks` test blocks, and
-// judges it at the close of each, on `threads` threads beside the training (0: in its
-// thread): the rows, and the learner as it stands at the end.
+// Trains the learner of `second` as tictactoe-learner does (or under other `settings`), for
+// `blocks` test blocks, and judges it at the close of each, on `threads` threads beside the
+// training (0: in its thread): the rows, and the learner as it stands at the end.
 struct Timeline {
     std::unique_ptr<Learner> learner;
     std::vector<TimelineRow> rows;
 };
-Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads = 0);
+Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads = 0,
+                    const TrainingSettings& settings = ProgramSettings);
 
 // The first row from which `cell` of every row is the last row's: the block, counted from
 // 0, from which an answer stays the one it keeps. The rows must not be empty.

@@ -27,6 +27,9 @@ struct EvaluateOptions {
     std::uint32_t blocks = RunTestBlocks;
     bool list = false;
     std::optional<std::string> csvPath;
+    std::optional<std::string> opponent;
+    std::uint32_t attempts = GenerationAttempts;
+    std::uint32_t interval = TestInterval;
 };
 
 const CommandLine<EvaluateOptions> Line{
@@ -34,6 +37,9 @@ const CommandLine<EvaluateOptions> Line{
     {
         learnersSecond<EvaluateOptions>(),
         learnersBlocks<EvaluateOptions>(),
+        learnersOpponent<EvaluateOptions>(),
+        learnersAttempts<EvaluateOptions>(),
+        learnersInterval<EvaluateOptions>(),
         {.name = "--list",
          .valueName = {},
          .field = fieldOf<&EvaluateOptions::list>(),
@@ -79,13 +85,15 @@ int evaluate(std::span<const std::string_view> args, const Environment& environm
         if (options.list && options.csvPath) {
             throw cli::UsageError("evaluate", "--list and --csv go apart");
         }
+        const TrainingSettings settings = settingsOf(options, "evaluate");
         std::optional<cli::OutputTarget> target;
         if (options.csvPath) {
             target = cli::OutputTarget::resolve(*options.csvPath);
             cli::refuseStandardOutputAgain("evaluate", "--csv", *target, environment.outDescriptor);
         }
         const auto blocks = static_cast<std::int32_t>(options.blocks);
-        const std::unique_ptr<Learner> learner = explain::trainedLearner(options.second, blocks);
+        const std::unique_ptr<Learner> learner =
+            explain::trainedLearner(options.second, blocks, settings);
         const Evaluation evaluation = LearnerJudge(*learner).evaluate();
         if (target) {
             cli::CommandFile file(*target, environment.out, nullptr);

@@ -39,6 +39,9 @@ struct ExplainOptions {
     bool all = false;
     std::optional<std::string> colour;
     std::optional<std::string> svgPath;
+    std::optional<std::string> opponent;
+    std::uint32_t attempts = GenerationAttempts;
+    std::uint32_t interval = TestInterval;
 };
 
 constexpr std::uint32_t DefaultTop = 1;
@@ -51,6 +54,9 @@ const CommandLine<ExplainOptions> Line{
     {
         learnersSecond<ExplainOptions>(),
         learnersBlocks<ExplainOptions>(),
+        learnersOpponent<ExplainOptions>(),
+        learnersAttempts<ExplainOptions>(),
+        learnersInterval<ExplainOptions>(),
         {.name = "--board",
          .valueName = "POSITION",
          .field = fieldOf<&ExplainOptions::board>(),
@@ -163,17 +169,20 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
         options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
     const auto blocks = static_cast<std::int32_t>(options.blocks);
     const int depth = static_cast<int>(options.depth.value_or(DefaultDepth));
+    const TrainingSettings settings = settingsOf(options, "explain");
     if (options.timeline) {
         // The judging of each block runs beside the training, on the threads that the
         // training leaves.
-        const explain::Timeline timeline = explain::timelineOf(
-            options.second, blocks, std::clamp(hardwareThreads, 2u, MostJudgingThreads) - 1);
+        const explain::Timeline timeline =
+            explain::timelineOf(options.second, blocks,
+                                std::clamp(hardwareThreads, 2u, MostJudgingThreads) - 1, settings);
         return {.text = explain::learnerHeading(options.second, blocks, *timeline.learner) + "\n" +
                         explain::timelineText(timeline.rows),
                 .picture = options.svgPath ? explain::timelineSvg(options.second, timeline.rows)
                                            : std::string()};
     }
-    const std::unique_ptr<Learner> learner = explain::trainedLearner(options.second, blocks);
+    const std::unique_ptr<Learner> learner =
+        explain::trainedLearner(options.second, blocks, settings);
     if (options.subject) {
         if (*options.subject >= learner->pool.size()) {
             throw UsageError("explain", "--subject " + std::to_string(*options.subject) +

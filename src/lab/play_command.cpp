@@ -43,6 +43,9 @@ struct PlayOptions {
     std::optional<std::string> recordPath;
     std::optional<std::string> loadPath;
     std::optional<std::string> colour;
+    std::optional<std::string> opponent;
+    std::uint32_t attempts = GenerationAttempts;
+    std::uint32_t interval = TestInterval;
 };
 
 constexpr std::array<std::string_view, 3> OpenerWords{"you", "learner", "alternate"};
@@ -52,6 +55,9 @@ const CommandLine<PlayOptions> Line{
     {
         learnersSecond<PlayOptions>(),
         learnersBlocks<PlayOptions>(),
+        learnersOpponent<PlayOptions>(),
+        learnersAttempts<PlayOptions>(),
+        learnersInterval<PlayOptions>(),
         {.name = "--first",
          .valueName = "WHO",
          .field = fieldOf<&PlayOptions::first>(),
@@ -139,6 +145,13 @@ std::vector<PlayedGame> loadedGames(const std::string& path, const RecordedLearn
             "play", format("--load %s is of second %u after %s", quoted(path).c_str(), was.second,
                            countOf(static_cast<std::uint64_t>(was.blocks), "test block").c_str()));
     }
+    if (was.settings != learner.settings) {
+        const std::string settings = settingsText(was.settings);
+        throw UsageError("play", "--load " + quoted(path) + " was played against a learner " +
+                                     (settings.empty() ? "of the program's settings"
+                                                       : "trained with " + settings) +
+                                     "; give the same settings here");
+    }
     if (was.learning != learner.learning) {
         throw UsageError("play", "--load " + quoted(path) +
                                      (was.learning ? " was played with --learn; give it here too"
@@ -150,8 +163,10 @@ std::vector<PlayedGame> loadedGames(const std::string& path, const RecordedLearn
 int play(std::span<const std::string_view> args, const Environment& environment) {
     return parseAndRun(Line, Help, args, environment, [&](const PlayOptions& options) {
         const auto blocks = static_cast<std::int32_t>(options.blocks);
-        const RecordedLearner recorded{
-            .second = options.second, .blocks = blocks, .learning = options.learn};
+        const RecordedLearner recorded{.second = options.second,
+                                       .blocks = blocks,
+                                       .learning = options.learn,
+                                       .settings = settingsOf(options, "play")};
         std::optional<OutputTarget> target;
         if (options.recordPath) {
             target = OutputTarget::resolve(*options.recordPath);
@@ -167,7 +182,8 @@ int play(std::span<const std::string_view> args, const Environment& environment)
         // From here Ctrl-C ends the session with its tally, even before the first prompt.
         std::atomic<bool> stop = false;
         const cli::Interrupts interrupts(stop);
-        const std::unique_ptr<Learner> learner = trainedLearner(options.second, blocks);
+        const std::unique_ptr<Learner> learner =
+            trainedLearner(options.second, blocks, recorded.settings);
         for (std::size_t g = 0; g < loaded.size(); ++g) {
             if (const auto fault = replayGame(*learner, loaded[g], options.learn)) {
                 throw UsageError(

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/format.h"
+#include "driver/program.h"
 #include "explain/notation.h"
 #include "game/judge.h"
 
@@ -30,6 +31,87 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
         at = stop + 1;
     }
     return words;
+}
+
+// A whole number of at most ten digits from `text`, none for anything else.
+std::optional<std::uint64_t> numberOf(std::string_view text) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char digit : text) {
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    return value;
+}
+
+// The learner that a record's first line names after its heading: "second S, blocks B",
+// the settings of settingsText in their order, and "learning" or "not learning".
+std::optional<RecordedLearner> learnerNamed(std::string_view rest) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = rest.find(", ", at);
+        parts.push_back(rest.substr(at, comma == std::string_view::npos ? rest.npos : comma - at));
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        at = comma + 2;
+    }
+    // What follows `word` and a space in the part at `at`, if the part is that.
+    const auto valueOf = [&](std::size_t at,
+                             std::string_view word) -> std::optional<std::string_view> {
+        if (at >= parts.size() || !parts[at].starts_with(word) ||
+            parts[at].substr(word.size(), 1) != " ") {
+            return std::nullopt;
+        }
+        return parts[at].substr(word.size() + 1);
+    };
+    const auto numberAfter = [&](std::size_t at, std::string_view word) {
+        const auto value = valueOf(at, word);
+        return value ? numberOf(*value) : std::nullopt;
+    };
+    const auto second = numberAfter(0, "second");
+    const auto blocks = numberAfter(1, "blocks");
+    if (!second || *second > 4294967295ULL || !blocks || *blocks < 1 || *blocks > MostBlocks) {
+        return std::nullopt;
+    }
+    RecordedLearner learner{.second = static_cast<std::uint32_t>(*second),
+                            .blocks = static_cast<std::int32_t>(*blocks),
+                            .learning = parts.back() == "learning",
+                            .settings = {}};
+    if (parts.back() != "learning" && parts.back() != "not learning") {
+        return std::nullopt;
+    }
+    std::size_t at = 2;
+    if (const auto name = valueOf(at, "opponent")) {
+        const std::optional<Opponent> opponent = opponentNamed(*name);
+        if (!opponent) {
+            return std::nullopt;
+        }
+        learner.settings.opponent = *opponent;
+        ++at;
+    }
+    if (valueOf(at, "attempts")) {
+        const auto value = numberAfter(at, "attempts");
+        if (!value || *value < 1 || *value > MostAttempts) {
+            return std::nullopt;
+        }
+        learner.settings.attempts = static_cast<std::int32_t>(*value);
+        ++at;
+    }
+    if (valueOf(at, "interval")) {
+        const auto value = numberAfter(at, "interval");
+        if (!value || *value < FewestInterval || *value > MostInterval) {
+            return std::nullopt;
+        }
+        learner.settings.interval = static_cast<std::int32_t>(*value);
+        ++at;
+    }
+    if (at + 1 != parts.size()) {
+        return std::nullopt;
+    }
+    return learner;
 }
 
 }  // namespace
@@ -59,9 +141,11 @@ Board boardAfter(const PlayedGame& game) {
 }
 
 std::string recordText(const RecordedLearner& learner, const std::vector<PlayedGame>& games) {
+    const std::string settings = settingsText(learner.settings);
     std::string text = std::string(Heading) +
-                       cli::format("second %u, blocks %d, %s\n", learner.second, learner.blocks,
-                                   learner.learning ? "learning" : "not learning");
+                       cli::format("second %u, blocks %d, ", learner.second, learner.blocks) +
+                       (settings.empty() ? "" : settings + ", ") +
+                       (learner.learning ? "learning\n" : "not learning\n");
     for (const PlayedGame& game : games) {
         text += game.personOpened ? "you" : "learner";
         for (const TableCell cell : game.moves) {
@@ -83,24 +167,13 @@ Record readRecord(std::string_view text, std::string_view name) {
         throw fault("not a record of play: its first line begins '" + std::string(Heading) + "'");
     }
     Record record;
-    {
-        const std::string rest = line.substr(Heading.size());
-        unsigned long long second = 0;
-        int blocks = 0;
-        char learning[16] = {};
-        char end = 0;
-        if (std::sscanf(rest.c_str(), "second %llu, blocks %d, %15[a-z ]%c", &second, &blocks,
-                        learning, &end) != 3 ||
-            second > 4294967295ULL || blocks < 1 ||
-            (std::string_view(learning) != "learning" &&
-             std::string_view(learning) != "not learning")) {
-            throw fault(
-                "the learner is named as 'second S, B test blocks, learning' or "
-                "'... not learning'");
-        }
-        record.learner = {.second = static_cast<std::uint32_t>(second),
-                          .blocks = blocks,
-                          .learning = std::string_view(learning) == "learning"};
+    if (const std::optional<RecordedLearner> learner =
+            learnerNamed(std::string_view(line).substr(Heading.size()))) {
+        record.learner = *learner;
+    } else {
+        throw fault(
+            "the learner is named as 'second S, blocks B, learning' or '... not learning', "
+            "with any settings not the program's before the last");
     }
     while (std::getline(lines, line)) {
         ++number;

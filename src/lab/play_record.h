@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/settings.h"
 #include "game/board.h"
 
 namespace ttt::lab {
@@ -21,17 +22,19 @@ struct PlayedGame {
     bool operator==(const PlayedGame&) const = default;
 };
 
-// Which learner a record's games were played against: its second, its test blocks, and
-// whether it learned from them.
+// Which learner a record's games were played against: its second, its test blocks, its
+// training settings, and whether it learned from them.
 struct RecordedLearner {
     std::uint32_t second = 0;
     std::int32_t blocks = 0;
     bool learning = false;
+    TrainingSettings settings;
     bool operator==(const RecordedLearner&) const = default;
 };
 
 // A record as plain text: a first line that names the learner, and one line a game, who
-// opened, the moves as cell names and the end:
+// opened, the moves as cell names and the end. Settings that are not the program's stand
+// before the learning, "blocks 10, opponent random, interval 200, learning":
 //   tictactoe-lab play record: second 1767225619, blocks 10, learning
 //   you b2 a3 a1 c3 b3 b1 a2 c2 c1 drew
 //   learner a3 b2 a1 abandoned

@@ -4,6 +4,7 @@
 #include "driver/console_view.h"
 #include "driver/program.h"
 #include "lab/lab.h"
+#include "lab/learner_options.h"
 
 namespace ttt::lab {
 
@@ -19,6 +20,9 @@ namespace {
 struct ReplayOptions {
     std::uint32_t second = 0;
     std::uint32_t paceMs = 0;
+    std::optional<std::string> opponent;
+    std::uint32_t attempts = GenerationAttempts;
+    std::uint32_t interval = TestInterval;
 };
 
 const CommandLine<ReplayOptions> Line{
@@ -36,6 +40,9 @@ const CommandLine<ReplayOptions> Line{
                  "(default {default}), so that the test games can be watched; the bytes "
                  "stay the same",
          .range = {0, 10'000}},
+        learnersOpponent<ReplayOptions>(),
+        learnersAttempts<ReplayOptions>(),
+        learnersInterval<ReplayOptions>(),
     }};
 
 const CommandHelp Help{
@@ -43,7 +50,9 @@ const CommandHelp Help{
         "Writes exactly what tictactoe-learner writes when it starts in SECOND, "
         "closing prompt included, and then waits for a character as the program "
         "does.",
-    .notes = {},
+    .notes =
+        "With --opponent, --attempts or --interval it writes the run trained under those "
+        "settings, as the program would write it.",
     .examples = {"tictactoe-lab replay 1767225600 --pace 150"},
 };
 
@@ -71,9 +80,12 @@ private:
 
 int replay(std::span<const std::string_view> args, const Environment& environment) {
     return parseAndRun(Line, Help, args, environment, [&](const ReplayOptions& options) {
+        const TrainingSettings settings = settingsOf(options, "replay");
         PacedView view(environment.out, std::chrono::milliseconds(options.paceMs));
         const std::uint32_t second = options.second;
-        if (!playRun(environment.in, view, [second] { return static_cast<std::time_t>(second); })) {
+        if (!playRun(
+                environment.in, view, [second] { return static_cast<std::time_t>(second); },
+                settings)) {
             throw cli::StandardOutputFailed{};
         }
         return 0;

@@ -459,7 +459,8 @@ TEST(Play, WithLearnTheLearnerLearnsFromEachGameAndItsRecordRebuildsIt) {
     ASSERT_GE(games, 2) << run.out;
 
     const Record kept = readRecord(support::readFile(record), "taught.txt");
-    EXPECT_EQ(kept.learner, (RecordedLearner{.second = Second, .blocks = 10, .learning = true}));
+    EXPECT_EQ(kept.learner,
+              (RecordedLearner{.second = Second, .blocks = 10, .learning = true, .settings = {}}));
     EXPECT_EQ(kept.games.size(), static_cast<std::size_t>(games));
     const std::unique_ptr<Learner> rebuilt = trainedLearner(Second, 10);
     for (const PlayedGame& game : kept.games) {
@@ -478,6 +479,28 @@ TEST(Play, WithLearnTheLearnerLearnsFromEachGameAndItsRecordRebuildsIt) {
     EXPECT_EQ(loaded.status, 0) << loaded.errors;
     EXPECT_NE(loaded.out.find(cli::format("\nGame %d: you open.\n", games + 1)), std::string::npos)
         << loaded.out;
+}
+
+// Settings that are not the program's are kept in the record's first line and read back.
+TEST(Play, ARecordKeepsTheLearnersSettings) {
+    const std::vector<RecordedLearner> learners = {
+        {.second = 7, .blocks = 3, .learning = false, .settings = {}},
+        {.second = 4294967295,
+         .blocks = 1000,
+         .learning = true,
+         .settings = {.opponent = {.randomPercent = 40}, .attempts = 100'000, .interval = 60}},
+        {.second = 0,
+         .blocks = 1,
+         .learning = true,
+         .settings = {.opponent = {}, .attempts = 8000, .interval = 100'000}},
+    };
+    for (const RecordedLearner& learner : learners) {
+        const std::string text = recordText(learner, {});
+        EXPECT_EQ(readRecord(text, "record.txt").learner, learner) << text;
+    }
+    EXPECT_EQ(recordText(learners[1], {}),
+              "tictactoe-lab play record: second 4294967295, blocks 1000, opponent mixed:40, "
+              "attempts 100000, interval 60, learning\n");
 }
 
 // A record that cannot be read, or that this learner does not play so, is refused with the
@@ -502,11 +525,22 @@ TEST(Play, RefusesARecordItCannotReplay) {
         {"tictactoe-lab play record: second 7, blocks 10, learning\n",
          {},
          "is of second 7 after 10 test blocks"},
+        {header + "opponent random, learning\n",
+         {},
+         "was played against a learner trained with opponent random; give the same settings"},
+        {header + "learning\n",
+         {"--interval", "200"},
+         "was played against a learner of the program's settings; give the same settings"},
+        {header + "interval 200, opponent random, learning\n", {}, "the learner is named as"},
+        {header + "attempts 0, learning\n", {}, "the learner is named as"},
+        {header + "opponent mixed:0x, learning\n", {}, "the learner is named as"},
+        {"tictactoe-lab play record: second 7, blocks 0, learning\n", {}, "is named as"},
     };
     for (const Case& c : cases) {
         const std::string path = (folder.path() / "record.txt").string();
         std::ofstream(path) << c.text;
         std::vector<std::string_view> args{"play", "1767225619", "--learn", "--load", path};
+        args.insert(args.end(), c.more.begin(), c.more.end());
         const support::LabRun run = support::runLabWith(args);
         EXPECT_EQ(run.status, 2) << c.text;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
