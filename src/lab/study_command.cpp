@@ -8,6 +8,7 @@
 #include "cli/progress.h"
 #include "driver/program.h"
 #include "lab/lab.h"
+#include "lab/learner_options.h"
 #include "study/report.h"
 #include "study/statistics.h"
 #include "study/study.h"
@@ -44,6 +45,9 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                  .help = "test blocks per run, {range} (default {default}, the program's own); "
                          "more blocks train longer",
                  .range = {1, MostBlocks}},
+                learnersOpponent<StudyRequest>(),
+                learnersAttempts<StudyRequest>(),
+                learnersInterval<StudyRequest>(),
                 {.name = "--jobs",
                  .valueName = "J",
                  .field = fieldOf<&StudyRequest::jobs>(),
@@ -101,6 +105,7 @@ int makeStudy(const StudyRequest& request, const Environment& environment) {
     } catch (const study::PlanError& error) {
         throw cli::UsageError("study", error.what());
     }
+    plan.settings = settingsOf(request, "study");
     study::StudyFiles files(request, environment.out, environment.outDescriptor);
     // With a file on standard output, the summary goes to standard error.
     std::ostream& summaryOut = files.toStandardOutput() ? environment.errors : environment.out;

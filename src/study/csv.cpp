@@ -11,13 +11,17 @@ namespace ttt::study {
 
 namespace {
 
-// `Member` of the row, of the row's report, or of its quality figures.
+// `Member` of the row, of the row's report, of its settings, or of its quality figures.
 template <auto Member, typename Row>
 auto& field(Row& row) {
     if constexpr (requires { row.*Member; }) {
         return row.*Member;
     } else if constexpr (requires { row.report.*Member; }) {
         return row.report.*Member;
+    } else if constexpr (requires { row.settings.*Member; }) {
+        return row.settings.*Member;
+    } else if constexpr (requires { row.settings.opponent.*Member; }) {
+        return row.settings.opponent.*Member;
     } else {
         return row.quality.*Member;
     }
@@ -54,8 +58,37 @@ const std::array<CsvColumn, 8> CsvColumns = {
     column<&BlockReport::totalLosses>("total_losses", 0, MostGames),
     column<&BlockReport::totalGames>("total_games", TestBlockGames, MostGames),
     column<&BlockReport::percentNotLost>("percent_not_lost", 0, 100),
-    column<&BlockReport::cycles>("cycles", blockCloseCycles(1).min,
-                                 blockCloseCycles(static_cast<std::int32_t>(MostBlocks)).max),
+    column<&BlockReport::cycles>(
+        "cycles", blockCloseCycles(1, FewestInterval).min,
+        blockCloseCycles(static_cast<std::int32_t>(MostBlocks), MostInterval).max),
+};
+
+namespace {
+
+// The opponent's column holds its name, "perfect", "random" or "mixed:P", for its
+// percentage of random moves.
+constexpr CsvColumn opponentColumn() {
+    CsvColumn opponent =
+        column<&Opponent::randomPercent>("opponent", Opponent::Perfect, Opponent::Random);
+    opponent.word = [](std::uint64_t value) {
+        return opponentName(Opponent{.randomPercent = static_cast<std::int32_t>(value)});
+    };
+    opponent.number = [](std::string_view field) -> std::optional<std::uint64_t> {
+        const std::optional<Opponent> named = opponentNamed(field);
+        if (!named) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint64_t>(named->randomPercent);
+    };
+    return opponent;
+}
+
+}  // namespace
+
+const std::array<CsvColumn, 3> SettingsColumns = {
+    opponentColumn(),
+    column<&TrainingSettings::attempts>("attempts", 1, MostAttempts),
+    column<&TrainingSettings::interval>("interval", FewestInterval, MostInterval),
 };
 
 // The most positions that the learner can face, and the fewest and most moves in which an
@@ -74,17 +107,20 @@ const std::array<CsvColumn, 7> QualityColumns = {
     column<&Quality::beatenIn>("beaten_in", FewestBeatingMoves, MostBeatingMoves, 0, true),
 };
 
-std::vector<CsvColumn> csvColumns(bool quality) {
+std::vector<CsvColumn> csvColumns(bool quality, bool settings) {
     std::vector<CsvColumn> columns(CsvColumns.begin(), CsvColumns.end());
+    if (settings) {
+        columns.insert(columns.end(), SettingsColumns.begin(), SettingsColumns.end());
+    }
     if (quality) {
         columns.insert(columns.end(), QualityColumns.begin(), QualityColumns.end());
     }
     return columns;
 }
 
-std::string csvHeader(bool quality) {
+std::string csvHeader(bool quality, bool settings) {
     std::string header;
-    for (const CsvColumn& column : csvColumns(quality)) {
+    for (const CsvColumn& column : csvColumns(quality, settings)) {
         header += header.empty() ? "" : ",";
         header += column.name;
     }
@@ -99,6 +135,10 @@ std::string csvFields(std::span<const CsvColumn> columns, const CsvRow& row) {
         separator = ",";
         const std::uint64_t value = column.get(row);
         if (column.mayBeEmpty && value == 0) {
+            continue;
+        }
+        if (column.word != nullptr) {
+            fields += column.word(value);
             continue;
         }
         if (column.decimals == 0) {
@@ -124,6 +164,7 @@ std::string csvRows(const RunRecord& record) {
                .subjects = record.subjects,
                .block = 0,
                .report = {},
+               .settings = record.settings,
                .quality = {}};
     for (std::size_t b = 0; b < record.blocks.size(); ++b) {
         ++row.block;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,18 +10,20 @@
 
 #include "driver/judging.h"
 #include "driver/run_observer.h"
+#include "driver/settings.h"
 #include "study/study.h"
 
 namespace ttt::study {
 
 // One row of a study's CSV file: a run's start second and pool size, and one of its
-// blocks, numbered from 1, with that block's score report and, in a study of --quality,
-// the figures of the learner at the block's close.
+// blocks, numbered from 1, with that block's score report, the settings the run trained
+// under and, in a study of --quality, the figures of the learner at the block's close.
 struct CsvRow {
     std::uint32_t second = 0;
     std::uint32_t subjects = 0;
     std::int32_t block = 0;
     BlockReport report;
+    TrainingSettings settings{};
     Quality quality;
     bool operator==(const CsvRow&) const = default;
 };
@@ -28,7 +31,8 @@ struct CsvRow {
 // A column of the CSV file: its name in the header, the range of its numbers, both
 // included, and the field of a row that it holds. A number is whole, or with `decimals`
 // digits after its point, held as a whole number of those parts ("43.1" as 431); a field
-// that may be empty holds 0 then.
+// that may be empty holds 0 then. A column of words writes its number as `word` gives it,
+// and reads it back with `number`, which gives none for a field that is no such word.
 struct CsvColumn {
     std::string_view name;
     std::uint64_t min = 0;
@@ -37,19 +41,25 @@ struct CsvColumn {
     void (*set)(CsvRow& row, std::uint64_t value) = nullptr;
     int decimals = 0;
     bool mayBeEmpty = false;
+    std::string (*word)(std::uint64_t value) = nullptr;
+    std::optional<std::uint64_t> (*number)(std::string_view field) = nullptr;
 };
 
 // The columns in their order: the one table that writes the header and the rows, and
-// checks every field of a file read back. A study of --quality adds QualityColumns.
+// checks every field of a file read back. The settings columns follow the score report's,
+// and a study of --quality adds QualityColumns. Files written before the settings had
+// columns lack them, and were made with the program's settings.
 extern const std::array<CsvColumn, 8> CsvColumns;
+extern const std::array<CsvColumn, 3> SettingsColumns;
 extern const std::array<CsvColumn, 7> QualityColumns;
 
-// The columns of a file with or without the quality figures.
-std::vector<CsvColumn> csvColumns(bool quality);
+// The columns of a file with or without the quality figures, and with the settings unless
+// it is one of those older files.
+std::vector<CsvColumn> csvColumns(bool quality, bool settings = true);
 
 // The header line, and one line per block of a run: with the quality columns when the
 // record has the figures.
-std::string csvHeader(bool quality = false);
+std::string csvHeader(bool quality = false, bool settings = true);
 std::string csvRows(const RunRecord& record);
 
 // The fields of `columns` of a row, as the CSV writes them, without a line end.

@@ -86,7 +86,8 @@ RunsStudied runsOf(const StudyOutcome& outcome) {
                        .blocks = outcome.plan.blocks,
                        .first = outcome.plan.first,
                        .last = outcome.plan.first + (std::max(outcome.completed, 1u) - 1),
-                       .ranges = 1};
+                       .ranges = 1,
+                       .settings = outcome.plan.settings};
 }
 
 RunsDescription describeRuns(const RunsStudied& runs) {
@@ -94,7 +95,11 @@ RunsDescription describeRuns(const RunsStudied& runs) {
         .runs = countOf(runs.runs, "run") + " of " +
                 countOf(static_cast<std::uint64_t>(runs.blocks), "test block"),
         .seconds = {},
-        .times = {}};
+        .times = {},
+        .settings = {}};
+    if (const std::string settings = settingsText(runs.settings); !settings.empty()) {
+        description.settings = "trained with " + settings;
+    }
     const std::string from = utcTime(runs.first);
     if (runs.runs == 1) {
         description.seconds = "start second " + std::to_string(runs.first);
@@ -121,7 +126,9 @@ std::string summaryText(const StudyStatistics& statistics, const RunsStudied& ru
         text += "No run was completed.\n";
     } else {
         const RunsDescription description = describeRuns(runs);
-        text += wrapPhrases({lead, description.runs + ",", description.seconds, description.times});
+        const std::string times = description.times + (description.settings.empty() ? "" : ",");
+        text += wrapPhrases(
+            {lead, description.runs + ",", description.seconds, times, description.settings});
         text += "\n";
         text += blockTable(statistics) + "\n";
         if (statistics.quality()) {

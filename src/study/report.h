@@ -4,19 +4,22 @@
 #include <string>
 #include <string_view>
 
+#include "driver/settings.h"
 #include "study/statistics.h"
 #include "study/study.h"
 
 namespace ttt::study {
 
 // The runs that a summary or a picture is about: how many, of how many test blocks each,
-// and their start seconds, from first to last in `ranges` stretches of consecutive seconds.
+// and their start seconds, from first to last in `ranges` stretches of consecutive seconds,
+// and the settings they trained under.
 struct RunsStudied {
     std::uint64_t runs = 0;
     std::int32_t blocks = 0;
     std::uint32_t first = 0;
     std::uint32_t last = 0;
     std::uint64_t ranges = 1;
+    TrainingSettings settings{};
 };
 
 // The runs of a study's outcome: its plan's first completed runs.
@@ -25,11 +28,14 @@ RunsStudied runsOf(const StudyOutcome& outcome);
 // What was run, in the words of both the summary and the picture: the runs ("321 runs of
 // 10 test blocks", and "in 3 ranges" when their seconds have gaps), their start seconds
 // ("start seconds 1767225600 to 1767225920") and their times ("(2026-01-01 00:00:00 to
-// 00:05:20 UTC)", where the last time keeps its date only if it differs from the first's).
+// 00:05:20 UTC)", where the last time keeps its date only if it differs from the first's),
+// and the settings that are not the program's ("trained with opponent random"; empty for
+// none).
 struct RunsDescription {
     std::string runs;
     std::string seconds;
     std::string times;
+    std::string settings{};
 };
 RunsDescription describeRuns(const RunsStudied& runs);
 

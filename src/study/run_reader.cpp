@@ -68,12 +68,20 @@ RunReader::RunReader(const std::string& path)
     if (!header) {
         throw CsvFault(name_ + ": the file is empty");
     }
-    if (*header == withoutLineEnd(csvHeader(true))) {
-        quality_ = true;
-    } else if (*header != withoutLineEnd(csvHeader(false))) {
+    // The header with or without the quality columns, and with or without the settings.
+    bool known = false;
+    for (const bool settings : {true, false}) {
+        for (const bool quality : {false, true}) {
+            if (!known && *header == withoutLineEnd(csvHeader(quality, settings))) {
+                known = true;
+                quality_ = quality;
+                columns_ = csvColumns(quality, settings);
+            }
+        }
+    }
+    if (!known) {
         fail(line_, "the header is not the one that study --csv writes");
     }
-    columns_ = csvColumns(quality_);
 }
 
 RunReader::~RunReader() {
@@ -156,6 +164,23 @@ bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
     };
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         const CsvColumn& column = columns_[c];
+        if (column.number != nullptr) {
+            const char* const comma = std::find(at, end, ',');
+            const std::optional<std::uint64_t> word =
+                column.number(std::string_view(at, static_cast<std::size_t>(comma - at)));
+            if (!word) {
+                return false;
+            }
+            column.set(fields, *word);
+            at = comma;
+            if (c + 1 < columns_.size()) {
+                if (at == end) {
+                    return false;
+                }
+                ++at;
+            }
+            continue;
+        }
         std::uint64_t value = 0;
         std::size_t digits = digitsInto(value);
         if (column.decimals > 0) {
@@ -204,6 +229,16 @@ void RunReader::fieldsOf(std::string_view line, Row& row) const {
         at = comma + 1;
         if (text.empty() && column.mayBeEmpty) {
             column.set(row.fields, 0);
+            continue;
+        }
+        if (column.number != nullptr) {
+            const std::optional<std::uint64_t> word = column.number(text);
+            if (!word) {
+                fail(row.line, std::string(column.name) +
+                                   " is not perfect, random or mixed:P with P from 1 to 99: '" +
+                                   shown(text) + "'");
+            }
+            column.set(row.fields, *word);
             continue;
         }
         // A number with decimals has exactly that many after its point; its value counts
@@ -271,7 +306,12 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
     }
     lastSecond_ = second;
     runLine_ = row->line;
-    RunRecord run{.second = second, .subjects = row->fields.subjects, .blocks = {}, .quality = {}};
+    const TrainingSettings settings = row->fields.settings;
+    RunRecord run{.second = second,
+                  .subjects = row->fields.subjects,
+                  .settings = settings,
+                  .blocks = {},
+                  .quality = {}};
     // Every run after the first has its blocks.
     run.blocks.reserve(static_cast<std::size_t>(blocks));
     run.quality.reserve(quality_ ? static_cast<std::size_t>(blocks) : 0);
@@ -295,6 +335,16 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
             fail(line,
                  format("subjects %u, but the run began with %u", field.subjects, run.subjects));
         }
+        if (field.settings != settings) {
+            const std::string now = settingsText(field.settings);
+            const std::string began = settingsText(settings);
+            fail(line, (now.empty() ? "the program's settings" : now) +
+                           ", but the run began with " + (began.empty() ? "the program's" : began));
+        }
+        if (field.subjects > poolCapacity(settings.attempts)) {
+            fail(line, format("subjects %u, but %d attempts make at most %zu", field.subjects,
+                              settings.attempts, poolCapacity(settings.attempts)));
+        }
         const BlockReport& report = field.report;
         totalLosses += report.blockLosses;
         if (report.totalLosses != totalLosses) {
@@ -311,7 +361,7 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
                  format("percent_not_lost %d, but %d losses in %d games show %d",
                         report.percentNotLost, report.totalLosses, report.totalGames, percent));
         }
-        const CycleRange cycles = blockCloseCycles(block);
+        const CycleRange cycles = blockCloseCycles(block, settings.interval);
         if (report.cycles < cycles.min || report.cycles > cycles.max) {
             fail(line, format("cycles %d, but block %d closes in cycle %d to %d", report.cycles,
                               block, cycles.min, cycles.max));
@@ -369,6 +419,7 @@ MergedRuns::MergedRuns(const std::vector<std::string>& paths) {
         if (first_.blocks == 0) {
             first_ = {.blocks = static_cast<std::int32_t>(run->blocks.size()),
                       .place = reader->runPlace()};
+            settings_ = run->settings;
         }
         Waiting waiting{.path = path, .second = run->second, .reader = nullptr, .run = {}};
         if (!reader->rereadable()) {
@@ -421,6 +472,15 @@ std::optional<RunRecord> MergedRuns::next() {
         }
     }
     Open& file = open_[earliest];
+    if (file.run->settings != settings_) {
+        const auto named = [](const TrainingSettings& settings) {
+            const std::string text = settingsText(settings);
+            return text.empty() ? std::string("the program's settings") : text;
+        };
+        throw CsvFault(file.reader->runPlace() + ": a run of " + named(file.run->settings) +
+                       ", but the run of " + first_.place + " is of " + named(settings_) +
+                       "; runs of different settings are compared with tictactoe-lab compare");
+    }
     std::optional<RunRecord> run = std::move(file.run);
     file.run = file.reader->nextRun(first_);
     if (!file.run) {
@@ -450,7 +510,8 @@ StudiesRead readStudies(const std::vector<std::string>& paths) {
                                          .blocks = merged.blocks(),
                                          .first = run->second,
                                          .last = run->second,
-                                         .ranges = 1},
+                                         .ranges = 1,
+                                         .settings = run->settings},
                      .rows = 0};
     for (; run; run = merged.next()) {
         if (read.runs.runs > 0 && run->second != read.runs.last + 1) {

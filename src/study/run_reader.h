@@ -102,7 +102,8 @@ private:
 };
 
 // The runs of several files, in start-second order across the files. The first run of the
-// first file fixes the number of blocks that every run must have. A file is read from its
+// first file fixes the number of blocks that every run must have, and the settings: runs
+// of different settings are faults, as they are no one study. A file is read from its
 // first run's second on, and closed at its end, so that the files of a study split into
 // many shards, whose seconds do not overlap, are read one or two at a time: within the
 // limit of open files and in bounded memory however many there are. Only files whose
@@ -143,6 +144,7 @@ private:
     void open(Waiting& waiting);
 
     RunReader::FirstRun first_;
+    TrainingSettings settings_;  // of the first run, which every run must share
     bool quality_ = false;
     std::vector<Waiting> waiting_;  // by first second, the earliest last
     std::vector<Open> open_;

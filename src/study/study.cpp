@@ -22,11 +22,12 @@ namespace {
 constexpr std::uint32_t WindowPerJob = 4;
 
 // The run that tictactoe-learner makes when started in `second`, with a test-block limit
-// of `blocks`, watched by nobody but the recorder of its reports, and judged at every
-// block's close with `quality`.
-RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality) {
+// of `blocks` (or under other `settings`), watched by nobody but the recorder of its
+// reports, and judged at every block's close with `quality`.
+RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality,
+                    const TrainingSettings& settings) {
     BlockRecorder recorder;
-    Learner learner([second] { return static_cast<std::time_t>(second); }, &recorder);
+    Learner learner([second] { return static_cast<std::time_t>(second); }, &recorder, settings);
     if (quality) {
         recorder.judge(learner);
     }
@@ -37,6 +38,7 @@ RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality) {
     trainUntilFinished(learner, blocks);
     return RunRecord{.second = second,
                      .subjects = static_cast<std::uint32_t>(recorder.subjects),
+                     .settings = settings,
                      .blocks = std::move(recorder.reports),
                      .quality = std::move(recorder.quality)};
 }
@@ -106,7 +108,8 @@ std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
             }
             const std::uint32_t run = started++;
             lock.unlock();
-            RunRecord record = recordRun(plan.first + run, plan.blocks, plan.quality);
+            RunRecord record =
+                recordRun(plan.first + run, plan.blocks, plan.quality, plan.settings);
             lock.lock();
             finished[run % window] = std::move(record);
             changed.notify_all();

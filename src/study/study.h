@@ -13,6 +13,7 @@
 #include "driver/judging.h"
 #include "driver/program.h"
 #include "driver/run_observer.h"
+#include "driver/settings.h"
 
 namespace ttt::study {
 
@@ -20,18 +21,21 @@ namespace ttt::study {
 struct RunRecord {
     std::uint32_t second = 0;
     std::uint32_t subjects = 0;
+    TrainingSettings settings{};  // what it trained under
     std::vector<BlockReport> blocks;
     std::vector<Quality> quality;  // of the learner at each block's close, in a study of quality
 };
 
 // The runs of a study: one for each start second from `first` on, each the run that
-// tictactoe-learner makes when started in that second, with a test-block limit of `blocks`.
+// tictactoe-learner makes when started in that second, with a test-block limit of `blocks`
+// (or the run of other training settings).
 struct StudyPlan {
     std::uint32_t first = 0;  // the start second of the first run
     std::uint32_t runs = 1;   // the last start second, first + runs - 1, fits 32 bits
     std::int32_t blocks = 1;
     unsigned jobs = 1;     // threads making runs at once, 1 to runs
     bool quality = false;  // whether each block's close is judged (LearnerJudge)
+    TrainingSettings settings{};
 };
 
 // What a study is asked for: how many runs from which second (none: the current one), of
@@ -46,6 +50,10 @@ struct StudyRequest {
     std::optional<std::string> csvPath;
     std::optional<std::string> svgPath;
     bool quality = false;
+    // The training settings as the command line gives them (see the lab's settingsOf).
+    std::optional<std::string> opponent;
+    std::uint32_t attempts = GenerationAttempts;
+    std::uint32_t interval = TestInterval;
 };
 
 // A request that no study can carry out: the message says why.

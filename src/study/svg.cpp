@@ -132,11 +132,13 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
     const double maxGames = statistics.runs() > 0 ? statistics.games(blocks - 1) : 10.0 * blocks;
     Picture picture(maxGames > 0 ? maxGames : 1.0, blocks);
 
-    const std::string title = "Learning curve of tictactoe-learner";
-    RunsDescription description{.runs = "no run completed", .seconds = {}, .times = {}};
+    RunsDescription description{
+        .runs = "no run completed", .seconds = {}, .times = {}, .settings = {}};
     if (runs.runs > 0) {
         description = describeRuns(runs);
     }
+    const std::string title = "Learning curve of tictactoe-learner" +
+                              (description.settings.empty() ? "" : ", " + description.settings);
     if (interrupted) {
         description.runs += ", interrupted";
     }

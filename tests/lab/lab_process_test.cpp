@@ -64,6 +64,17 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
         {"replay 4294967296", "'SECOND' must be from 0 to 4294967295, not '4294967296'",
          "replay --help"},
         {"explain", "missing SECOND", "explain --help"},
+        {"study --opponent robot",
+         "'--opponent' must be perfect, random or mixed:P with P from 1 to 99, not 'robot'",
+         "study --help"},
+        {"play 7 --opponent mixed:101", "'--opponent' must be perfect, random or mixed:P",
+         "play --help"},
+        {"replay 7 --interval 59", "'--interval' must be from 60 to 100000, not '59'",
+         "replay --help"},
+        {"evaluate 7 --attempts 0", "'--attempts' must be from 1 to 100000, not '0'",
+         "evaluate --help"},
+        {"explain 7 --attempts 100001", "'--attempts' must be from 1 to 100000, not '100001'",
+         "explain --help"},
         {"evaluate", "missing SECOND", "evaluate --help"},
         {"evaluate 7 --blocks 1001", "'--blocks' must be from 1 to 1000, not '1001'",
          "evaluate --help"},
@@ -222,7 +233,7 @@ TEST(LabProcess, AStudyWritesItsSummaryAndWholeFiles) {
     const std::string csv = readFile(folder.path() / "c.csv");
     EXPECT_EQ(firstLine(csv),
               "start_second,subjects,block,block_losses,total_losses,total_games,percent_not_lost,"
-              "cycles");
+              "cycles,opponent,attempts,interval");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 6 * 2);
     EXPECT_NE(readFile(folder.path() / "out.svg").find("</svg>\n"), std::string::npos);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"c.csv", "out.svg"}));

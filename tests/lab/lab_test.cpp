@@ -160,6 +160,39 @@ TEST(Lab, ExplainShowsWhichLearnerItsGamesNowAndItsPolicy) {
 // A learner whose test games are all drawn, judged against every opponent: it loses
 // 43.1 % to a random one, any opponent beats it in three moves, and it errs on 201 of the
 // 455 positions it can meet. explain says so in its heading.
+// The program's settings given explicitly make the program's runs, byte for byte, in every
+// command that makes runs; other settings make other runs, and the headings say which.
+TEST(Lab, TheProgramsSettingsGivenExplicitlyChangeNothing) {
+    const std::vector<std::string_view> explicitly = {"--opponent", "mixed:0",    "--attempts",
+                                                      "8000",       "--interval", "120"};
+    const std::vector<std::vector<std::string_view>> commands = {
+        {"study", "--runs", "3", "--first", "1767225600", "--blocks", "2", "--csv", "-"},
+        {"replay", "1767225702"},
+        {"evaluate", "1767225619", "--blocks", "3"},
+        {"explain", "1767225619", "--blocks", "2"},
+    };
+    for (const auto& command : commands) {
+        std::vector<std::string_view> given = command;
+        given.insert(given.end(), explicitly.begin(), explicitly.end());
+        const LabRun plain = runLabWith(command);
+        const LabRun same = runLabWith(given);
+        ASSERT_EQ(plain.status, 0) << plain.errors;
+        EXPECT_EQ(same.out, plain.out) << command.front();
+        // The study's summary, up to its line of timing.
+        EXPECT_EQ(support::withoutLastLine(same.errors), support::withoutLastLine(plain.errors))
+            << command.front();
+        std::vector<std::string_view> other = command;
+        other.insert(other.end(), {"--opponent", "random", "--interval", "90"});
+        const LabRun variant = runLabWith(other);
+        ASSERT_EQ(variant.status, 0) << variant.errors;
+        EXPECT_NE(variant.out, plain.out) << command.front();
+    }
+    const LabRun heading =
+        runLabWith({"evaluate", "1767225619", "--blocks", "3", "--opponent", "mixed:30"});
+    EXPECT_NE(heading.out.find("after 3 test blocks (opponent mixed:30):"), std::string::npos)
+        << heading.out;
+}
+
 TEST(Lab, EvaluateJudgesTheLearnerAgainstEveryOpponent) {
     const LabRun run = runLabWith({"evaluate", "1767225619"});
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -210,9 +243,9 @@ TEST(Lab, AStudyOfQualityJudgesEachBlockAsEvaluateDoes) {
     std::istringstream rows(study.out);
     std::string header;
     std::getline(rows, header);
-    EXPECT_TRUE(
-        header.ends_with(",cycles,reached,missed_wins,thrown_draws,random_win,"
-                         "random_draw,random_loss,beaten_in"));
+    EXPECT_TRUE(header.ends_with(
+        ",cycles,opponent,attempts,interval,reached,missed_wins,thrown_draws,random_win,"
+        "random_draw,random_loss,beaten_in"));
     for (std::string row; std::getline(rows, row);) {
         const std::string second = row.substr(0, row.find(','));
         std::string block = row;
@@ -222,7 +255,7 @@ TEST(Lab, AStudyOfQualityJudgesEachBlockAsEvaluateDoes) {
         block = block.substr(0, block.find(','));
         const LabRun evaluated = runLabWith({"evaluate", second, "--blocks", block, "--csv", "-"});
         std::string fields = row;
-        for (int comma = 0; comma < 8; ++comma) {
+        for (int comma = 0; comma < 11; ++comma) {
             fields = fields.substr(fields.find(',') + 1);
         }
         EXPECT_EQ(evaluated.out.substr(evaluated.out.find('\n') + 1), fields + "\n") << row;

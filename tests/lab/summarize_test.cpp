@@ -42,6 +42,9 @@ TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
         {"many runs on several threads", {"--runs", "30", "--first", "1000", "--jobs", "4"}},
         {"the quality figures",
          {"--runs", "6", "--first", "1767225600", "--blocks", "3", "--quality"}},
+        {"other settings",
+         {"--runs", "4", "--first", "1767225600", "--blocks", "2", "--opponent", "mixed:40",
+          "--attempts", "2000", "--interval", "90", "--quality"}},
     };
     for (const Case& c : cases) {
         const TempDir folder;
@@ -200,9 +203,9 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
         {"cycles that do not grow", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,20,80,150\n",
          "3: cycles 150, but block 2 closes in cycle 265 to 289"},
         {"a row cut short in its cycles", Header + "7,7000,1,3,3,10,70,1",
-         "2: cycles 1 lies outside 145 to 120049"},
+         "2: cycles 1 lies outside 85 to 100000049"},
         {"cycles that no run reaches so soon", Header + "7,7000,1,3,3,10,70,144\n",
-         "2: cycles 144 lies outside 145 to 120049"},
+         "2: cycles 144, but block 1 closes in cycle 145 to 169"},
         {"or so late", Header + "7,7000,1,3,3,10,70,150\n7,7000,2,1,4,20,80,290\n",
          "3: cycles 290, but block 2 closes in cycle 265 to 289"},
         {"leading zeros read the same at any length",
@@ -226,6 +229,67 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
                   "tictactoe-lab summarize: " + path(folder, "x.csv") + ":" + c.message +
                       "\nTry 'tictactoe-lab summarize --help' for more information.\n")
             << c.what;
+    }
+}
+
+// A file with the settings columns and one without them (of the program's settings) are
+// one study when their settings agree; the summary names settings that are not the
+// program's, and refuses to merge runs of different settings. The settings are checked
+// with the rest of a run.
+TEST(Summarize, ReadsTheSettingsAndKeepsOneSettingPerSummary) {
+    const std::string header =
+        Header.substr(0, Header.size() - 1) + ",opponent,attempts,interval\n";
+    const std::string run8 =
+        "8,7000,1,0,0,10,100,160,perfect,8000,120\n"
+        "8,7000,2,0,0,20,100,280,perfect,8000,120\n";
+    // Test blocks every 200 cycles: block 1 closes in cycle 225 to 249, block 2 in 425 to 449.
+    const std::string random9 =
+        "9,520,1,1,1,10,90,230,random,500,200\n"
+        "9,520,2,0,1,20,95,430,random,500,200\n";
+    const TempDir folder;
+    const auto file = [&](const char* name, const std::string& text) {
+        std::ofstream(folder.path() / name, std::ios::binary) << text;
+        return path(folder, name);
+    };
+    const LabRun both =
+        run({"summarize", file("old.csv", Header + Run7), file("new.csv", header + run8)});
+    ASSERT_EQ(both.status, 0) << both.errors;
+    EXPECT_TRUE(both.out.starts_with("2 runs of 2 test blocks, start seconds 7 to 8\n"))
+        << both.out;
+    const LabRun variant = run({"summarize", file("random.csv", header + random9)});
+    ASSERT_EQ(variant.status, 0) << variant.errors;
+    EXPECT_TRUE(variant.out.starts_with(
+        "1 run of 2 test blocks, start second 9 (1970-01-01 00:00:09 UTC),\n"
+        "trained with opponent random, attempts 500, interval 200\n"))
+        << variant.out;
+    const LabRun mixed = run({"summarize", path(folder, "old.csv"), path(folder, "random.csv")});
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_NE(mixed.errors.find(path(folder, "random.csv") +
+                                ":2: a run of opponent random, attempts 500, interval 200, but "
+                                "the run of " +
+                                path(folder, "old.csv") +
+                                ":2 is of the program's settings; runs of different settings "
+                                "are compared with tictactoe-lab compare"),
+              std::string::npos)
+        << mixed.errors;
+
+    const std::vector<std::pair<std::string, std::string>> faults = {
+        {"7,7000,1,3,3,10,70,150,robot,8000,120\n",
+         "2: opponent is not perfect, random or mixed:P with P from 1 to 99: 'robot'"},
+        {"7,7000,1,3,3,10,70,150,mixed:0x,8000,120\n", "2: opponent is not perfect"},
+        {"7,7000,1,3,3,10,70,150,perfect,8000,120\n7,7000,2,1,4,20,80,270,random,8000,120\n",
+         "3: opponent random, but the run began with the program's"},
+        {"7,600,1,3,3,10,70,150,perfect,500,120\n",
+         "2: subjects 600, but 500 attempts make at most 527"},
+        {"7,7000,1,3,3,10,70,150,perfect,8000,59\n", "2: interval 59 lies outside 60 to 100000"},
+        {"7,7000,1,3,3,10,70,150,perfect,8000,200\n",
+         "2: cycles 150, but block 1 closes in cycle 225 to 249"},
+    };
+    for (const auto& [rows, message] : faults) {
+        const LabRun refused = run({"summarize", file("bad.csv", header + rows)});
+        EXPECT_EQ(refused.status, 2) << rows;
+        EXPECT_NE(refused.errors.find(path(folder, "bad.csv") + ":" + message), std::string::npos)
+            << refused.errors;
     }
 }
 

@@ -32,8 +32,15 @@ TEST(Csv, EveryColumnStandsInItsPlace) {
                                        .cycles = 287}},
                            .quality = {}};
     EXPECT_EQ(csvRows(record),
-              "4000000000,7321,1,3,3,10,70,161\n"
-              "4000000000,7321,2,1,4,20,80,287\n");
+              "4000000000,7321,1,3,3,10,70,161,perfect,8000,120\n"
+              "4000000000,7321,2,1,4,20,80,287,perfect,8000,120\n");
+    // The settings that the run trained under, the opponent by its name.
+    RunRecord variant = record;
+    variant.settings = {.opponent = {.randomPercent = 25}, .attempts = 500, .interval = 300};
+    EXPECT_EQ(csvRows(variant).substr(0, csvRows(variant).find('\n')),
+              "4000000000,7321,1,3,3,10,70,161,mixed:25,500,300");
+    variant.settings.opponent.randomPercent = 100;
+    EXPECT_NE(csvRows(variant).find(",random,500,300\n"), std::string::npos);
     // The quality figures follow, their shares with one decimal, and an empty beaten_in
     // for a learner that no opponent beats.
     RunRecord judged = record;
@@ -52,8 +59,8 @@ TEST(Csv, EveryColumnStandsInItsPlace) {
                               .randomLoss = 0,
                               .beatenIn = 0}};
     EXPECT_EQ(csvRows(judged),
-              "4000000000,7321,1,3,3,10,70,161,455,129,72,36.9,20.0,43.1,3\n"
-              "4000000000,7321,2,1,4,20,80,287,546,0,0,90.1,9.9,0.0,\n");
+              "4000000000,7321,1,3,3,10,70,161,perfect,8000,120,455,129,72,36.9,20.0,43.1,3\n"
+              "4000000000,7321,2,1,4,20,80,287,perfect,8000,120,546,0,0,90.1,9.9,0.0,\n");
 }
 
 // What is written reads back as it was, run by run, the largest values of every column
@@ -91,10 +98,11 @@ TEST(Csv, RowsWrittenReadBackEqual) {
 // range.
 TEST(Csv, EveryColumnChecksItsRangeOnReading) {
     const TempDir dir;
-    for (std::size_t c = 0; c < CsvColumns.size(); ++c) {
-        const CsvColumn& column = CsvColumns[c];
+    const std::vector<CsvColumn> columns = csvColumns(false);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const CsvColumn& column = columns[c];
         for (const bool above : {false, true}) {
-            if (!above && column.min == 0) {
+            if ((!above && column.min == 0) || column.word != nullptr) {
                 continue;
             }
             CsvRow row{.second = 1767225600,
@@ -103,10 +111,10 @@ TEST(Csv, EveryColumnChecksItsRangeOnReading) {
                        .report = handMadeRun(1767225600, {2}).blocks[0],
                        .quality = {}};
             std::string line;
-            for (std::size_t other = 0; other < CsvColumns.size(); ++other) {
+            for (std::size_t other = 0; other < columns.size(); ++other) {
                 line += other == 0 ? "" : ",";
-                line += std::to_string(other == c ? (above ? column.max + 1 : column.min - 1)
-                                                  : CsvColumns[other].get(row));
+                line += other == c ? std::to_string(above ? column.max + 1 : column.min - 1)
+                                   : csvFields(std::span(&columns[other], 1), row);
             }
             const std::string path = (dir.path() / "one.csv").string();
             std::ofstream(path, std::ios::binary) << csvHeader() << line << "\n";
