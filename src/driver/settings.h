@@ -44,7 +44,7 @@ bool movesAtRandom(Opponent opponent, DrawSource& draws);
 // generated (1 to MostAttempts), and the cycles from one test block to the next
 // (FewestInterval to MostInterval). The defaults are the program's.
 struct TrainingSettings {
-    Opponent opponent;
+    Opponent opponent{};
     std::int32_t attempts = GenerationAttempts;
     std::int32_t interval = TestInterval;
     bool operator==(const TrainingSettings&) const = default;

@@ -20,9 +20,9 @@ using cli::wrap;
 
 namespace {
 
-constexpr std::array<const Command*, 6> Commands = {&StudyCommand,    &SummarizeCommand,
-                                                    &ReplayCommand,   &ExplainCommand,
-                                                    &EvaluateCommand, &PlayCommand};
+constexpr std::array<const Command*, 7> Commands = {
+    &StudyCommand,   &SummarizeCommand, &CompareCommand, &ReplayCommand,
+    &ExplainCommand, &EvaluateCommand,  &PlayCommand};
 
 }  // namespace
 
@@ -34,6 +34,7 @@ const std::vector<std::string_view>& labExamples() {
     static const std::vector<std::string_view> examples = {
         "tictactoe-lab study --runs 1000 --first 1767225600 --svg curve.svg",
         "tictactoe-lab summarize part-*.csv --svg curve.svg",
+        "tictactoe-lab compare perfect.csv random.csv --svg compared.svg",
         "tictactoe-lab replay 1767225600 --pace 150",
         "tictactoe-lab explain 1767225660",
         "tictactoe-lab evaluate 1767225619",

@@ -18,12 +18,14 @@ extern const Command ExplainCommand;
 extern const Command EvaluateCommand;
 extern const Command PlayCommand;
 extern const Command SummarizeCommand;
+extern const Command CompareCommand;
 
 // What the lab is, in the words of its help and its manual page.
 inline constexpr std::string_view LabDescription =
     "Shows how tictactoe-learner learns. A run of the program is a pure function of the "
     "second it starts in, and every run the lab makes is the run the program makes when "
-    "started in that second.";
+    "started in that second, unless --opponent, --attempts or --interval ask for a learner "
+    "trained under other settings.";
 
 // The lab's commands, in the order of its help, and the command lines that its help and its
 // manual page give as examples.

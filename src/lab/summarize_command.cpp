@@ -1,13 +1,12 @@
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/command_file.h"
 #include "cli/format.h"
 #include "cli/interrupt.h"
 #include "cli/output_file.h"
 #include "lab/lab.h"
+#include "lab/reading_options.h"
 #include "study/report.h"
 #include "study/run_reader.h"
 #include "study/svg.h"
@@ -16,10 +15,8 @@ namespace ttt::lab {
 
 using cli::CommandHelp;
 using cli::CommandLine;
-using cli::countOf;
 using cli::fieldOf;
 using cli::OutputTarget;
-using cli::quoted;
 using cli::UsageError;
 
 namespace {
@@ -57,48 +54,20 @@ const CommandHelp Help{
                  "tictactoe-lab summarize part-*.csv"},
 };
 
-// The picture's target, checked before anything is read: not standard output under another
-// name, and not one of the files to read, standard input's among them. Throws UsageError or
-// FileError.
-OutputTarget svgTarget(const SummarizeOptions& options, const Environment& environment) {
-    const OutputTarget target = OutputTarget::resolve(*options.svgPath);
-    cli::refuseStandardOutputAgain("summarize", "--svg", target, environment.outDescriptor);
-    for (const std::string& file : options.files) {
-        const bool read =
-            file == "-" ? environment.inDescriptor >= 0 && target.isOpenAs(environment.inDescriptor)
-                        : target.isFileAt(file);
-        if (read) {
-            throw UsageError("summarize",
-                             "--svg " + quoted(target.path()) + " is a file to read, " +
-                                 (file == "-" ? std::string("standard input") : quoted(file)));
-        }
-    }
-    return target;
-}
-
 int summarize(const SummarizeOptions& options, const Environment& environment) {
-    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
-        throw UsageError("summarize", "standard input, '-', may be read once");
-    }
     const std::optional<OutputTarget> target =
-        options.svgPath ? std::optional(svgTarget(options, environment)) : std::nullopt;
+        checkedReading("summarize", options.files, options.svgPath, environment);
     std::optional<study::StudiesRead> read;
     try {
         read = study::readStudies(options.files);
     } catch (const study::CsvFault& fault) {
         throw UsageError("summarize", fault.what());
     }
-    if (target) {
-        cli::CommandFile picture(*target, environment.out, nullptr);
-        picture.write(study::learningCurveSvg(read->statistics, read->runs, false));
-        picture.commit();
-    }
-    const bool pictureToOutput = target && target->kind() == OutputTarget::Kind::StandardOutput;
-    std::ostream& summaryOut = pictureToOutput ? environment.errors : environment.out;
-    summaryOut << study::summaryText(
-        read->statistics, read->runs, "",
-        countOf(read->rows, "row") + " read from " + countOf(options.files.size(), "file") + "\n");
-    cli::finishOutput(summaryOut);
+    writePictureAndText(
+        target, [&] { return study::learningCurveSvg(read->statistics, read->runs, false); },
+        study::summaryText(read->statistics, read->runs, "",
+                           rowsRead(read->rows, options.files.size())),
+        environment);
     return 0;
 }
 

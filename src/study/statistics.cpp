@@ -38,6 +38,16 @@ Spread spreadOf(std::span<const std::uint64_t> counts, std::uint64_t n) {
                   .max = quantile(counts, n, 1, 1)};
 }
 
+// The mean of n counted values, each value its index. n must be positive.
+double meanOf(std::span<const std::uint64_t> counts, std::uint64_t n) {
+    assert(n > 0);
+    std::uint64_t sum = 0;
+    for (std::size_t value = 0; value < counts.size(); ++value) {
+        sum += value * counts[value];
+    }
+    return static_cast<double>(sum) / static_cast<double>(n);
+}
+
 }  // namespace
 
 // Shares of a random opponent's wins in tenths of a percent, 0 to 1000.
@@ -81,6 +91,15 @@ void StudyStatistics::add(const RunRecord& record) {
 
 Spread StudyStatistics::spread(std::int32_t block) const {
     return spreadOf(perBlock_[block].percents, runs_);
+}
+
+double StudyStatistics::meanPercent(std::int32_t block) const {
+    return meanOf(perBlock_[static_cast<std::size_t>(block)].percents, runs_);
+}
+
+double StudyStatistics::meanRandomLoss(std::int32_t block) const {
+    assert(quality_);
+    return meanOf(perBlock_[static_cast<std::size_t>(block)].randomLoss, runs_);
 }
 
 double StudyStatistics::meanLosses(std::int32_t block) const {

@@ -49,6 +49,7 @@ public:
     // lost no game in it (0 to 1). The study must have a run.
     std::int32_t games(std::int32_t block) const { return perBlock_[block].games; }
     Spread spread(std::int32_t block) const;
+    double meanPercent(std::int32_t block) const;
     double meanLosses(std::int32_t block) const;
     double lossFreeShare(std::int32_t block) const;
 
@@ -57,6 +58,7 @@ public:
     // runs that no opponent can beat (0 to 1).
     bool quality() const { return quality_; }
     Spread randomLossSpread(std::int32_t block) const;
+    double meanRandomLoss(std::int32_t block) const;  // in tenths of a percent
     double neverBeatenShare(std::int32_t block) const;
 
     // The final percentage of every run.

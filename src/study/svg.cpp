@@ -1,11 +1,14 @@
 #include "study/svg.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
+#include "cli/format.h"
 #include "cli/svg.h"
 
 namespace ttt::study {
@@ -195,6 +198,164 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
     }
 
     return cli::svgDocument(Width, Height, cli::SvgTextColour, title + ": " + subtitle, picture);
+}
+
+namespace {
+
+// The Okabe-Ito palette, which readers with any common colour blindness tell apart; groups
+// beyond it take the same colours again with dashed curves.
+constexpr std::array<const char*, 8> GroupColours = {"#0072b2", "#e69f00", "#009e73", "#cc79a7",
+                                                     "#d55e00", "#56b4e9", "#000000", "#f0e442"};
+
+constexpr double PanelHeight = 190;
+constexpr double PanelGap = 62;
+constexpr double LegendRow = 18;
+
+// One panel of the comparison: a measure's curves, block by block, from `top` down.
+// Its axis runs up to `highest` percent.
+struct Panel {
+    double top = 0;
+    double maxGames = 0;
+    int highest = 100;
+    double x(double games) const { return Left + (Right - Left) * games / maxGames; }
+    double y(double percent) const { return top + PanelHeight * (1.0 - percent / highest); }
+};
+
+void panelAxes(cli::SvgBody& picture, const Panel& panel, const std::string& label) {
+    const std::string grid =
+        std::string("stroke=\"") + cli::SvgGridColour + "\" stroke-width=\"1\"";
+    const std::string axis =
+        std::string("stroke=\"") + cli::SvgTextColour + "\" stroke-width=\"1\"";
+    const double bottom = panel.y(0);
+    const int percentStep = static_cast<int>(cli::svgTickStep(panel.highest, 6));
+    for (int percent = 0; percent <= panel.highest; percent += percentStep) {
+        picture.line(Left, panel.y(percent), Right, panel.y(percent), grid);
+        picture.text(Left - 6, panel.y(percent) + 4, std::to_string(percent),
+                     " font-size=\"12\" text-anchor=\"end\"");
+    }
+    const double step = cli::svgTickStep(panel.maxGames, 10);
+    for (double games = 0; games <= panel.maxGames + 1e-9; games += step) {
+        const double x = panel.x(games);
+        picture.line(x, bottom, x, bottom + 5, axis);
+        picture.text(x, bottom + 18, std::to_string(static_cast<long long>(std::llround(games))),
+                     " font-size=\"12\" text-anchor=\"middle\"");
+    }
+    picture.line(Left, bottom, Right, bottom, axis);
+    picture.line(Left, panel.top, Left, bottom, axis);
+    const double middle = panel.top + PanelHeight / 2;
+    picture.text(18, middle, label,
+                 " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
+                     svgNumber(middle) + ")\"");
+}
+
+// Each group's band and median of one measure: `spread` gives a block's quartiles in
+// percent. Each curve ends in its group's letter, the letters kept apart where the curves
+// meet.
+template <typename SpreadOf>
+void panelCurves(cli::SvgBody& picture, const Panel& panel, const Comparison& comparison,
+                 const char* name, SpreadOf spreadOf) {
+    std::vector<std::pair<double, std::size_t>> ends;
+    for (std::size_t g = 0; g < comparison.groups.size(); ++g) {
+        const StudyStatistics& statistics = comparison.groups[g].statistics;
+        const char* colour = GroupColours[g % GroupColours.size()];
+        std::vector<std::pair<double, double>> outline;
+        std::vector<std::pair<double, double>> median;
+        for (std::int32_t b = 0; b < comparison.blocks; ++b) {
+            const auto [p25, p50, p75] = spreadOf(statistics, b);
+            outline.emplace_back(panel.x(statistics.games(b)), panel.y(p75));
+            median.emplace_back(panel.x(statistics.games(b)), panel.y(p50));
+        }
+        for (std::int32_t b = comparison.blocks - 1; b >= 0; --b) {
+            outline.emplace_back(panel.x(statistics.games(b)),
+                                 panel.y(std::get<0>(spreadOf(statistics, b))));
+        }
+        picture.add(std::string("<polygon class=\"") + name + "-band\" points=\"" +
+                    svgPoints(outline) + "\" fill=\"" + colour +
+                    "\" fill-opacity=\"0.15\" stroke=\"none\"/>");
+        const std::string dashes = g >= GroupColours.size() ? " stroke-dasharray=\"6 3\"" : "";
+        picture.add(std::string("<polyline class=\"") + name + "-median\" points=\"" +
+                    svgPoints(median) + "\" fill=\"none\" stroke=\"" + colour +
+                    "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"" + dashes + "/>");
+        ends.emplace_back(median.back().second, g);
+    }
+    std::sort(ends.begin(), ends.end());
+    constexpr double LetterHeight = 12;
+    for (std::size_t e = 1; e < ends.size(); ++e) {
+        ends[e].first = std::max(ends[e].first, ends[e - 1].first + LetterHeight);
+    }
+    for (const auto& [y, g] : ends) {
+        picture.text(Right + 4, y + 4, std::string(1, static_cast<char>('A' + g)),
+                     std::string(" font-size=\"12\" font-weight=\"bold\" fill=\"") +
+                         GroupColours[g % GroupColours.size()] + "\"");
+    }
+}
+
+}  // namespace
+
+std::string comparisonSvg(const Comparison& comparison) {
+    const std::size_t groups = comparison.groups.size();
+    const double legendRows = std::ceil(static_cast<double>(groups) / 2.0);
+    const double firstTop = 70 + LegendRow * legendRows + 16;
+    const int panels = comparison.quality ? 2 : 1;
+    const double height = firstTop + panels * (PanelHeight + PanelGap) - 10;
+    cli::SvgBody picture;
+    picture.rect(0, 0, Width, height, "#ffffff");
+    const std::string title = "Comparison of tictactoe-learner runs";
+    const std::string subtitle = cli::format(
+        "%zu groups of runs of %d test blocks; each curve the median of its "
+        "group, its band the 25 to 75 %% of the runs",
+        groups, comparison.blocks);
+    picture.text(Width / 2, 24, title,
+                 " font-size=\"18\" font-weight=\"bold\" text-anchor=\"middle\"");
+    picture.text(Width / 2, 44, subtitle, " font-size=\"12\" text-anchor=\"middle\"");
+    for (std::size_t g = 0; g < groups; ++g) {
+        const double x = Left + (g % 2 == 0 ? 0.0 : 350.0);
+        const double y = 66 + LegendRow * std::floor(static_cast<double>(g) / 2.0);
+        const char* colour = GroupColours[g % GroupColours.size()];
+        const std::string dashes = g >= GroupColours.size() ? " stroke-dasharray=\"6 3\"" : "";
+        picture.line(x, y, x + 22, y,
+                     std::string("stroke=\"") + colour + "\" stroke-width=\"2.5\"" + dashes);
+        std::string label =
+            std::string(1, static_cast<char>('A' + g)) + "  " + comparison.groups[g].label;
+        // A long file name keeps its end, which tells the files apart.
+        if (label.size() > 48) {
+            label = label.substr(0, 3) + "..." + label.substr(label.size() - 42);
+        }
+        picture.text(x + 28, y + 4, label, " font-size=\"12\"");
+    }
+    const double maxGames = 10.0 * comparison.blocks;
+    const Panel notLost{.top = firstTop, .maxGames = maxGames * (1.0 + 0.5 / comparison.blocks)};
+    panelAxes(picture, notLost, "% of test games not lost");
+    panelCurves(
+        picture, notLost, comparison, "not-lost", [](const StudyStatistics& s, std::int32_t b) {
+            const Spread spread = s.spread(b);
+            return std::tuple<double, double, double>(spread.p25, spread.median, spread.p75);
+        });
+    double bottom = notLost.y(0);
+    if (comparison.quality) {
+        // Up to the next 10 % above every group's 75th percentile.
+        int highest = 20;
+        for (const ComparedGroup& group : comparison.groups) {
+            for (std::int32_t b = 0; b < comparison.blocks; ++b) {
+                const int p75 = group.statistics.randomLossSpread(b).p75;
+                highest = std::max(highest, (p75 + 99) / 100 * 10);
+            }
+        }
+        const Panel random{.top = firstTop + PanelHeight + PanelGap,
+                           .maxGames = notLost.maxGames,
+                           .highest = highest};
+        panelAxes(picture, random, "% a random mover wins");
+        panelCurves(picture, random, comparison, "random-wins",
+                    [](const StudyStatistics& s, std::int32_t b) {
+                        const Spread spread = s.randomLossSpread(b);
+                        return std::tuple<double, double, double>(
+                            spread.p25 / 10.0, spread.median / 10.0, spread.p75 / 10.0);
+                    });
+        bottom = random.y(0);
+    }
+    picture.text((Left + Right) / 2, bottom + 38, "test games played",
+                 " font-size=\"13\" text-anchor=\"middle\"");
+    return cli::svgDocument(Width, height, cli::SvgTextColour, title + ": " + subtitle, picture);
 }
 
 }  // namespace ttt::study

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "study/comparison.h"
 #include "study/report.h"
 #include "study/statistics.h"
 
@@ -14,5 +15,11 @@ namespace ttt::study {
 // An interrupted study says so beside its runs.
 std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudied& runs,
                              bool interrupted);
+
+// A comparison as a self-contained SVG 800 wide: per group its median curve with its
+// 25-75 % band, in colours that readers with colour blindness tell apart and each curve
+// ending in its group's letter, of the percentage not lost and, in studies of quality,
+// below it, of the percentage of games that a random opponent wins; a legend of the groups.
+std::string comparisonSvg(const Comparison& comparison);
 
 }  // namespace ttt::study

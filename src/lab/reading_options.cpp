@@ -1,0 +1,56 @@
+#include "lab/reading_options.h"
+
+#include <algorithm>
+
+#include "cli/command_file.h"
+#include "cli/format.h"
+
+namespace ttt::lab {
+
+using cli::quoted;
+
+std::optional<cli::OutputTarget> checkedReading(std::string_view command,
+                                                const std::vector<std::string>& files,
+                                                const std::optional<std::string>& svgPath,
+                                                const cli::Environment& environment) {
+    if (std::count(files.begin(), files.end(), "-") > 1) {
+        throw cli::UsageError(command, "standard input, '-', may be read once");
+    }
+    if (!svgPath) {
+        return std::nullopt;
+    }
+    const cli::OutputTarget target = cli::OutputTarget::resolve(*svgPath);
+    cli::refuseStandardOutputAgain(command, "--svg", target, environment.outDescriptor);
+    for (const std::string& file : files) {
+        const bool read =
+            file == "-" ? environment.inDescriptor >= 0 && target.isOpenAs(environment.inDescriptor)
+                        : target.isFileAt(file);
+        if (read) {
+            throw cli::UsageError(command,
+                                  "--svg " + quoted(target.path()) + " is a file to read, " +
+                                      (file == "-" ? std::string("standard input") : quoted(file)));
+        }
+    }
+    return target;
+}
+
+void writePictureAndText(const std::optional<cli::OutputTarget>& target,
+                         const std::function<std::string()>& picture, const std::string& text,
+                         const cli::Environment& environment) {
+    if (target) {
+        cli::CommandFile file(*target, environment.out, nullptr);
+        file.write(picture());
+        file.commit();
+    }
+    const bool pictureToOutput =
+        target && target->kind() == cli::OutputTarget::Kind::StandardOutput;
+    std::ostream& textOut = pictureToOutput ? environment.errors : environment.out;
+    textOut << text;
+    cli::finishOutput(textOut);
+}
+
+std::string rowsRead(std::uint64_t rows, std::size_t files) {
+    return cli::countOf(rows, "row") + " read from " + cli::countOf(files, "file") + "\n";
+}
+
+}  // namespace ttt::lab

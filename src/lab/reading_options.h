@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/output_file.h"
+
+namespace ttt::lab {
+
+// The checks of a command that reads studies' CSV files and may draw a picture of them,
+// made before anything is read: standard input, "-", stands once among the files at most,
+// and the picture's target of --svg, if there is one, is neither standard output under
+// another name nor one of the files to read, standard input's among them. Returns that
+// target. Throws UsageError naming `command`, or FileError.
+std::optional<cli::OutputTarget> checkedReading(std::string_view command,
+                                                const std::vector<std::string>& files,
+                                                const std::optional<std::string>& svgPath,
+                                                const cli::Environment& environment);
+
+// Draws the picture into its target, if there is one, and writes the text to standard
+// output, or to standard error when the picture goes to standard output.
+void writePictureAndText(const std::optional<cli::OutputTarget>& target,
+                         const std::function<std::string()>& picture, const std::string& text,
+                         const cli::Environment& environment);
+
+// The closing line of what was read: "1,200 rows read from 3 files".
+std::string rowsRead(std::uint64_t rows, std::size_t files);
+
+}  // namespace ttt::lab
