@@ -10,6 +10,7 @@
 #include "driver/learner.h"
 #include "driver/training.h"
 #include "fixtures.h"
+#include "study/comparison.h"
 #include "study/csv.h"
 #include "study/report.h"
 #include "study/run_reader.h"
@@ -116,6 +117,21 @@ void BM_SummarizeRows(benchmark::State& state) {
         benchmark::Counter(10.0 * Runs, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SummarizeRows)->Unit(benchmark::kMillisecond);
+
+// What compare does with every row: the same reading, the runs kept in two groups (the
+// file compared with itself), and the test at the last block.
+void BM_CompareRows(benchmark::State& state) {
+    constexpr std::uint32_t Runs = 20'000;
+    const MadeUpCsv csv(Runs);
+    for (auto _ : state) {
+        const study::Comparison comparison =
+            study::readComparison({csv.path(), csv.path()}, study::GroupBy::File);
+        benchmark::DoNotOptimize(study::lastBlockDifference(comparison, 1, false));
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(2 * 10.0 * Runs, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CompareRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ttt::bench

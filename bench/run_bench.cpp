@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "driver/program.h"
+#include "driver/training.h"
 #include "fixtures.h"
 
 namespace ttt::bench {
@@ -18,6 +19,19 @@ void BM_WholeRun(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
+
+// The same run trained against the opponent of each argument, its percentage of random
+// moves: 0 is the program's teacher, 100 a random mover. Ten blocks, the same cycles.
+void BM_RunAgainstOpponent(benchmark::State& state) {
+    const TrainingSettings settings{
+        .opponent = {.randomPercent = static_cast<std::int32_t>(state.range(0))}};
+    for (auto _ : state) {
+        Learner learner([] { return FixedSecond; }, nullptr, settings);
+        trainUntilFinished(learner, RunTestBlocks);
+        benchmark::DoNotOptimize(learner.totalLosses);
+    }
+}
+BENCHMARK(BM_RunAgainstOpponent)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ttt::bench

@@ -82,6 +82,10 @@ RunReader::RunReader(const std::string& path)
     if (!known) {
         fail(line_, "the header is not the one that study --csv writes");
     }
+    if (columns_.size() > CsvColumns.size() &&
+        columns_[CsvColumns.size()].name == SettingsColumns.front().name) {
+        settingsFrom_ = CsvColumns.size();
+    }
 }
 
 RunReader::~RunReader() {
@@ -148,6 +152,9 @@ std::optional<RunReader::Row> RunReader::nextRow() {
 }
 
 bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
+    // The table in registers: the setters that the loop calls cannot change it.
+    const CsvColumn* const columns = columns_.data();
+    const std::size_t count = columns_.size();
     const char* at = line.data();
     const char* const end = at + line.size();
     // The digits from `at` on, into `value`; how many there were.
@@ -162,8 +169,36 @@ bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
         }
         return static_cast<std::size_t>(at - from);
     };
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-        const CsvColumn& column = columns_[c];
+    // A comma after a field, unless it is the last.
+    const auto nextField = [&](std::size_t c) {
+        if (c + 1 < count) {
+            if (at == end || *at != ',') {
+                return false;
+            }
+            ++at;
+        }
+        return true;
+    };
+    const char* settingsBegin = nullptr;
+    for (std::size_t c = 0; c < count; ++c) {
+        const CsvColumn& column = columns[c];
+        if (c == settingsFrom_) {
+            // The rows of a file mostly share their settings: the same bytes as the last
+            // settings read are the same settings.
+            const std::size_t length = settingsText_.size();
+            if (length > 0 && static_cast<std::size_t>(end - at) >= length &&
+                std::memcmp(at, settingsText_.data(), length) == 0 &&
+                (at + length == end || at[length] == ',')) {
+                fields.settings = settingsRead_;
+                at += length;
+                c += SettingsColumns.size() - 1;
+                if (!nextField(c)) {
+                    return false;
+                }
+                continue;
+            }
+            settingsBegin = at;
+        }
         if (column.number != nullptr) {
             const char* const comma = std::find(at, end, ',');
             const std::optional<std::uint64_t> word =
@@ -173,45 +208,40 @@ bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
             }
             column.set(fields, *word);
             at = comma;
-            if (c + 1 < columns_.size()) {
-                if (at == end) {
+        } else {
+            std::uint64_t value = 0;
+            std::size_t digits = digitsInto(value);
+            if (column.decimals > 0) {
+                // A number with decimals has exactly that many after a point behind a digit.
+                if (digits == 0 && column.mayBeEmpty && (at == end || *at == ',')) {
+                    column.set(fields, 0);
+                } else if (digits == 0 || at == end || *at != '.') {
                     return false;
+                } else {
+                    ++at;
+                    const std::size_t after = digitsInto(value);
+                    if (after != static_cast<std::size_t>(column.decimals)) {
+                        return false;
+                    }
+                    digits += after;
                 }
-                ++at;
-            }
-            continue;
-        }
-        std::uint64_t value = 0;
-        std::size_t digits = digitsInto(value);
-        if (column.decimals > 0) {
-            // A number with decimals has exactly that many after a point behind a digit.
-            if (digits == 0 && column.mayBeEmpty && (at == end || *at == ',')) {
-                column.set(fields, 0);
-            } else if (digits == 0 || at == end || *at != '.') {
-                return false;
-            } else {
-                ++at;
-                const std::size_t after = digitsInto(value);
-                if (after != static_cast<std::size_t>(column.decimals)) {
-                    return false;
-                }
-                digits += after;
-            }
-        } else if (digits == 0 && !column.mayBeEmpty) {
-            return false;
-        }
-        // Eighteen digits at most stay exact; a longer field is read the careful way.
-        if (digits > 18 || (digits > 0 && (value < column.min || value > column.max))) {
-            return false;
-        }
-        if (digits > 0) {
-            column.set(fields, value);
-        }
-        if (c + 1 < columns_.size()) {
-            if (at == end || *at != ',') {
+            } else if (digits == 0 && !column.mayBeEmpty) {
                 return false;
             }
-            ++at;
+            // Eighteen digits at most stay exact; a longer field is read the careful way.
+            if (digits > 18 || (digits > 0 && (value < column.min || value > column.max))) {
+                return false;
+            }
+            if (digits > 0) {
+                column.set(fields, value);
+            }
+        }
+        if (settingsBegin != nullptr && c + 1 == settingsFrom_ + SettingsColumns.size()) {
+            settingsText_.assign(settingsBegin, at);
+            settingsRead_ = fields.settings;
+        }
+        if (!nextField(c)) {
+            return false;
         }
     }
     return at == end;

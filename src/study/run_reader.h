@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -84,6 +85,11 @@ private:
     void fieldsOf(std::string_view line, Row& row) const;
 
     std::string name_;
+    // Where the settings columns begin, if the file has them, and the bytes of the settings
+    // last read in one pass with what they hold.
+    std::size_t settingsFrom_ = std::numeric_limits<std::size_t>::max();
+    mutable std::string settingsText_;
+    mutable TrainingSettings settingsRead_;
     bool quality_ = false;
     std::vector<CsvColumn> columns_;
     bool rereadable_ = false;
