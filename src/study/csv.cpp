@@ -27,20 +27,21 @@ auto& field(Row& row) {
     }
 }
 
-// The column that holds `Member`.
+// The column that holds `Member`, a 32-bit whole number, found where it stands in a row.
 template <auto Member>
-constexpr CsvColumn column(std::string_view name, std::uint64_t min, std::uint64_t max,
-                           int decimals = 0, bool mayBeEmpty = false) {
+CsvColumn column(std::string_view name, std::uint64_t min, std::uint64_t max, int decimals = 0,
+                 bool mayBeEmpty = false) {
+    static const CsvRow probe{};
+    const auto& held = field<Member>(probe);
+    static_assert(sizeof(held) == sizeof(std::uint32_t) &&
+                      std::is_integral_v<std::remove_cvref_t<decltype(held)>>,
+                  "every field of a row is a 32-bit whole number");
     return CsvColumn{
         .name = name,
         .min = min,
         .max = max,
-        .get = [](const CsvRow& row) { return static_cast<std::uint64_t>(field<Member>(row)); },
-        .set =
-            [](CsvRow& row, std::uint64_t value) {
-                auto& held = field<Member>(row);
-                held = static_cast<std::remove_reference_t<decltype(held)>>(value);
-            },
+        .offset = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&held) -
+                                           reinterpret_cast<const unsigned char*>(&probe)),
         .decimals = decimals,
         .mayBeEmpty = mayBeEmpty,
     };
@@ -67,7 +68,7 @@ namespace {
 
 // The opponent's column holds its name, "perfect", "random" or "mixed:P", for its
 // percentage of random moves.
-constexpr CsvColumn opponentColumn() {
+CsvColumn opponentColumn() {
     CsvColumn opponent =
         column<&Opponent::randomPercent>("opponent", Opponent::Perfect, Opponent::Random);
     opponent.word = [](std::uint64_t value) {
@@ -133,7 +134,7 @@ std::string csvFields(std::span<const CsvColumn> columns, const CsvRow& row) {
     for (const CsvColumn& column : columns) {
         fields += separator;
         separator = ",";
-        const std::uint64_t value = column.get(row);
+        const std::uint64_t value = valueOf(row, column);
         if (column.mayBeEmpty && value == 0) {
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,7 +30,8 @@ struct CsvRow {
 };
 
 // A column of the CSV file: its name in the header, the range of its numbers, both
-// included, and the field of a row that it holds. A number is whole, or with `decimals`
+// included, and the field of a row that it holds, a 32-bit whole number at `offset` within
+// the row (see valueOf and setValue). A number is whole, or with `decimals`
 // digits after its point, held as a whole number of those parts ("43.1" as 431); a field
 // that may be empty holds 0 then. A column of words writes its number as `word` gives it,
 // and reads it back with `number`, which gives none for a field that is no such word.
@@ -37,13 +39,24 @@ struct CsvColumn {
     std::string_view name;
     std::uint64_t min = 0;
     std::uint64_t max = 0;
-    std::uint64_t (*get)(const CsvRow& row) = nullptr;
-    void (*set)(CsvRow& row, std::uint64_t value) = nullptr;
+    std::size_t offset = 0;
     int decimals = 0;
     bool mayBeEmpty = false;
     std::string (*word)(std::uint64_t value) = nullptr;
     std::optional<std::uint64_t> (*number)(std::string_view field) = nullptr;
 };
+
+// The number that a column's field of the row holds, and a number put there; a field holds
+// 32 bits, and the column's range fits them.
+inline std::uint64_t valueOf(const CsvRow& row, const CsvColumn& column) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&row) + column.offset, sizeof value);
+    return value;
+}
+inline void setValue(CsvRow& row, const CsvColumn& column, std::uint64_t value) {
+    const auto field = static_cast<std::uint32_t>(value);
+    std::memcpy(reinterpret_cast<unsigned char*>(&row) + column.offset, &field, sizeof field);
+}
 
 // The columns in their order: the one table that writes the header and the rows, and
 // checks every field of a file read back. The settings columns follow the score report's,

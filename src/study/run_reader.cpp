@@ -206,7 +206,7 @@ bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
             if (!word) {
                 return false;
             }
-            column.set(fields, *word);
+            setValue(fields, column, *word);
             at = comma;
         } else {
             std::uint64_t value = 0;
@@ -214,7 +214,7 @@ bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
             if (column.decimals > 0) {
                 // A number with decimals has exactly that many after a point behind a digit.
                 if (digits == 0 && column.mayBeEmpty && (at == end || *at == ',')) {
-                    column.set(fields, 0);
+                    setValue(fields, column, 0);
                 } else if (digits == 0 || at == end || *at != '.') {
                     return false;
                 } else {
@@ -233,7 +233,7 @@ bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
                 return false;
             }
             if (digits > 0) {
-                column.set(fields, value);
+                setValue(fields, column, value);
             }
         }
         if (settingsBegin != nullptr && c + 1 == settingsFrom_ + SettingsColumns.size()) {
@@ -258,7 +258,7 @@ void RunReader::fieldsOf(std::string_view line, Row& row) const {
         const std::string_view text = line.substr(at, comma - at);
         at = comma + 1;
         if (text.empty() && column.mayBeEmpty) {
-            column.set(row.fields, 0);
+            setValue(row.fields, column, 0);
             continue;
         }
         if (column.number != nullptr) {
@@ -268,7 +268,7 @@ void RunReader::fieldsOf(std::string_view line, Row& row) const {
                                    " is not perfect, random or mixed:P with P from 1 to 99: '" +
                                    shown(text) + "'");
             }
-            column.set(row.fields, *word);
+            setValue(row.fields, column, *word);
             continue;
         }
         // A number with decimals has exactly that many after its point; its value counts
@@ -299,13 +299,13 @@ void RunReader::fieldsOf(std::string_view line, Row& row) const {
         if (digits.size() > 18 || value < column.min || value > column.max) {
             CsvRow lowest;
             CsvRow highest;
-            column.set(lowest, column.min);
-            column.set(highest, column.max);
+            setValue(lowest, column, column.min);
+            setValue(highest, column, column.max);
             const std::vector<CsvColumn> alone = {column};
             fail(row.line, std::string(column.name) + " " + shown(text) + " lies outside " +
                                csvFields(alone, lowest) + " to " + csvFields(alone, highest));
         }
-        column.set(row.fields, value);
+        setValue(row.fields, column, value);
     }
 }
 
