@@ -45,7 +45,8 @@ const CommandHelp Help{
         "split into shards, say), and prints the summary that study prints for the same "
         "runs, and with --svg draws its picture. The files may come in any order; together "
         "they must hold whole runs, each start second once, all with the same number of "
-        "test blocks. Every row is checked, and the first fault ends the command with its "
+        "test blocks and the same settings (compare sets studies of different settings side "
+        "by side). Every row is checked, and the first fault ends the command with its "
         "file and line.",
     .notes =
         "The seconds need not be consecutive: the summary then says over how many "
