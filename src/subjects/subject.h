@@ -65,9 +65,12 @@ inline constexpr std::array<std::uint8_t, 4 * SubjectOpCount> OpResults = [] {
 }();
 
 // The value of the operator `op` on two operand values, 0 or 1 each; the result is 0 or 1.
-// The index is formed unsigned, which spares a sign extension in the encoding's loop.
+// The index, 4 op + 2 left + right, is formed unsigned, which spares a sign extension in
+// the encoding's loop, and as 2 (2 op + left) + right, two address computations that
+// every compiler finds.
 constexpr std::uint8_t applyOp(std::int32_t op, std::uint8_t left, std::uint8_t right) {
-    return OpResults[4u * static_cast<std::uint32_t>(op) + 2u * left + right];
+    const std::uint32_t pair = 2u * static_cast<std::uint32_t>(op) + left;
+    return OpResults[2u * pair + right];
 }
 
 // The value of a composite from the stored values of its operands in `values`, indexed by
