@@ -38,10 +38,10 @@ std::uint32_t duplicateKey(std::int32_t op, PoolIndex left, PoolIndex right) {
 
 }  // namespace
 
-SubjectPool::SubjectPool(std::size_t capacity) : capacity_(capacity) {
+SubjectPool::SubjectPool(std::size_t capacity)
+    : capacity_(capacity), values_(capacity + ValuePadding, 0) {
     assert(capacity <= MostSubjects);
     subjects_.reserve(capacity);
-    values_.reserve(capacity);
 }
 
 PoolIndex SubjectPool::append(const Subject& subject) {
@@ -55,8 +55,61 @@ PoolIndex SubjectPool::append(const Subject& subject) {
             duplicateKey(subject.code, subject.left, subject.right));
     }
     subjects_.push_back(subject);
-    values_.push_back(value);
+    values_[index] = value;
     return index;
+}
+
+const EvaluationOrder& SubjectPool::evaluationOrder() {
+    if (orderedSize_ == subjects_.size()) {
+        return order_;
+    }
+    // Each composite's level, and then the composites sorted by level and operator by
+    // counting, which keeps pool order within a run.
+    std::vector<std::uint32_t> level(subjects_.size(), 0);
+    std::uint32_t highest = 0;
+    for (std::size_t j = 0; j < subjects_.size(); ++j) {
+        const Subject& subject = subjects_[j];
+        if (!subject.isBase()) {
+            level[j] = 1 + std::max(level[subject.left], level[subject.right]);
+            highest = std::max(highest, level[j]);
+        }
+    }
+    const auto keyOf = [&](std::size_t j) {
+        return (level[j] - 1) * SubjectOpCount + static_cast<std::uint32_t>(subjects_[j].code);
+    };
+    std::vector<std::size_t> starts(static_cast<std::size_t>(highest) * SubjectOpCount + 1, 0);
+    for (std::size_t j = 0; j < subjects_.size(); ++j) {
+        if (!subjects_[j].isBase()) {
+            ++starts[keyOf(j) + 1];
+        }
+    }
+    for (std::size_t key = 1; key < starts.size(); ++key) {
+        starts[key] += starts[key - 1];
+    }
+    const std::size_t composites = starts.back();
+    order_.targets.assign(composites + EvaluationOrder::Lanes, 0);
+    order_.lefts.assign(composites + EvaluationOrder::Lanes, 0);
+    order_.rights.assign(composites + EvaluationOrder::Lanes, 0);
+    order_.runs.clear();
+    for (std::size_t key = 0; key + 1 < starts.size(); ++key) {
+        if (starts[key + 1] > starts[key]) {
+            order_.runs.push_back({.begin = starts[key],
+                                   .end = starts[key + 1],
+                                   .op = static_cast<std::int32_t>(key % SubjectOpCount)});
+        }
+    }
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t j = 0; j < subjects_.size(); ++j) {
+        const Subject& subject = subjects_[j];
+        if (!subject.isBase()) {
+            const std::size_t at = next[keyOf(j)]++;
+            order_.targets[at] = static_cast<PoolIndex>(j);
+            order_.lefts[at] = subject.left;
+            order_.rights[at] = subject.right;
+        }
+    }
+    orderedSize_ = subjects_.size();
+    return order_;
 }
 
 namespace {

@@ -35,6 +35,26 @@ constexpr int baseSubjectIndex(Mark mark, TableCell cell) {
     return mark * CellCount + cell.index;
 }
 
+// The composites of a pool in an order in which the encoding may evaluate them: by level (a
+// base subject stands on level 0, a composite one level above its higher operand), then by
+// operator, then in pool order. No composite of a run of one level and one operator is an
+// operand of another of the run, so a run's composites may be evaluated together, once the
+// runs before it are.
+struct EvaluationOrder {
+    // The arrays hold this many entries of 0 beyond the last composite, so that a step of
+    // that many lanes may start at any composite.
+    static constexpr std::size_t Lanes = 8;
+    struct Run {
+        std::size_t begin = 0;  // into the three arrays
+        std::size_t end = 0;
+        std::int32_t op = 0;
+    };
+    std::vector<PoolIndex> targets;  // the composites' pool indices
+    std::vector<PoolIndex> lefts;    // and their operands'
+    std::vector<PoolIndex> rights;
+    std::vector<Run> runs;
+};
+
 // Every subject of a run in pool order, with its current truth value. A subject's pool
 // index is its identity: entries are only appended, and composites name their operands
 // by index. The values stand in one byte array (0 false, 1 true) indexed by pool index,
@@ -49,8 +69,11 @@ public:
     const Subject& operator[](std::size_t index) const { return subjects_[index]; }
     std::span<const Subject> subjects() const { return subjects_; }
 
-    std::span<const std::uint8_t> values() const { return values_; }
-    std::span<std::uint8_t> values() { return values_; }
+    // The values stand in an array with ValuePadding bytes to spare beyond the pool's room,
+    // so that a vector load at any subject's value stays within it.
+    static constexpr std::size_t ValuePadding = 32;
+    std::span<const std::uint8_t> values() const { return {values_.data(), subjects_.size()}; }
+    std::span<std::uint8_t> values() { return {values_.data(), subjects_.size()}; }
     bool value(std::size_t index) const { return values_[index] != 0; }
 
     // Appends a subject, whose operands must stand in the pool already, and returns its
@@ -62,11 +85,16 @@ public:
     // OperandBits bits of their operands' indices (see subjectIsNew).
     std::span<const std::uint32_t> duplicateKeys(SubjectOp op) const { return duplicateKeys_[op]; }
 
+    // The composites in the encoding's order, made again once the pool has grown.
+    const EvaluationOrder& evaluationOrder();
+
 private:
     std::size_t capacity_;
     std::vector<Subject> subjects_;
     std::vector<std::uint8_t> values_;
     std::array<std::vector<std::uint32_t>, SubjectOpCount> duplicateKeys_;
+    EvaluationOrder order_;
+    std::size_t orderedSize_ = 0;  // the pool's size when order_ was made
 };
 
 // True unless the pool already holds a composite with operator `op` on the same operands:

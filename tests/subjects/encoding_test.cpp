@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "game/positions.h"
+#include "subjects/generation.h"
 #include "support/fixtures.h"
 
 namespace ttt {
@@ -101,6 +105,48 @@ TEST(Encoding, SecondBoardLeavesNoTraceOfTheFirst) {
 
     EXPECT_NE(afterFirst, valuesOf(twice)) << "the boards are told apart";
     EXPECT_EQ(valuesOf(twice), valuesOf(once));
+}
+
+// The encoding may evaluate the composites in another order than the pool's (by level and
+// operator, many at a time); every value must be the one that evaluating them in pool order
+// gives, on every position that the learner can face, for many pools: generated ones of
+// several sizes, and one of every operator with runs of every length.
+TEST(Encoding, AnyOrderOfEvaluationGivesThePoolOrdersValues) {
+    std::vector<SubjectPool> pools;
+    for (const auto& [seed, attempts] :
+         std::vector<std::pair<std::uint32_t, int>>{{1767225600, 8000},
+                                                    {1767225601, 8000},
+                                                    {7, 8000},
+                                                    {42, 1},
+                                                    {43, 9},
+                                                    {44, 300},
+                                                    {45, 20000}}) {
+        pools.emplace_back(poolCapacity(attempts));
+        appendBaseSubjects(pools.back());
+        support::CountingDraws draws(seed);
+        appendRandomComposites(
+            pools.back(), draws, [] {}, attempts);
+    }
+    SubjectPool& every = pools.emplace_back(poolCapacity(400));
+    appendBaseSubjects(every);
+    for (int i = 0; i < 400; ++i) {
+        const auto size = static_cast<PoolIndex>(every.size());
+        every.append(makeCompositeSubject(static_cast<SubjectOp>(i % SubjectOpCount),
+                                          static_cast<PoolIndex>((i * 7919u) % size),
+                                          static_cast<PoolIndex>((i * 104729u + 3) % size)));
+    }
+    for (SubjectPool& pool : pools) {
+        const std::span<const Subject> subjects = pool.subjects();
+        std::vector<std::uint8_t> plain(pool.size());
+        for (const Board& position : positionsLearnerFaces()) {
+            encodeBoard(position, pool);
+            std::copy_n(pool.values().begin(), BaseSubjectCount, plain.begin());
+            for (std::size_t j = BaseSubjectCount; j < subjects.size(); ++j) {
+                plain[j] = evaluate(subjects[j], plain.data());
+            }
+            ASSERT_EQ(valuesOf(pool), plain) << "a pool of " << pool.size();
+        }
+    }
 }
 
 }  // namespace
