@@ -68,9 +68,15 @@ float better(float first, float second) {
 // completes a line, which one look-up tells for all empty cells, and a position with such
 // a child is a win whatever its other children hold. Otherwise its value is the best of
 // its children's, each the negated outcome of the opponent's position, and with one cell
-// left the board fills and draws.
+// left the board fills and draws. GCC inlines the levels into the search by itself; clang
+// is asked to.
+#if defined(__clang__)
+#define TTT_CLOSED_FORM_INLINE [[gnu::always_inline]] inline
+#else
+#define TTT_CLOSED_FORM_INLINE inline
+#endif
 template <int Free>
-int outcomeNearEnd(CellSet mine, CellSet theirs) {
+TTT_CLOSED_FORM_INLINE int outcomeNearEnd(CellSet mine, CellSet theirs) {
     const CellSet empty = AllCells & ~(mine | theirs);
     if ((CompletingCells[mine] & empty) != 0) {
         return 1;
