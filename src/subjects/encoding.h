@@ -6,8 +6,9 @@
 namespace ttt {
 
 // The encoding kernel: sets the value of every subject in the pool for `board`, the base
-// subjects from the cells, then every composite in pool order. One pass suffices because
-// every operand stands earlier in the pool than the composites that use it. Both of the
+// subjects from the cells, then every composite, run by run in the pool's evaluation order
+// (by level, then operator), which gives every composite the value that pool order gives:
+// its operands stand on lower levels. Both of the
 // learner's moves call it on the board they face, before they place their mark.
 void encodeBoard(const Board& board, SubjectPool& pool);
 

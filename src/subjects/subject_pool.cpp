@@ -38,10 +38,10 @@ std::uint32_t duplicateKey(std::int32_t op, PoolIndex left, PoolIndex right) {
 
 }  // namespace
 
-SubjectPool::SubjectPool(std::size_t capacity)
-    : capacity_(capacity), values_(capacity + ValuePadding, 0) {
+SubjectPool::SubjectPool(std::size_t capacity) : capacity_(capacity) {
     assert(capacity <= MostSubjects);
     subjects_.reserve(capacity);
+    values_.reserve(capacity);
 }
 
 PoolIndex SubjectPool::append(const Subject& subject) {
@@ -55,7 +55,7 @@ PoolIndex SubjectPool::append(const Subject& subject) {
             duplicateKey(subject.code, subject.left, subject.right));
     }
     subjects_.push_back(subject);
-    values_[index] = value;
+    values_.push_back(value);
     return index;
 }
 
@@ -87,9 +87,9 @@ const EvaluationOrder& SubjectPool::evaluationOrder() {
         starts[key] += starts[key - 1];
     }
     const std::size_t composites = starts.back();
-    order_.targets.assign(composites + EvaluationOrder::Lanes, 0);
-    order_.lefts.assign(composites + EvaluationOrder::Lanes, 0);
-    order_.rights.assign(composites + EvaluationOrder::Lanes, 0);
+    order_.targets.assign(composites, 0);
+    order_.lefts.assign(composites, 0);
+    order_.rights.assign(composites, 0);
     order_.runs.clear();
     for (std::size_t key = 0; key + 1 < starts.size(); ++key) {
         if (starts[key + 1] > starts[key]) {

@@ -41,9 +41,6 @@ constexpr int baseSubjectIndex(Mark mark, TableCell cell) {
 // operand of another of the run, so a run's composites may be evaluated together, once the
 // runs before it are.
 struct EvaluationOrder {
-    // The arrays hold this many entries of 0 beyond the last composite, so that a step of
-    // that many lanes may start at any composite.
-    static constexpr std::size_t Lanes = 8;
     struct Run {
         std::size_t begin = 0;  // into the three arrays
         std::size_t end = 0;
@@ -69,11 +66,8 @@ public:
     const Subject& operator[](std::size_t index) const { return subjects_[index]; }
     std::span<const Subject> subjects() const { return subjects_; }
 
-    // The values stand in an array with ValuePadding bytes to spare beyond the pool's room,
-    // so that a vector load at any subject's value stays within it.
-    static constexpr std::size_t ValuePadding = 32;
-    std::span<const std::uint8_t> values() const { return {values_.data(), subjects_.size()}; }
-    std::span<std::uint8_t> values() { return {values_.data(), subjects_.size()}; }
+    std::span<const std::uint8_t> values() const { return values_; }
+    std::span<std::uint8_t> values() { return values_; }
     bool value(std::size_t index) const { return values_[index] != 0; }
 
     // Appends a subject, whose operands must stand in the pool already, and returns its
