@@ -65,6 +65,12 @@ void SvgBody::text(double x, double y, std::string_view content, const std::stri
         escapeXml(content) + "</text>");
 }
 
+void SvgBody::uprightLabel(int x, double y, std::string_view content) {
+    text(x, y, content,
+         " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 " + std::to_string(x) +
+             " " + svgNumber(y) + ")\"");
+}
+
 void SvgBody::rect(double x, double y, double width, double height, std::string_view fill,
                    std::string_view name, const std::string& more) {
     std::string element = "<rect";

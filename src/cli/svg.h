@@ -11,6 +11,12 @@ namespace ttt::cli {
 inline constexpr const char* SvgTextColour = "#222222";
 inline constexpr const char* SvgGridColour = "#d9d9d9";
 
+// How a grid line and an axis are drawn.
+inline const std::string SvgGridStroke =
+    std::string("stroke=\"") + SvgGridColour + "\" stroke-width=\"1\"";
+inline const std::string SvgAxisStroke =
+    std::string("stroke=\"") + SvgTextColour + "\" stroke-width=\"1\"";
+
 // Text for SVG: &, <, >, " and ' as entities.
 std::string escapeXml(std::string_view text);
 
@@ -37,6 +43,9 @@ public:
               std::string_view name = {}, const std::string& more = {});
 
     void line(double x1, double y1, double x2, double y2, const std::string& style);
+
+    // An axis's name, upright along it: centred on (x, y) and turned a quarter left.
+    void uprightLabel(int x, double y, std::string_view content);
 
     const std::string& body() const { return body_; }
 

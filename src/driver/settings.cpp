@@ -30,9 +30,8 @@ std::optional<Opponent> opponentNamed(std::string_view name) {
     std::int32_t percent = -1;
     const auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), percent);
-    if (digits.empty() || digits.size() > 3 || digits.front() == '+' || error != std::errc{} ||
-        end != digits.data() + digits.size() || percent < Opponent::Perfect ||
-        percent > Opponent::Random) {
+    if (digits.size() > 3 || error != std::errc{} || end != digits.data() + digits.size() ||
+        percent < Opponent::Perfect || percent > Opponent::Random) {
         return std::nullopt;
     }
     return Opponent{.randomPercent = percent};
@@ -51,6 +50,11 @@ std::string settingsText(const TrainingSettings& settings) {
         add("interval " + std::to_string(settings.interval));
     }
     return text;
+}
+
+std::string settingsNamed(const TrainingSettings& settings) {
+    const std::string text = settingsText(settings);
+    return text.empty() ? std::string("the program's settings") : text;
 }
 
 bool movesAtRandom(Opponent opponent, DrawSource& draws) {

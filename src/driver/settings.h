@@ -55,5 +55,7 @@ inline constexpr TrainingSettings ProgramSettings{};
 // The settings that are not the program's, under the names of the options and the CSV's
 // columns: "opponent random, attempts 4000, interval 200"; empty for the program's own.
 std::string settingsText(const TrainingSettings& settings);
+// The same, or "the program's settings" for them.
+std::string settingsNamed(const TrainingSettings& settings);
 
 }  // namespace ttt

@@ -192,10 +192,8 @@ std::string timelineSvg(std::uint32_t second, const std::vector<TimelineRow>& ro
     picture.text(Width / 2, 26, title, middle(18, "bold"));
     picture.text(Width / 2, 46, subtitle, middle(13));
 
-    const std::string grid =
-        std::string("stroke=\"") + cli::SvgGridColour + "\" stroke-width=\"1\"";
-    const std::string axis =
-        std::string("stroke=\"") + cli::SvgTextColour + "\" stroke-width=\"1\"";
+    const std::string& grid = cli::SvgGridStroke;
+    const std::string& axis = cli::SvgAxisStroke;
     const std::string small = " font-size=\"12\" text-anchor=\"end\"";
     for (int percent = 0; percent <= 100; percent += 20) {
         picture.line(Left, Axes::percentY(percent), Right, Axes::percentY(percent), grid);

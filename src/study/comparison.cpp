@@ -40,7 +40,7 @@ GroupKey keyOf(GroupBy by, std::size_t file, const TrainingSettings& settings) {
     return {};
 }
 
-// The setting that names a group of --by.
+// What names a group's runs: the setting of --by, or all of them.
 std::string settingNamed(GroupBy by, const TrainingSettings& settings) {
     switch (by) {
         case GroupBy::Opponent:
@@ -52,8 +52,7 @@ std::string settingNamed(GroupBy by, const TrainingSettings& settings) {
         case GroupBy::File:
             break;
     }
-    const std::string text = settingsText(settings);
-    return text.empty() ? std::string("the program's settings") : text;
+    return settingsNamed(settings);
 }
 
 // A label cut to fit a line after its letter.
@@ -68,14 +67,13 @@ Comparison readComparison(const std::vector<std::string>& paths, GroupBy by) {
     Comparison comparison;
     std::vector<GroupKey> keys;
     RunReader::FirstRun first;
+    std::string firstName;
     for (std::size_t file = 0; file < paths.size(); ++file) {
         RunReader reader(paths[file]);
-        if (file > 0 && reader.quality() != comparison.quality) {
-            throw CsvFault(
-                cli::quoted(reader.name()) +
-                (comparison.quality
-                     ? " has no quality figures, but " + cli::quoted(paths.front()) + " has"
-                     : " has quality figures, but " + cli::quoted(paths.front()) + " has not"));
+        if (file == 0) {
+            firstName = reader.name();
+        } else {
+            checkSameQuality(reader, firstName, comparison.quality);
         }
         comparison.quality = reader.quality();
         while (std::optional<RunRecord> run = reader.nextRun(first)) {
@@ -106,10 +104,9 @@ Comparison readComparison(const std::vector<std::string>& paths, GroupBy by) {
             ComparedGroup& group =
                 comparison.groups[static_cast<std::size_t>(found - keys.begin())];
             if (run->settings != group.settings) {
-                throw CsvFault(reader.runPlace() + ": a run of " +
-                               settingNamed(GroupBy::File, run->settings) + ", but the group of " +
-                               group.label + " began at " + group.place + " with " +
-                               settingNamed(GroupBy::File, group.settings) +
+                throw CsvFault(reader.runPlace() + ": a run of " + settingsNamed(run->settings) +
+                               ", but the group of " + group.label + " began at " + group.place +
+                               " with " + settingsNamed(group.settings) +
                                "; --by groups runs that differ in that setting only");
             }
             group.statistics.add(*run);

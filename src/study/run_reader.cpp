@@ -366,10 +366,9 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
                  format("subjects %u, but the run began with %u", field.subjects, run.subjects));
         }
         if (field.settings != settings) {
-            const std::string now = settingsText(field.settings);
             const std::string began = settingsText(settings);
-            fail(line, (now.empty() ? "the program's settings" : now) +
-                           ", but the run began with " + (began.empty() ? "the program's" : began));
+            fail(line, settingsNamed(field.settings) + ", but the run began with " +
+                           (began.empty() ? "the program's" : began));
         }
         if (field.subjects > poolCapacity(settings.attempts)) {
             fail(line, format("subjects %u, but %d attempts make at most %zu", field.subjects,
@@ -425,6 +424,15 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
     return run;
 }
 
+void checkSameQuality(const RunReader& file, const std::string& firstName, bool firstQuality) {
+    if (file.quality() != firstQuality) {
+        throw CsvFault(
+            quoted(file.name()) +
+            (firstQuality ? " has no quality figures, but " : " has quality figures, but ") +
+            quoted(firstName) + (firstQuality ? " has" : " has not"));
+    }
+}
+
 MergedRuns::MergedRuns(const std::vector<std::string>& paths) {
     std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> seen;
     for (const std::string& path : paths) {
@@ -438,11 +446,8 @@ MergedRuns::MergedRuns(const std::vector<std::string>& paths) {
             }
         }
         seen.emplace_back(reader->identity(), reader->name());
-        if (!seen.empty() && seen.size() > 1 && reader->quality() != quality_) {
-            throw CsvFault(
-                quoted(reader->name()) +
-                (quality_ ? " has no quality figures, but " : " has quality figures, but ") +
-                quoted(seen.front().second) + (quality_ ? " has" : " has not"));
+        if (seen.size() > 1) {
+            checkSameQuality(*reader, seen.front().second, quality_);
         }
         quality_ = reader->quality();
         std::optional<RunRecord> run = reader->nextRun(first_);
@@ -503,12 +508,8 @@ std::optional<RunRecord> MergedRuns::next() {
     }
     Open& file = open_[earliest];
     if (file.run->settings != settings_) {
-        const auto named = [](const TrainingSettings& settings) {
-            const std::string text = settingsText(settings);
-            return text.empty() ? std::string("the program's settings") : text;
-        };
-        throw CsvFault(file.reader->runPlace() + ": a run of " + named(file.run->settings) +
-                       ", but the run of " + first_.place + " is of " + named(settings_) +
+        throw CsvFault(file.reader->runPlace() + ": a run of " + settingsNamed(file.run->settings) +
+                       ", but the run of " + first_.place + " is of " + settingsNamed(settings_) +
                        "; runs of different settings are compared with tictactoe-lab compare");
     }
     std::optional<RunRecord> run = std::move(file.run);

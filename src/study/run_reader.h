@@ -107,6 +107,10 @@ private:
     std::uint64_t runLine_ = 0;  // where the run last returned begins
 };
 
+// Refuses a file whose rows differ from the first file's in holding the quality figures:
+// "'b.csv' has quality figures, but 'a.csv' has not". Throws CsvFault.
+void checkSameQuality(const RunReader& file, const std::string& firstName, bool firstQuality);
+
 // The runs of several files, in start-second order across the files. The first run of the
 // first file fixes the number of blocks that every run must have, and the settings: runs
 // of different settings are faults, as they are no one study. A file is read from its

@@ -66,10 +66,8 @@ void band(Picture& picture, const StudyStatistics& statistics, int Spread::*lowe
 }
 
 void axes(Picture& picture, double maxGames) {
-    const std::string grid =
-        std::string("stroke=\"") + cli::SvgGridColour + "\" stroke-width=\"1\"";
-    const std::string axis =
-        std::string("stroke=\"") + cli::SvgTextColour + "\" stroke-width=\"1\"";
+    const std::string& grid = cli::SvgGridStroke;
+    const std::string& axis = cli::SvgAxisStroke;
     const std::string small = " font-size=\"12\" text-anchor=\"end\"";
     for (int percent = 0; percent <= 100; percent += 20) {
         const double y = Picture::curveY(percent);
@@ -96,12 +94,8 @@ void axes(Picture& picture, double maxGames) {
     picture.line(Left, BarsTop, Left, BarsBottom, axis);
     picture.text((Left + Right) / 2, BarsBottom + 38, "test games played",
                  " font-size=\"13\" text-anchor=\"middle\"");
-    picture.text(18, (CurveTop + CurveBottom) / 2, "% of test games not lost",
-                 " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
-                     svgNumber((CurveTop + CurveBottom) / 2) + ")\"");
-    picture.text(18, (BarsTop + BarsBottom) / 2, "% of runs",
-                 " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
-                     svgNumber((BarsTop + BarsBottom) / 2) + ")\"");
+    picture.uprightLabel(18, (CurveTop + CurveBottom) / 2, "% of test games not lost");
+    picture.uprightLabel(18, (BarsTop + BarsBottom) / 2, "% of runs");
     picture.text(Left + 4, BarsTop - 8, "runs whose block lost no game", " font-size=\"13\"");
 }
 
@@ -222,10 +216,8 @@ struct Panel {
 };
 
 void panelAxes(cli::SvgBody& picture, const Panel& panel, const std::string& label) {
-    const std::string grid =
-        std::string("stroke=\"") + cli::SvgGridColour + "\" stroke-width=\"1\"";
-    const std::string axis =
-        std::string("stroke=\"") + cli::SvgTextColour + "\" stroke-width=\"1\"";
+    const std::string& grid = cli::SvgGridStroke;
+    const std::string& axis = cli::SvgAxisStroke;
     const double bottom = panel.y(0);
     const int percentStep = static_cast<int>(cli::svgTickStep(panel.highest, 6));
     for (int percent = 0; percent <= panel.highest; percent += percentStep) {
@@ -243,9 +235,7 @@ void panelAxes(cli::SvgBody& picture, const Panel& panel, const std::string& lab
     picture.line(Left, bottom, Right, bottom, axis);
     picture.line(Left, panel.top, Left, bottom, axis);
     const double middle = panel.top + PanelHeight / 2;
-    picture.text(18, middle, label,
-                 " font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 18 " +
-                     svgNumber(middle) + ")\"");
+    picture.uprightLabel(18, middle, label);
 }
 
 // Each group's band and median of one measure: `spread` gives a block's quartiles in

@@ -7,30 +7,17 @@ namespace ttt {
 namespace {
 
 // The composites of one run, all with the operator Op: within a run no composite reads
-// another, so each is one independent step, its operands' loads, the operator and a store,
-// with neither a look-up of its operator nor a wait for the composite before it (OpNot's
-// unused operand is not loaded). The arrays are held in locals, which the byte stores
-// cannot change.
+// another, so each is one independent step, its operands' loads (one for OpNot), the
+// operator and a store, with neither a look-up of its operator nor a wait for the composite
+// before it. The arrays are held in locals, which the byte stores cannot change.
 template <std::int32_t Op>
 void evaluateRun(const PoolIndex* lefts, const PoolIndex* rights, const PoolIndex* targets,
                  std::size_t count, std::uint8_t* const value) {
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t left = value[lefts[i]];
-        const std::uint8_t right = value[rights[i]];
-        if constexpr (Op == OpNot) {
-            value[targets[i]] = left ^ 1;
-        } else if constexpr (Op == OpAnd) {
-            value[targets[i]] = left & right;
-        } else if constexpr (Op == OpOr) {
-            value[targets[i]] = left | right;
-        } else if constexpr (Op == OpXor) {
-            value[targets[i]] = left ^ right;
-        } else if constexpr (Op == OpImplies) {
-            value[targets[i]] = (left ^ 1) | right;
-        } else {
-            value[targets[i]] = (left ^ right) ^ 1;
-        }
+        const std::uint8_t right = Op == OpNot ? 0 : value[rights[i]];
+        value[targets[i]] = applyFixedOp<Op>(left, right);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace ttt {
 
@@ -72,6 +73,40 @@ constexpr std::uint8_t applyOp(std::int32_t op, std::uint8_t left, std::uint8_t 
     const std::uint32_t pair = 2u * static_cast<std::uint32_t>(op) + left;
     return OpResults[2u * pair + right];
 }
+
+// The same for an operator known when compiling: one logic operation on the values, with
+// no look-up. It agrees with the tables, as the check below it makes sure.
+template <std::int32_t Op>
+constexpr std::uint8_t applyFixedOp(std::uint8_t left, std::uint8_t right) {
+    if constexpr (Op == OpNot) {
+        return left ^ 1;
+    } else if constexpr (Op == OpAnd) {
+        return left & right;
+    } else if constexpr (Op == OpOr) {
+        return left | right;
+    } else if constexpr (Op == OpXor) {
+        return left ^ right;
+    } else if constexpr (Op == OpImplies) {
+        return (left ^ 1) | right;
+    } else {
+        static_assert(Op == OpEquiv);
+        return (left ^ right) ^ 1;
+    }
+}
+
+template <std::int32_t... Ops>
+constexpr bool fixedOpsAgree(std::integer_sequence<std::int32_t, Ops...> /*ops*/) {
+    for (std::uint8_t left = 0; left < 2; ++left) {
+        for (std::uint8_t right = 0; right < 2; ++right) {
+            if (((applyFixedOp<Ops>(left, right) != applyOp(Ops, left, right)) || ...)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(fixedOpsAgree(std::make_integer_sequence<std::int32_t, SubjectOpCount>{}),
+              "each operator's logic operation gives its truth table");
 
 // The value of a composite from the stored values of its operands in `values`, indexed by
 // pool index; the operands are not evaluated first.

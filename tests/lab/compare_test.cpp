@@ -17,27 +17,19 @@ namespace {
 
 using support::LabRun;
 using support::readFile;
-using support::runLabWith;
+using support::runLabOn;
 using support::TempDir;
-
-std::string path(const TempDir& folder, const std::string& name) {
-    return (folder.path() / name).string();
-}
-
-LabRun run(std::vector<std::string> words) {
-    return runLabWith(std::vector<std::string_view>(words.begin(), words.end()));
-}
 
 // Makes a study's CSV in the folder: `runs` runs of 2 blocks from `first`, with more options.
 std::string studied(const TempDir& folder, const std::string& name, std::uint32_t first,
                     std::uint32_t runs, std::vector<std::string> more = {}) {
     std::vector<std::string> study = {
         "study", "--runs", std::to_string(runs), "--first", std::to_string(first), "--blocks",
-        "2",     "--csv",  path(folder, name)};
+        "2",     "--csv",  folder.file(name)};
     study.insert(study.end(), more.begin(), more.end());
-    const LabRun made = run(study);
+    const LabRun made = runLabOn(study);
     EXPECT_EQ(made.status, 0) << made.errors;
-    return path(folder, name);
+    return folder.file(name);
 }
 
 // The final percentage not lost of each run of a CSV, the 7th field of its last block's row.
@@ -70,7 +62,7 @@ void expectLinesFit(const std::string& text) {
 TEST(Compare, AFileComparedWithItselfShowsNoDifference) {
     const TempDir folder;
     const std::string file = studied(folder, "a.csv", 1767225600, 6, {"--quality"});
-    const LabRun same = run({"compare", file, file});
+    const LabRun same = runLabOn({"compare", file, file});
     ASSERT_EQ(same.status, 0) << same.errors;
     EXPECT_NE(same.out.find("  A  " + file +
                             ", the program's settings\n"
@@ -89,7 +81,7 @@ TEST(Compare, AFileComparedWithItselfShowsNoDifference) {
     EXPECT_TRUE(same.out.ends_with("\n24 rows read from 2 files\n")) << same.out;
     expectLinesFit(same.out);
     // The same bytes every time.
-    EXPECT_EQ(run({"compare", file, file}).out, same.out);
+    EXPECT_EQ(runLabOn({"compare", file, file}).out, same.out);
 }
 
 // The test suits the design: paired over the same start seconds, Welch's over others, with
@@ -100,7 +92,7 @@ TEST(Compare, PairsTheRunsOfTheSameSecondsAndOnlyThem) {
     const std::string random =
         studied(folder, "random.csv", 1767225600, 8, {"--opponent", "random"});
     const std::string later = studied(folder, "later.csv", 1767225700, 5, {"--interval", "90"});
-    const LabRun compared = run({"compare", perfect, random, later});
+    const LabRun compared = runLabOn({"compare", perfect, random, later});
     ASSERT_EQ(compared.status, 0) << compared.errors;
     const study::MeanDifference paired = study::pairedTTest(finalsOf(perfect), finalsOf(random));
     const study::MeanDifference welch = study::welchTTest(finalsOf(perfect), finalsOf(later));
@@ -123,7 +115,7 @@ TEST(Compare, ByJoinsTheFilesOfOneSetting) {
     const std::string first = studied(folder, "p1.csv", 1767225600, 3);
     const std::string second = studied(folder, "p2.csv", 1767225603, 3);
     const std::string random = studied(folder, "r.csv", 1767225600, 6, {"--opponent", "random"});
-    const LabRun by = run({"compare", first, random, second, "--by", "opponent"});
+    const LabRun by = runLabOn({"compare", first, random, second, "--by", "opponent"});
     ASSERT_EQ(by.status, 0) << by.errors;
     EXPECT_NE(by.out.find("  A  opponent perfect\n     6 runs, start seconds 1767225600 to "
                           "1767225605\n  B  opponent random\n"),
@@ -131,16 +123,17 @@ TEST(Compare, ByJoinsTheFilesOfOneSetting) {
         << by.out;
     EXPECT_NE(by.out.find("paired t-test over 6 start seconds"), std::string::npos);
     // Without --by, each file is a group of its own.
-    EXPECT_NE(run({"compare", first, random, second}).out.find("Comparing 3 groups"),
+    EXPECT_NE(runLabOn({"compare", first, random, second}).out.find("Comparing 3 groups"),
               std::string::npos);
 }
 
 TEST(Compare, RefusesWhatItCannotCompare) {
     const TempDir folder;
     const std::string plain = studied(folder, "plain.csv", 7, 2);
-    const std::string longer = path(folder, "longer.csv");
+    const std::string longer = folder.file("longer.csv");
     ASSERT_EQ(
-        run({"study", "--runs", "2", "--first", "9", "--blocks", "3", "--csv", longer}).status, 0);
+        runLabOn({"study", "--runs", "2", "--first", "9", "--blocks", "3", "--csv", longer}).status,
+        0);
     const std::string judged = studied(folder, "judged.csv", 7, 2, {"--quality"});
     const std::string other =
         studied(folder, "other.csv", 7, 2, {"--opponent", "random", "--attempts", "500"});
@@ -169,7 +162,7 @@ TEST(Compare, RefusesWhatItCannotCompare) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {"compare"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const LabRun refused = run(args);
+        const LabRun refused = runLabOn(args);
         EXPECT_EQ(refused.status, 2) << c.message;
         EXPECT_EQ(refused.out, "");
         EXPECT_NE(refused.errors.find(c.message), std::string::npos) << refused.errors;
@@ -183,7 +176,7 @@ TEST(Compare, DrawsEachGroupsMedianAndBand) {
     const std::string perfect = studied(folder, "p.csv", 1767225600, 4, {"--quality"});
     const std::string mixed =
         studied(folder, "m.csv", 1767225600, 4, {"--quality", "--opponent", "mixed:50"});
-    const LabRun drawn = run({"compare", perfect, mixed, "--svg", "-"});
+    const LabRun drawn = runLabOn({"compare", perfect, mixed, "--svg", "-"});
     ASSERT_EQ(drawn.status, 0) << drawn.errors;
     EXPECT_EQ(support::xmlProblem(drawn.out), "");
     EXPECT_NE(drawn.errors.find("Comparing 2 groups"), std::string::npos) << "the text aside";

@@ -17,17 +17,10 @@ namespace fs = std::filesystem;
 using support::firstLine;
 using support::LabRun;
 using support::readFile;
+using support::runLabOn;
 using support::runLabWith;
 using support::TempDir;
 using support::withoutLastLine;
-
-std::string path(const TempDir& folder, const std::string& name) {
-    return (folder.path() / name).string();
-}
-
-LabRun run(std::vector<std::string> words) {
-    return runLabWith(std::vector<std::string_view>(words.begin(), words.end()));
-}
 
 TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
     struct Case {
@@ -48,13 +41,13 @@ TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
     };
     for (const Case& c : cases) {
         const TempDir folder;
-        std::vector<std::string> study = {"study", "--csv", path(folder, "s.csv"), "--svg",
-                                          path(folder, "s.svg")};
+        std::vector<std::string> study = {"study", "--csv", folder.file("s.csv"), "--svg",
+                                          folder.file("s.svg")};
         study.insert(study.end(), c.study.begin(), c.study.end());
-        const LabRun studied = run(study);
+        const LabRun studied = runLabOn(study);
         ASSERT_EQ(studied.status, 0) << c.what << studied.errors;
         const LabRun summarized =
-            run({"summarize", path(folder, "s.csv"), "--svg", path(folder, "again.svg")});
+            runLabOn({"summarize", folder.file("s.csv"), "--svg", folder.file("again.svg")});
         ASSERT_EQ(summarized.status, 0) << c.what << summarized.errors;
         EXPECT_EQ(withoutLastLine(summarized.out), withoutLastLine(studied.out)) << c.what;
         EXPECT_EQ(readFile(folder.path() / "again.svg"), readFile(folder.path() / "s.svg"))
@@ -66,7 +59,7 @@ TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
             << summarized.out;
 
         // With the picture on standard output, the summary goes to standard error.
-        const LabRun piped = run({"summarize", path(folder, "s.csv"), "--svg", "-"});
+        const LabRun piped = runLabOn({"summarize", folder.file("s.csv"), "--svg", "-"});
         ASSERT_EQ(piped.status, 0) << c.what << piped.errors;
         EXPECT_EQ(piped.out, readFile(folder.path() / "s.svg")) << c.what;
         EXPECT_EQ(piped.errors, summarized.out) << c.what;
@@ -79,8 +72,8 @@ TEST(Shards, CoverEveryRunOnceAndSummarizeToTheWholeStudy) {
                                             "1767225600", "--blocks", "3"};
     std::vector<std::string> whole = study;
     whole.insert(whole.end(),
-                 {"--csv", path(folder, "whole.csv"), "--svg", path(folder, "whole.svg")});
-    const LabRun all = run(whole);
+                 {"--csv", folder.file("whole.csv"), "--svg", folder.file("whole.svg")});
+    const LabRun all = runLabOn(whole);
     ASSERT_EQ(all.status, 0) << all.errors;
     const std::string wholeCsv = readFile(folder.path() / "whole.csv");
     const std::string header = wholeCsv.substr(0, wholeCsv.find('\n') + 1);
@@ -88,11 +81,11 @@ TEST(Shards, CoverEveryRunOnceAndSummarizeToTheWholeStudy) {
         std::string rows;
         std::vector<std::string> summarize = {"summarize"};
         for (std::uint32_t k = parts; k-- > 0;) {  // the parts in any order
-            const std::string name = path(folder, "part-" + std::to_string(k) + ".csv");
+            const std::string name = folder.file("part-" + std::to_string(k) + ".csv");
             std::vector<std::string> shard = study;
             shard.insert(shard.end(), {"--shard", std::to_string(k) + "/" + std::to_string(parts),
                                        "--csv", name});
-            const LabRun part = run(shard);
+            const LabRun part = runLabOn(shard);
             ASSERT_EQ(part.status, 0) << part.errors;
             EXPECT_TRUE(part.out.starts_with("Shard " + std::to_string(k) + "/" +
                                              std::to_string(parts) + ": "))
@@ -104,8 +97,8 @@ TEST(Shards, CoverEveryRunOnceAndSummarizeToTheWholeStudy) {
             summarize.push_back(name);
         }
         EXPECT_EQ(header + rows, wholeCsv) << parts << " parts hold every run once, in order";
-        summarize.insert(summarize.end(), {"--svg", path(folder, "parts.svg")});
-        const LabRun summary = run(summarize);
+        summarize.insert(summarize.end(), {"--svg", folder.file("parts.svg")});
+        const LabRun summary = runLabOn(summarize);
         ASSERT_EQ(summary.status, 0) << summary.errors;
         EXPECT_EQ(withoutLastLine(summary.out), withoutLastLine(all.out)) << parts;
         EXPECT_EQ(readFile(folder.path() / "parts.svg"), readFile(folder.path() / "whole.svg"));
@@ -222,11 +215,11 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
     for (const Case& c : cases) {
         const TempDir folder;
         std::ofstream(folder.path() / "x.csv", std::ios::binary) << c.text;
-        const LabRun summary = run({"summarize", path(folder, "x.csv")});
+        const LabRun summary = runLabOn({"summarize", folder.file("x.csv")});
         EXPECT_EQ(summary.status, 2) << c.what;
         EXPECT_EQ(summary.out, "") << c.what;
         EXPECT_EQ(summary.errors,
-                  "tictactoe-lab summarize: " + path(folder, "x.csv") + ":" + c.message +
+                  "tictactoe-lab summarize: " + folder.file("x.csv") + ":" + c.message +
                       "\nTry 'tictactoe-lab summarize --help' for more information.\n")
             << c.what;
     }
@@ -249,25 +242,25 @@ TEST(Summarize, ReadsTheSettingsAndKeepsOneSettingPerSummary) {
     const TempDir folder;
     const auto file = [&](const char* name, const std::string& text) {
         std::ofstream(folder.path() / name, std::ios::binary) << text;
-        return path(folder, name);
+        return folder.file(name);
     };
     const LabRun both =
-        run({"summarize", file("old.csv", Header + Run7), file("new.csv", header + run8)});
+        runLabOn({"summarize", file("old.csv", Header + Run7), file("new.csv", header + run8)});
     ASSERT_EQ(both.status, 0) << both.errors;
     EXPECT_TRUE(both.out.starts_with("2 runs of 2 test blocks, start seconds 7 to 8\n"))
         << both.out;
-    const LabRun variant = run({"summarize", file("random.csv", header + random9)});
+    const LabRun variant = runLabOn({"summarize", file("random.csv", header + random9)});
     ASSERT_EQ(variant.status, 0) << variant.errors;
     EXPECT_TRUE(variant.out.starts_with(
         "1 run of 2 test blocks, start second 9 (1970-01-01 00:00:09 UTC),\n"
         "trained with opponent random, attempts 500, interval 200\n"))
         << variant.out;
-    const LabRun mixed = run({"summarize", path(folder, "old.csv"), path(folder, "random.csv")});
+    const LabRun mixed = runLabOn({"summarize", folder.file("old.csv"), folder.file("random.csv")});
     EXPECT_EQ(mixed.status, 2);
-    EXPECT_NE(mixed.errors.find(path(folder, "random.csv") +
+    EXPECT_NE(mixed.errors.find(folder.file("random.csv") +
                                 ":2: a run of opponent random, attempts 500, interval 200, but "
                                 "the run of " +
-                                path(folder, "old.csv") +
+                                folder.file("old.csv") +
                                 ":2 is of the program's settings; runs of different settings "
                                 "are compared with tictactoe-lab compare"),
               std::string::npos)
@@ -286,9 +279,9 @@ TEST(Summarize, ReadsTheSettingsAndKeepsOneSettingPerSummary) {
          "2: cycles 150, but block 1 closes in cycle 225 to 249"},
     };
     for (const auto& [rows, message] : faults) {
-        const LabRun refused = run({"summarize", file("bad.csv", header + rows)});
+        const LabRun refused = runLabOn({"summarize", file("bad.csv", header + rows)});
         EXPECT_EQ(refused.status, 2) << rows;
-        EXPECT_NE(refused.errors.find(path(folder, "bad.csv") + ":" + message), std::string::npos)
+        EXPECT_NE(refused.errors.find(folder.file("bad.csv") + ":" + message), std::string::npos)
             << refused.errors;
     }
 }
@@ -325,24 +318,24 @@ TEST(Summarize, ChecksTheQualityFiguresAndKeepsFilesOfOneKind) {
     for (const Case& c : cases) {
         const TempDir folder;
         std::ofstream(folder.path() / "q.csv", std::ios::binary) << header << c.row << "\n";
-        const LabRun summary = run({"summarize", path(folder, "q.csv")});
+        const LabRun summary = runLabOn({"summarize", folder.file("q.csv")});
         if (c.message.empty()) {
             EXPECT_EQ(summary.status, 0) << c.what << summary.errors;
             EXPECT_NE(summary.out.find("% of games that a random opponent wins"), std::string::npos)
                 << c.what;
         } else {
             EXPECT_EQ(firstLine(summary.errors),
-                      "tictactoe-lab summarize: " + path(folder, "q.csv") + ":" + c.message)
+                      "tictactoe-lab summarize: " + folder.file("q.csv") + ":" + c.message)
                 << c.what;
         }
     }
     const TempDir folder;
     std::ofstream(folder.path() / "q.csv") << header << cases[0].row << "\n";
     std::ofstream(folder.path() / "p.csv") << Header << Run8;
-    const LabRun mixed = run({"summarize", path(folder, "q.csv"), path(folder, "p.csv")});
-    EXPECT_EQ(firstLine(mixed.errors), "tictactoe-lab summarize: '" + path(folder, "p.csv") +
+    const LabRun mixed = runLabOn({"summarize", folder.file("q.csv"), folder.file("p.csv")});
+    EXPECT_EQ(firstLine(mixed.errors), "tictactoe-lab summarize: '" + folder.file("p.csv") +
                                            "' has no quality figures, but '" +
-                                           path(folder, "q.csv") + "' has");
+                                           folder.file("q.csv") + "' has");
 }
 
 TEST(Summarize, TakesCrlfAndAFinalLineWithoutItsEndAndFilesInAnyOrder) {
@@ -355,7 +348,7 @@ TEST(Summarize, TakesCrlfAndAFinalLineWithoutItsEndAndFilesInAnyOrder) {
     std::ofstream(folder.path() / "b.csv", std::ios::binary)
         << Header + Run8.substr(0, Run8.size() - 1) + "\n" + "10,7000,1,0,0,10,100,160\n" +
                "10,7000,2,0,0,20,100,280";
-    const LabRun summary = run({"summarize", path(folder, "b.csv"), path(folder, "a.csv")});
+    const LabRun summary = runLabOn({"summarize", folder.file("b.csv"), folder.file("a.csv")});
     EXPECT_EQ(summary.status, 0) << summary.errors;
     EXPECT_TRUE(summary.out.starts_with(
         "3 runs of 2 test blocks in 2 ranges, start seconds 7 to 10\n(1970-01-01 00:00:07 to "
@@ -363,20 +356,20 @@ TEST(Summarize, TakesCrlfAndAFinalLineWithoutItsEndAndFilesInAnyOrder) {
         << summary.out;
     EXPECT_TRUE(summary.out.ends_with("\n6 rows read from 2 files\n")) << summary.out;
 
-    const LabRun twice = run({"summarize", path(folder, "a.csv"), path(folder, "a.csv")});
+    const LabRun twice = runLabOn({"summarize", folder.file("a.csv"), folder.file("a.csv")});
     EXPECT_EQ(firstLine(twice.errors),
-              "tictactoe-lab summarize: '" + path(folder, "a.csv") + "' is given twice");
+              "tictactoe-lab summarize: '" + folder.file("a.csv") + "' is given twice");
     fs::create_symlink(folder.path() / "a.csv", folder.path() / "link.csv");
-    const LabRun linked = run({"summarize", path(folder, "a.csv"), path(folder, "link.csv")});
-    EXPECT_EQ(firstLine(linked.errors), "tictactoe-lab summarize: '" + path(folder, "a.csv") +
-                                            "' and '" + path(folder, "link.csv") +
+    const LabRun linked = runLabOn({"summarize", folder.file("a.csv"), folder.file("link.csv")});
+    EXPECT_EQ(firstLine(linked.errors), "tictactoe-lab summarize: '" + folder.file("a.csv") +
+                                            "' and '" + folder.file("link.csv") +
                                             "' are the same file");
     // A run of another length than the first file's first run names that run's file.
     std::ofstream(folder.path() / "c.csv") << Header + "20,7000,1,3,3,10,70,150\n";
-    const LabRun shorter = run({"summarize", path(folder, "a.csv"), path(folder, "c.csv")});
-    EXPECT_EQ(firstLine(shorter.errors), "tictactoe-lab summarize: " + path(folder, "c.csv") +
+    const LabRun shorter = runLabOn({"summarize", folder.file("a.csv"), folder.file("c.csv")});
+    EXPECT_EQ(firstLine(shorter.errors), "tictactoe-lab summarize: " + folder.file("c.csv") +
                                              ":2: the run ends after block 1, but the first run, " +
-                                             path(folder, "a.csv") + ":2, has 2 blocks");
+                                             folder.file("a.csv") + ":2, has 2 blocks");
 }
 
 TEST(Summarize, RefusesFilesItCannotReadAndAPictureOverItsInput) {
@@ -388,17 +381,16 @@ TEST(Summarize, RefusesFilesItCannotReadAndAPictureOverItsInput) {
     };
     const Case cases[] = {
         {{"summarize"}, "missing FILE"},
-        {{"summarize", path(folder, "none.csv")},
-         "cannot read '" + path(folder, "none.csv") + "': No such file or directory"},
+        {{"summarize", folder.file("none.csv")},
+         "cannot read '" + folder.file("none.csv") + "': No such file or directory"},
         {{"summarize", folder.path().string()},
          "cannot read '" + folder.path().string() + "': Is a directory"},
         {{"summarize", "-", "-"}, "standard input, '-', may be read once"},
-        {{"summarize", path(folder, "a.csv"), "--svg", path(folder, "a.csv")},
-         "--svg '" + path(folder, "a.csv") + "' is a file to read, '" + path(folder, "a.csv") +
-             "'"},
+        {{"summarize", folder.file("a.csv"), "--svg", folder.file("a.csv")},
+         "--svg '" + folder.file("a.csv") + "' is a file to read, '" + folder.file("a.csv") + "'"},
     };
     for (const Case& c : cases) {
-        const LabRun refused = run(c.args);
+        const LabRun refused = runLabOn(c.args);
         EXPECT_EQ(refused.status, 2) << c.message;
         EXPECT_EQ(refused.errors.substr(0, refused.errors.find('\n')),
                   "tictactoe-lab summarize: " + c.message);

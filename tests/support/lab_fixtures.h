@@ -66,4 +66,9 @@ inline LabRun runLabWith(std::vector<std::string_view> args, const LabSetting& s
     return run;
 }
 
+// The same for a command line of strings made at run time.
+inline LabRun runLabOn(const std::vector<std::string>& words, const LabSetting& setting = {}) {
+    return runLabWith(std::vector<std::string_view>(words.begin(), words.end()), setting);
+}
+
 }  // namespace ttt::support
