@@ -64,12 +64,15 @@ float better(float first, float second) {
 
 // The outcome of an open position near the end, with `Free` empty cells, 1 to 4, for the
 // side to move, which holds `mine` against `theirs`: +1 a win, 0 a draw, -1 a loss. These
-// positions are valued in closed form: a child is a win exactly when the mover's new mark
+// positions are valued in closed form. A child is a win exactly when the mover's new mark
 // completes a line, which one look-up tells for all empty cells, and a position with such
-// a child is a win whatever its other children hold. Otherwise its value is the best of
-// its children's, each the negated outcome of the opponent's position, and with one cell
-// left the board fills and draws. GCC inlines the levels into the search by itself; clang
-// is asked to.
+// a child is a win whatever its other children hold. Otherwise the opponent's threats
+// decide: a cell that would complete one of the opponent's lines is taken by the opponent
+// next unless the mover takes it now, so with two threats every child loses, and with one
+// the child that blocks it is the best. Without a threat the value is the best of the
+// children's, each the negated outcome of the opponent's position; with two cells left and
+// no threat the board fills and draws. GCC inlines the levels into the search by itself;
+// clang is asked to.
 #if defined(__clang__)
 #define TTT_CLOSED_FORM_INLINE [[gnu::always_inline]] inline
 #else
@@ -84,15 +87,26 @@ TTT_CLOSED_FORM_INLINE int outcomeNearEnd(CellSet mine, CellSet theirs) {
     if constexpr (Free == 1) {
         return 0;
     } else {
-        int best = -1;
-        CellSet rest = empty;
-        for (int child = 0; child < Free; ++child) {
-            const CellSet cell = rest & (0u - rest);
-            rest ^= cell;
-            const int value = -outcomeNearEnd<Free - 1>(theirs, mine | cell);
-            best = value > best ? value : best;
+        const CellSet threats = CompletingCells[theirs] & empty;
+        if (threats != 0) {
+            if ((threats & (threats - 1)) != 0) {
+                return -1;
+            }
+            return -outcomeNearEnd<Free - 1>(theirs, mine | threats);
         }
-        return best;
+        if constexpr (Free == 2) {
+            return 0;
+        } else {
+            int best = -1;
+            CellSet rest = empty;
+            for (int child = 0; child < Free; ++child) {
+                const CellSet cell = rest & (0u - rest);
+                rest ^= cell;
+                const int value = -outcomeNearEnd<Free - 1>(theirs, mine | cell);
+                best = value > best ? value : best;
+            }
+            return best;
+        }
     }
 }
 
