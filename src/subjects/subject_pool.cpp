@@ -6,6 +6,10 @@
 
 #include "game/processor.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace ttt {
 
 namespace {
@@ -115,8 +119,7 @@ const EvaluationOrder& SubjectPool::evaluationOrder() {
 namespace {
 
 // Whether any of the `count` keys is `candidate`. The scan has no early exit: a
-// branch-free loop over packed keys runs as vector code, in the build's baseline, and in
-// AVX2's eight lanes where the processor has them.
+// branch-free loop over packed keys runs as vector code in the build's baseline.
 inline bool anyKeyIs(const std::uint32_t* keys, std::size_t count, std::uint32_t candidate) {
     std::uint32_t matches = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -126,9 +129,29 @@ inline bool anyKeyIs(const std::uint32_t* keys, std::size_t count, std::uint32_t
 }
 
 #if defined(__x86_64__)
+// The same in AVX2's eight lanes, four registers of keys a step: the four compares' masks
+// are ored together, so that each step adds one or to what the loop carries.
 __attribute__((target("avx2"))) bool anyKeyIsAvx2(const std::uint32_t* keys, std::size_t count,
                                                   std::uint32_t candidate) {
-    return anyKeyIs(keys, count, candidate);
+    constexpr std::size_t Lanes = 8;
+    constexpr std::size_t Step = 4 * Lanes;
+    const __m256i wanted = _mm256_set1_epi32(static_cast<int>(candidate));
+    const auto* words = reinterpret_cast<const __m256i*>(keys);
+    __m256i matches = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + Step <= count; i += Step, words += 4) {
+        const __m256i first =
+            _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(words), wanted),
+                            _mm256_cmpeq_epi32(_mm256_loadu_si256(words + 1), wanted));
+        const __m256i second =
+            _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(words + 2), wanted),
+                            _mm256_cmpeq_epi32(_mm256_loadu_si256(words + 3), wanted));
+        matches = _mm256_or_si256(matches, _mm256_or_si256(first, second));
+    }
+    for (; i + Lanes <= count; i += Lanes, ++words) {
+        matches = _mm256_or_si256(matches, _mm256_cmpeq_epi32(_mm256_loadu_si256(words), wanted));
+    }
+    return _mm256_testz_si256(matches, matches) == 0 || anyKeyIs(keys + i, count - i, candidate);
 }
 #endif
 

@@ -73,6 +73,23 @@ TEST(SubjectIsNew, BaseSubjectsNeverMakeADuplicate) {
     }
 }
 
+// The keys are scanned many at a time, in steps and then one by one: a duplicate is found
+// wherever it stands among them, first, last or between, and in pools of every length
+// around a step.
+TEST(SubjectIsNew, FindsADuplicateWhereverItStandsAmongTheKeys) {
+    for (PoolIndex composites = 1; composites <= 70; ++composites) {
+        SubjectPool pool = smallPool();
+        for (PoolIndex k = 0; k < composites; ++k) {
+            pool.append(makeCompositeSubject(OpOr, k % BaseSubjectCount, k / BaseSubjectCount));
+        }
+        for (PoolIndex k = 0; k < composites; ++k) {
+            ASSERT_FALSE(subjectIsNew(pool, OpOr, k / BaseSubjectCount, k % BaseSubjectCount))
+                << "key " << k << " of " << composites;
+        }
+        ASSERT_TRUE(subjectIsNew(pool, OpOr, 5, 5)) << composites << " keys";
+    }
+}
+
 // A pool past 65,536 subjects, as --attempts allows: operands that agree in their low 16
 // bits are still told apart, and true duplicates are still refused.
 TEST(SubjectIsNew, TellsApartOperandsBeyondSixteenBits) {
