@@ -20,8 +20,9 @@ void generateSubjects(Learner& learner) {
     appendRandomComposites(
         learner.pool, learner.random, [&] { notify(learner, &RunObserver::generationProgressed); },
         learner.settings.attempts);
-    // Records are known by their index, so each table gets its records once the pool is
-    // complete; nothing reads the tables before.
+    // Records are known by their slot, so each table gets its records once the pool is
+    // complete and arranged; nothing reads the tables before.
+    learner.pool.arrange();
     for (std::size_t j = 0; j < learner.pool.size(); ++j) {
         registerSubject(learner.cellTables);
     }

@@ -14,31 +14,34 @@ namespace ttt::explain {
 
 namespace {
 
-RecordRead readRecord(const CellTable& table, std::span<const std::uint8_t> values, std::size_t j) {
-    const bool value = values[j] != 0;
-    return RecordRead{.subject = static_cast<PoolIndex>(j),
-                      .value = value,
-                      .mean = value ? table.meanTrue[j] : table.meanFalse[j],
-                      .games = gamesBehind(table, j, value)};
-}
-
-// The first `count` records in the order of `before`, which puts the lower index first
-// among equal means.
+// The first `count` records in the order of `before`, which puts the lower pool index
+// first among equal means. The records stand by slot, so they are met in no order of pool
+// index: each that may enter the list goes to its place, and the list keeps `count`.
 template <typename Before>
-std::vector<RecordRead> recordsBy(const CellTable& table, std::span<const std::uint8_t> values,
+std::vector<RecordRead> recordsBy(const CellTable& table, const SubjectPool& pool,
                                   std::size_t count, Before before) {
+    const auto first = [&](const RecordRead& a, const RecordRead& b) {
+        return before(a.mean, b.mean) || (a.mean == b.mean && a.subject < b.subject);
+    };
+    const std::span<const std::uint8_t> values = pool.values();
     std::vector<RecordRead> records;
-    records.reserve(table.size);
-    for (std::size_t j = 0; j < table.size; ++j) {
-        records.push_back(readRecord(table, values, j));
+    count = std::min(count, table.size);
+    records.reserve(count + 1);
+    for (std::size_t slot = 0; slot < table.size; ++slot) {
+        const bool value = values[slot] != 0;
+        const float mean = value ? table.meanTrue[slot] : table.meanFalse[slot];
+        if (records.size() == count && (count == 0 || before(records.back().mean, mean))) {
+            continue;
+        }
+        const RecordRead read{.subject = pool.subjectAt(slot),
+                              .value = value,
+                              .mean = mean,
+                              .games = gamesBehind(table, slot, value)};
+        records.insert(std::upper_bound(records.begin(), records.end(), read, first), read);
+        if (records.size() > count) {
+            records.pop_back();
+        }
     }
-    count = std::min(count, records.size());
-    std::partial_sort(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count),
-                      records.end(), [&](const RecordRead& a, const RecordRead& b) {
-                          return before(a.mean, b.mean) ||
-                                 (a.mean == b.mean && a.subject < b.subject);
-                      });
-    records.resize(count);
     return records;
 }
 
@@ -78,23 +81,22 @@ Choice choiceOn(const Board& board, SubjectPool& pool, const CellTables& tables)
     return choice;
 }
 
-std::vector<RecordRead> highestRecords(const CellTable& table, std::span<const std::uint8_t> values,
+std::vector<RecordRead> highestRecords(const CellTable& table, const SubjectPool& pool,
                                        std::size_t count) {
-    return recordsBy(table, values, count, [](float a, float b) { return a > b; });
+    return recordsBy(table, pool, count, [](float a, float b) { return a > b; });
 }
 
-std::vector<RecordRead> lowestRecords(const CellTable& table, std::span<const std::uint8_t> values,
+std::vector<RecordRead> lowestRecords(const CellTable& table, const SubjectPool& pool,
                                       std::size_t count) {
-    return recordsBy(table, values, count, [](float a, float b) { return a < b; });
+    return recordsBy(table, pool, count, [](float a, float b) { return a < b; });
 }
 
-Decision decisionOf(const Choice& choice, const CellTables& tables,
-                    std::span<const std::uint8_t> values) {
+Decision decisionOf(const Choice& choice, const CellTables& tables, const SubjectPool& pool) {
     const auto high = [&](TableCell cell) {
-        return highestRecords(*tables[static_cast<std::size_t>(cell.index)], values, 1).front();
+        return highestRecords(*tables[static_cast<std::size_t>(cell.index)], pool, 1).front();
     };
     const auto low = [&](TableCell cell) {
-        return lowestRecords(*tables[static_cast<std::size_t>(cell.index)], values, 1).front();
+        return lowestRecords(*tables[static_cast<std::size_t>(cell.index)], pool, 1).front();
     };
     const CellView& taken = choice.takenCell();
     Decision decision{.taken = taken,
@@ -128,7 +130,7 @@ GameNow gameNow(const Board& opening, SubjectPool& pool, const CellTables& table
         const Choice choice = choiceOn(board, pool, tables);
         MoveNow move{.position = board,
                      .choice = choice,
-                     .decision = decisionOf(choice, tables, std::as_const(pool).values()),
+                     .decision = decisionOf(choice, tables, pool),
                      .answer = std::nullopt};
         board = withMark(board, choice.taken, MarkLearner);
         game.cells.push_back(choice.taken);
@@ -155,8 +157,8 @@ std::vector<std::uint32_t> truthCounts(SubjectPool& pool, std::span<const Board>
     for (const Board& position : positions) {
         encodeBoard(position, pool);
         const std::span<const std::uint8_t> values = std::as_const(pool).values();
-        for (std::size_t j = 0; j < counts.size(); ++j) {
-            counts[j] += values[j];
+        for (std::size_t slot = 0; slot < counts.size(); ++slot) {
+            counts[pool.subjectAt(slot)] += values[slot];
         }
     }
     return counts;

@@ -54,13 +54,13 @@ struct RecordRead {
     std::uint32_t games = 0;
 };
 
-// The `count` records of `table` that read the highest means on `values`, highest first,
-// and the `count` that read the lowest, lowest first; among equal means the lower pool
-// index comes first, as the greedy scan meets it. The first of each gave the cell's high
-// and its low.
-std::vector<RecordRead> highestRecords(const CellTable& table, std::span<const std::uint8_t> values,
+// The `count` records of `table` that read the highest means on the values that `pool`
+// holds, highest first, and the `count` that read the lowest, lowest first; among equal
+// means the lower pool index comes first. The first of each gave the cell's high and its
+// low.
+std::vector<RecordRead> highestRecords(const CellTable& table, const SubjectPool& pool,
                                        std::size_t count);
-std::vector<RecordRead> lowestRecords(const CellTable& table, std::span<const std::uint8_t> values,
+std::vector<RecordRead> lowestRecords(const CellTable& table, const SubjectPool& pool,
                                       std::size_t count);
 
 // Why the greedy move takes its cell rather than the runner-up, the best of the others
@@ -80,8 +80,7 @@ struct Decision {
 };
 
 // The decision of `choice`, made on the values that the pool holds for its position.
-Decision decisionOf(const Choice& choice, const CellTables& tables,
-                    std::span<const std::uint8_t> values);
+Decision decisionOf(const Choice& choice, const CellTables& tables, const SubjectPool& pool);
 
 // One move of the learner's in a game that it plays now: the position it faces, what it
 // makes of it and why, and the teacher's reply, none when the learner's move ends the game.

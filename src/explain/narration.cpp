@@ -219,14 +219,14 @@ std::string positionExplained(Learner& learner, const Board& board, std::size_t 
     const std::vector<Board> faced = positionsLearnerFaces();
     const std::vector<std::uint32_t> trueOn = truthCounts(learner.pool, faced);
     const Choice choice = choiceOn(board, learner.pool, learner.cellTables);
-    const std::span<const std::uint8_t> values = std::as_const(learner.pool).values();
+    const SubjectPool& pool = learner.pool;
     std::string text = "The position " + positionText(board) + ", the learner to move:\n\n";
     text += scoreBoard(board, choice, "  ", colour);
-    text += "\n" + wrap(decisionText(decisionOf(choice, learner.cellTables, values)) + ".");
+    text += "\n" + wrap(decisionText(decisionOf(choice, learner.cellTables, pool)) + ".");
     for (const CellView& cell : choice.cells) {
         const CellTable& table = *learner.cellTables[static_cast<std::size_t>(cell.cell.index)];
-        const std::vector<RecordRead> highest = highestRecords(table, values, top);
-        const std::vector<RecordRead> lowest = lowestRecords(table, values, top);
+        const std::vector<RecordRead> highest = highestRecords(table, pool, top);
+        const std::vector<RecordRead> lowest = lowestRecords(table, pool, top);
         text += "\n" + cellName(cell.cell) + ": score " + scoreText(cell.score) + ", high " +
                 scoreText(highest.front().mean) + " and low " + scoreText(lowest.front().mean) +
                 ", a " + outcomeWord(cell.outcome) + "\n";
@@ -249,10 +249,11 @@ std::string subjectExplained(const Learner& learner, PoolIndex subject, int dept
     std::string text = wrap("Subject #" + std::to_string(subject) + ": " +
                                 readableFormula(learner.pool, subject, depth),
                             LineWidth, 4);
+    const std::size_t slot = learner.pool.slotOf(subject);
     std::uint32_t trueOn = 0;
     std::vector<std::string> examples;
     for (std::size_t p = 0; p < faced.size(); ++p) {
-        if (encoded.value(subject, p)) {
+        if (encoded.value(slot, p)) {
             ++trueOn;
             if (examples.size() < 3) {
                 examples.push_back(positionText(faced[p]));
@@ -272,10 +273,9 @@ std::string subjectExplained(const Learner& learner, PoolIndex subject, int dept
         "cell      mean   games       mean   games\n";
     for (int t = 0; t < CellCount; ++t) {
         const CellTable& table = *learner.cellTables[static_cast<std::size_t>(t)];
-        text +=
-            format("%-6s  %s  %6u     %s  %6u\n", cellName(TableCell(t)).c_str(),
-                   scoreText(table.meanTrue[subject]).c_str(), gamesBehind(table, subject, true),
-                   scoreText(table.meanFalse[subject]).c_str(), gamesBehind(table, subject, false));
+        text += format("%-6s  %s  %6u     %s  %6u\n", cellName(TableCell(t)).c_str(),
+                       scoreText(table.meanTrue[slot]).c_str(), gamesBehind(table, slot, true),
+                       scoreText(table.meanFalse[slot]).c_str(), gamesBehind(table, slot, false));
     }
     return text;
 }

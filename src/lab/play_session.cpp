@@ -511,16 +511,15 @@ PlaySession::Turn PlaySession::personsTurn(PlayedGame& game) {
 
 std::string PlaySession::whyText(const Board& board) {
     const explain::Choice choice = explain::choiceOn(board, learner_.pool, learner_.cellTables);
-    return scoresText(
-        board, choice,
-        explain::decisionOf(choice, learner_.cellTables, std::as_const(learner_.pool).values()));
+    return scoresText(board, choice,
+                      explain::decisionOf(choice, learner_.cellTables, learner_.pool));
 }
 
 void PlaySession::learnersMove(PlayedGame& game) {
     const Board board = boardAfter(game);
     const explain::Choice choice = explain::choiceOn(board, learner_.pool, learner_.cellTables);
     const explain::Decision decision =
-        explain::decisionOf(choice, learner_.cellTables, std::as_const(learner_.pool).values());
+        explain::decisionOf(choice, learner_.cellTables, learner_.pool);
     game.moves.push_back(choice.taken);
     std::string told = "The learner takes " + cellName(choice.taken) + " (score " +
                        explain::scoreText(choice.takenCell().score);

@@ -24,10 +24,10 @@ struct SubjectStat {
     float countFalse = 1.0f;
 };
 
-// The statistics of one cell: record j belongs to pool subject j, so a record is known by
-// its index alone. Records are only appended and never move. They are stored field by
-// field, each field in an array of its own with room for the whole pool: the scans of
-// a move read one or two fields of every record of a table, and these arrays keep what
+// The statistics of one cell: record j belongs to the subject whose value stands in the
+// pool's slot j, so a record is known by its index alone. Records are only appended and never move.
+// They are stored field by field, each field in an array of its own with room for the whole pool:
+// the scans of a move read one or two fields of every record of a table, and these arrays keep what
 // they read contiguous, free of the rest, and known not to overlap, so the loops over
 // them vectorize.
 //
@@ -95,8 +95,8 @@ void registerSubject(CellTables& tables);
 // Sets every trace of every table to 0, leaving the statistics alone.
 void clearTraces(CellTables& tables);
 
-// Traces a learner move into this table's cell: record j gets +1 where subject j is true
-// in `values` (the pool's values, by pool index) and -1 where it is false. The table must
+// Traces a learner move into this table's cell: record j gets +1 where the value in slot j
+// of `values` (the pool's values, by slot) is true and -1 where it is false. The table must
 // not be traced yet in this game.
 void recordTrace(CellTable& table, std::span<const std::uint8_t> values);
 

@@ -25,8 +25,8 @@ public:
     explicit GreedyShortlist(const CellTables& tables);
 
     // The cell of the greedy move on `board`, which must have an empty cell, where
-    // `values(j)` is the value of subject j on that board and `values.all()` every value,
-    // one byte each by pool index, for a scan.
+    // `values(j)` is the value in slot j on that board and `values.all()` every value, one
+    // byte each by slot, for a scan.
     template <typename Values>
     TableCell choose(const Board& board, Values& value) const {
         TableCell chosen(-1);

@@ -7,35 +7,18 @@ namespace ttt {
 
 namespace {
 
-// The operator `op` on `count` words of 64 pairs of operand values each, the operator
-// chosen once for all of them.
-void applyOpToWords(std::int32_t op, const std::uint64_t* left, const std::uint64_t* right,
-                    std::uint64_t* out, std::size_t count) {
-    switch (op) {
-        case OpNot:
-            for (std::size_t w = 0; w < count; ++w)
-                out[w] = ~left[w];
-            break;
-        case OpAnd:
-            for (std::size_t w = 0; w < count; ++w)
-                out[w] = left[w] & right[w];
-            break;
-        case OpOr:
-            for (std::size_t w = 0; w < count; ++w)
-                out[w] = left[w] | right[w];
-            break;
-        case OpXor:
-            for (std::size_t w = 0; w < count; ++w)
-                out[w] = left[w] ^ right[w];
-            break;
-        case OpImplies:
-            for (std::size_t w = 0; w < count; ++w)
-                out[w] = ~left[w] | right[w];
-            break;
-        default:  // OpEquiv
-            for (std::size_t w = 0; w < count; ++w)
-                out[w] = ~(left[w] ^ right[w]);
-            break;
+// The composites of one run, all with the operator Op, in the slots from `begin` to `end`,
+// on `Chunk` words of 64 positions each: slot s's words stand at s * Chunk.
+template <std::int32_t Op, std::size_t Chunk>
+void applyRunToWords(const EvaluationOrder& order, const EvaluationOrder::Run& run,
+                     std::uint64_t* words) {
+    for (std::size_t slot = run.begin; slot < run.end; ++slot) {
+        const std::uint64_t* left = words + order.lefts[slot] * Chunk;
+        const std::uint64_t* right = words + order.rights[slot] * Chunk;
+        std::uint64_t* out = words + slot * Chunk;
+        for (std::size_t w = 0; w < Chunk; ++w) {
+            out[w] = applyFixedOpToBits<Op, std::uint64_t>(left[w], right[w], ~std::uint64_t{0});
+        }
     }
 }
 
@@ -67,29 +50,34 @@ EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Boar
     : positions_(positions.size()),
       subjects_(pool.size()),
       wordsPerRow_((pool.size() + 63) / 64),
-      rows_(positions.size() * wordsPerRow_, 0) {
-    const std::span<const Subject> subjects = pool.subjects();
-    // Chunk by chunk of Chunk x 64 positions: every subject's values on them as Chunk words,
-    // bit p of word w for position 64 w + p of the chunk, each composite's words in one
-    // tight loop; then the words turned, 64 subjects by 64 positions at a time, into the
-    // positions' rows.
+      rows_(std::make_unique_for_overwrite<std::uint64_t[]>(positions.size() * wordsPerRow_)) {
+    // Chunk by chunk of Chunk x 64 positions: every slot's values on them as Chunk words,
+    // bit p of word w for position 64 w + p of the chunk, each run of the encoding's order
+    // in one tight loop; then the words turned, 64 slots by 64 positions at a time, into
+    // the positions' rows, every word of which is written. Only the base subjects' words
+    // are set bit by bit; a composite's are written whole, and the slots past the pool
+    // stay 0.
     constexpr std::size_t Chunk = 8;
+    using RunForm = void (*)(const EvaluationOrder&, const EvaluationOrder::Run&, std::uint64_t*);
+    constexpr std::array<RunForm, SubjectOpCount> Forms = {
+        applyRunToWords<OpNot, Chunk>,     applyRunToWords<OpAnd, Chunk>,
+        applyRunToWords<OpOr, Chunk>,      applyRunToWords<OpXor, Chunk>,
+        applyRunToWords<OpImplies, Chunk>, applyRunToWords<OpEquiv, Chunk>};
+    const EvaluationOrder& order = pool.evaluationOrder();
     std::vector<std::uint64_t> columns(wordsPerRow_ * 64 * Chunk, 0);
     for (std::size_t first = 0; first < positions.size(); first += 64 * Chunk) {
         const std::size_t count = std::min<std::size_t>(64 * Chunk, positions.size() - first);
-        std::fill(columns.begin(), columns.end(), 0);
+        std::fill_n(columns.begin(), BaseSubjectCount * Chunk, 0);
         for (std::size_t p = 0; p < count; ++p) {
             for (int t = 0; t < CellCount; ++t) {
                 const TableCell cell(t);
                 const auto mark = static_cast<Mark>(markAt(positions[first + p], cell));
-                const auto subject = static_cast<std::size_t>(baseSubjectIndex(mark, cell));
-                columns[subject * Chunk + p / 64] |= std::uint64_t{1} << (p % 64);
+                const auto slot = static_cast<std::size_t>(baseSubjectIndex(mark, cell));
+                columns[slot * Chunk + p / 64] |= std::uint64_t{1} << (p % 64);
             }
         }
-        for (std::size_t index = BaseSubjectCount; index < subjects.size(); ++index) {
-            const Subject& composite = subjects[index];
-            applyOpToWords(composite.code, &columns[composite.left * Chunk],
-                           &columns[composite.right * Chunk], &columns[index * Chunk], Chunk);
+        for (const EvaluationOrder::Run& run : order.runs) {
+            Forms[static_cast<std::size_t>(run.op)](order, run, columns.data());
         }
         for (std::size_t w = 0; w * 64 < count; ++w) {
             for (std::size_t group = 0; group < wordsPerRow_; ++group) {

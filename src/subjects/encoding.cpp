@@ -6,24 +6,27 @@ namespace ttt {
 
 namespace {
 
-// The composites of one run, all with the operator Op: within a run no composite reads
-// another, so each is one independent step, its operands' loads (one for OpNot), the
-// operator and a store, with neither a look-up of its operator nor a wait for the composite
-// before it. The arrays are held in locals, which the byte stores cannot change.
+// The composites of one run, all with the operator Op, in the slots from `begin` to `end`:
+// within a run no composite reads another, so each is one independent step, its operands'
+// loads (one for OpNot), the operator and a store to the next slot, with neither a look-up
+// of its operator nor a wait for the composite before it. The arrays are held in locals,
+// which the byte stores cannot change.
 template <std::int32_t Op>
-void evaluateRun(const PoolIndex* lefts, const PoolIndex* rights, const PoolIndex* targets,
-                 std::size_t count, std::uint8_t* const value) {
+void evaluateRun(const PoolIndex* lefts, const PoolIndex* rights, std::size_t begin,
+                 std::size_t end, std::uint8_t* const value) {
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t left = value[lefts[i]];
-        const std::uint8_t right = Op == OpNot ? 0 : value[rights[i]];
-        value[targets[i]] = applyFixedOp<Op>(left, right);
+    for (std::size_t slot = begin; slot < end; ++slot) {
+        const std::uint8_t left = value[lefts[slot]];
+        const std::uint8_t right = Op == OpNot ? 0 : value[rights[slot]];
+        value[slot] = applyFixedOp<Op>(left, right);
     }
 }
 
 }  // namespace
 
 void encodeBoard(const Board& board, SubjectPool& pool) {
+    const EvaluationOrder& order = pool.evaluationOrder();
+    // The base subjects keep their slots, which are their pool indices.
     const std::span<std::uint8_t> values = pool.values();
     for (int k = 0; k < CellCount; ++k) {
         const BoardCell cell(k);
@@ -32,15 +35,13 @@ void encodeBoard(const Board& board, SubjectPool& pool) {
         }
     }
     using RunForm =
-        void (*)(const PoolIndex*, const PoolIndex*, const PoolIndex*, std::size_t, std::uint8_t*);
+        void (*)(const PoolIndex*, const PoolIndex*, std::size_t, std::size_t, std::uint8_t*);
     constexpr std::array<RunForm, SubjectOpCount> Forms = {
         evaluateRun<OpNot>, evaluateRun<OpAnd>,     evaluateRun<OpOr>,
         evaluateRun<OpXor>, evaluateRun<OpImplies>, evaluateRun<OpEquiv>};
-    const EvaluationOrder& order = pool.evaluationOrder();
     for (const EvaluationOrder::Run& run : order.runs) {
-        Forms[static_cast<std::size_t>(run.op)](
-            order.lefts.data() + run.begin, order.rights.data() + run.begin,
-            order.targets.data() + run.begin, run.end - run.begin, values.data());
+        Forms[static_cast<std::size_t>(run.op)](order.lefts.data(), order.rights.data(), run.begin,
+                                                run.end, values.data());
     }
 }
 

@@ -74,12 +74,13 @@ constexpr std::uint8_t applyOp(std::int32_t op, std::uint8_t left, std::uint8_t 
     return OpResults[2u * pair + right];
 }
 
-// The same for an operator known when compiling: one logic operation on the values, with
-// no look-up. It agrees with the tables, as the check below it makes sure.
-template <std::int32_t Op>
-constexpr std::uint8_t applyFixedOp(std::uint8_t left, std::uint8_t right) {
+// The same for an operator known when compiling, on many values at once: each bit of
+// `ones` stands for one value, and only those bits of the result mean anything. It is one
+// logic operation, with no look-up.
+template <std::int32_t Op, typename Bits>
+constexpr Bits applyFixedOpToBits(Bits left, Bits right, Bits ones) {
     if constexpr (Op == OpNot) {
-        return left ^ 1;
+        return left ^ ones;
     } else if constexpr (Op == OpAnd) {
         return left & right;
     } else if constexpr (Op == OpOr) {
@@ -87,11 +88,18 @@ constexpr std::uint8_t applyFixedOp(std::uint8_t left, std::uint8_t right) {
     } else if constexpr (Op == OpXor) {
         return left ^ right;
     } else if constexpr (Op == OpImplies) {
-        return (left ^ 1) | right;
+        return (left ^ ones) | right;
     } else {
         static_assert(Op == OpEquiv);
-        return (left ^ right) ^ 1;
+        return (left ^ right) ^ ones;
     }
+}
+
+// The operator on one value each, 0 or 1. It agrees with the tables, as the check below it
+// makes sure.
+template <std::int32_t Op>
+constexpr std::uint8_t applyFixedOp(std::uint8_t left, std::uint8_t right) {
+    return applyFixedOpToBits<Op, std::uint8_t>(left, right, 1);
 }
 
 template <std::int32_t... Ops>

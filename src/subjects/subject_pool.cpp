@@ -46,11 +46,13 @@ SubjectPool::SubjectPool(std::size_t capacity) : capacity_(capacity) {
     assert(capacity <= MostSubjects);
     subjects_.reserve(capacity);
     values_.reserve(capacity);
+    slots_.reserve(capacity);
+    subjectsBySlot_.reserve(capacity);
 }
 
 PoolIndex SubjectPool::append(const Subject& subject) {
-    assert(size() < capacity_);
-    const auto index = static_cast<PoolIndex>(size());
+    assert(!arranged_ && subjects_.size() < capacity_);
+    const auto index = static_cast<PoolIndex>(subjects_.size());
     std::uint8_t value = 0;
     if (!subject.isBase()) {
         assert(subject.code < SubjectOpCount && subject.left < index && subject.right < index);
@@ -60,13 +62,16 @@ PoolIndex SubjectPool::append(const Subject& subject) {
     }
     subjects_.push_back(subject);
     values_.push_back(value);
+    slots_.push_back(index);
+    subjectsBySlot_.push_back(index);
     return index;
 }
 
-const EvaluationOrder& SubjectPool::evaluationOrder() {
-    if (orderedSize_ == subjects_.size()) {
-        return order_;
+void SubjectPool::arrange() {
+    if (arranged_) {
+        return;
     }
+    arranged_ = true;
     // Each composite's level, and then the composites sorted by level and operator by
     // counting, which keeps pool order within a run.
     std::vector<std::uint32_t> level(subjects_.size(), 0);
@@ -81,7 +86,9 @@ const EvaluationOrder& SubjectPool::evaluationOrder() {
     const auto keyOf = [&](std::size_t j) {
         return (level[j] - 1) * SubjectOpCount + static_cast<std::uint32_t>(subjects_[j].code);
     };
+    // starts[key] is the first slot of the run of that key.
     std::vector<std::size_t> starts(static_cast<std::size_t>(highest) * SubjectOpCount + 1, 0);
+    starts[0] = BaseSubjectCount;
     for (std::size_t j = 0; j < subjects_.size(); ++j) {
         if (!subjects_[j].isBase()) {
             ++starts[keyOf(j) + 1];
@@ -90,11 +97,6 @@ const EvaluationOrder& SubjectPool::evaluationOrder() {
     for (std::size_t key = 1; key < starts.size(); ++key) {
         starts[key] += starts[key - 1];
     }
-    const std::size_t composites = starts.back();
-    order_.targets.assign(composites, 0);
-    order_.lefts.assign(composites, 0);
-    order_.rights.assign(composites, 0);
-    order_.runs.clear();
     for (std::size_t key = 0; key + 1 < starts.size(); ++key) {
         if (starts[key + 1] > starts[key]) {
             order_.runs.push_back({.begin = starts[key],
@@ -102,17 +104,27 @@ const EvaluationOrder& SubjectPool::evaluationOrder() {
                                    .op = static_cast<std::int32_t>(key % SubjectOpCount)});
         }
     }
+    // Pool order visits a composite's operands before it, so their slots are known.
+    order_.lefts.assign(subjects_.size(), 0);
+    order_.rights.assign(subjects_.size(), 0);
+    std::vector<std::uint8_t> values(values_.size());
     std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
     for (std::size_t j = 0; j < subjects_.size(); ++j) {
         const Subject& subject = subjects_[j];
         if (!subject.isBase()) {
-            const std::size_t at = next[keyOf(j)]++;
-            order_.targets[at] = static_cast<PoolIndex>(j);
-            order_.lefts[at] = subject.left;
-            order_.rights[at] = subject.right;
+            const std::size_t slot = next[keyOf(j)]++;
+            slots_[j] = static_cast<PoolIndex>(slot);
+            subjectsBySlot_[slot] = static_cast<PoolIndex>(j);
+            order_.lefts[slot] = slots_[subject.left];
+            order_.rights[slot] = slots_[subject.right];
         }
+        values[slots_[j]] = values_[j];
     }
-    orderedSize_ = subjects_.size();
+    values_ = std::move(values);
+}
+
+const EvaluationOrder& SubjectPool::evaluationOrder() {
+    arrange();
     return order_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -39,23 +40,27 @@ constexpr int baseSubjectIndex(Mark mark, TableCell cell) {
 // base subject stands on level 0, a composite one level above its higher operand), then by
 // operator, then in pool order. No composite of a run of one level and one operator is an
 // operand of another of the run, so a run's composites may be evaluated together, once the
-// runs before it are.
+// runs before it are. The pool keeps its values in this order (see SubjectPool), so a run
+// is a stretch of slots, and the operands are named by their slots.
 struct EvaluationOrder {
     struct Run {
-        std::size_t begin = 0;  // into the three arrays
+        std::size_t begin = 0;  // slots
         std::size_t end = 0;
         std::int32_t op = 0;
     };
-    std::vector<PoolIndex> targets;  // the composites' pool indices
-    std::vector<PoolIndex> lefts;    // and their operands'
+    std::vector<PoolIndex> lefts;  // by slot: the slots of a composite's operands
     std::vector<PoolIndex> rights;
     std::vector<Run> runs;
 };
 
 // Every subject of a run in pool order, with its current truth value. A subject's pool
 // index is its identity: entries are only appended, and composites name their operands
-// by index. The values stand in one byte array (0 false, 1 true) indexed by pool index,
-// which the encoding rewrites in one pass and the learner's moves read.
+// by index. The values stand in one byte array (0 false, 1 true), which the encoding
+// rewrites in one pass and the learner's moves read. Each subject's value has its slot in
+// the array: while the pool grows, the slot of pool index j is j; once the pool is
+// arranged, before its first encoding, the composites' values stand in the encoding's
+// order, so that the encoding writes them one after the other. The base subjects keep
+// their slots. An arranged pool takes no more subjects.
 class SubjectPool {
 public:
     // A pool with room for `capacity` subjects, at most MostSubjects.
@@ -66,29 +71,49 @@ public:
     const Subject& operator[](std::size_t index) const { return subjects_[index]; }
     std::span<const Subject> subjects() const { return subjects_; }
 
+    // The values by slot.
     std::span<const std::uint8_t> values() const { return values_; }
     std::span<std::uint8_t> values() { return values_; }
-    bool value(std::size_t index) const { return values_[index] != 0; }
+    // The value of the subject of pool index `index`.
+    bool value(std::size_t index) const { return values_[slots_[index]] != 0; }
+
+    // The slot of the subject of pool index `index`, and the pool index of the subject
+    // whose value stands in `slot`.
+    std::size_t slotOf(std::size_t index) const { return slots_[index]; }
+    PoolIndex subjectAt(std::size_t slot) const { return subjectsBySlot_[slot]; }
 
     // Appends a subject, whose operands must stand in the pool already, and returns its
     // index. A composite's value is computed at once from its operands' current values; a
-    // base subject starts false. The pool must have room.
+    // base subject starts false. The pool must have room, and must not be arranged yet.
     PoolIndex append(const Subject& subject);
 
     // The duplicate keys of the composites with operator `op`, in pool order: the low
     // OperandBits bits of their operands' indices (see subjectIsNew).
     std::span<const std::uint32_t> duplicateKeys(SubjectOp op) const { return duplicateKeys_[op]; }
 
-    // The composites in the encoding's order, made again once the pool has grown.
+    // Puts the composites' values in the encoding's order, once; the pool is then
+    // complete. Anything kept by slot must be kept from then on: the learner's records
+    // are, and arranges its pool as soon as it is generated.
+    void arrange();
+    bool arranged() const { return arranged_; }
+
+    // The composites in the encoding's order; the pool is arranged first if it is not.
     const EvaluationOrder& evaluationOrder();
+    // The same of a pool that is arranged already.
+    const EvaluationOrder& evaluationOrder() const {
+        assert(arranged_);
+        return order_;
+    }
 
 private:
     std::size_t capacity_;
     std::vector<Subject> subjects_;
     std::vector<std::uint8_t> values_;
+    std::vector<PoolIndex> slots_;           // by pool index
+    std::vector<PoolIndex> subjectsBySlot_;  // by slot
     std::array<std::vector<std::uint32_t>, SubjectOpCount> duplicateKeys_;
     EvaluationOrder order_;
-    std::size_t orderedSize_ = 0;  // the pool's size when order_ was made
+    bool arranged_ = false;
 };
 
 // True unless the pool already holds a composite with operator `op` on the same operands:

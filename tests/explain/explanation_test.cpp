@@ -55,19 +55,19 @@ TEST(Explanation, TheCellTakenIsTheGreedyMovesOnEveryPositionTheLearnerFaces) {
     clearTraces(learner.cellTables);
 }
 
-// The high and the low of a cell by a plain scan: the first record of the highest and of the
-// lowest mean that the subjects' values select.
+// The high and the low of a cell by a plain scan in pool order: the subject of the first
+// record of the highest and of the lowest mean that the subjects' values select.
 struct Extreme {
     std::size_t index;
     float mean;
 };
 
-std::pair<Extreme, Extreme> plainExtremes(const CellTable& table,
-                                          std::span<const std::uint8_t> values) {
+std::pair<Extreme, Extreme> plainExtremes(const CellTable& table, const SubjectPool& pool) {
     Extreme high{0, -2.0f};
     Extreme low{0, 2.0f};
     for (std::size_t j = 0; j < table.size; ++j) {
-        const float mean = values[j] != 0 ? table.meanTrue[j] : table.meanFalse[j];
+        const std::size_t slot = pool.slotOf(j);
+        const float mean = pool.value(j) ? table.meanTrue[slot] : table.meanFalse[slot];
         if (mean > high.mean) {
             high = {j, mean};
         }
@@ -83,12 +83,12 @@ TEST(Explanation, TheRecordsShownAreThoseThatGaveTheHighAndTheLow) {
     for (const Board& position : {EmptyBoard, support::boardFromRows("...", ".C.", "..."),
                                   support::boardFromRows("CA.", ".C.", "..A")}) {
         const Choice choice = choiceOn(position, learner.pool, learner.cellTables);
-        const std::span<const std::uint8_t> values = std::as_const(learner.pool).values();
+        const SubjectPool& pool = learner.pool;
         for (const CellView& cell : choice.cells) {
             const CellTable& table = *learner.cellTables[cell.cell.index];
-            const auto [high, low] = plainExtremes(table, values);
-            const std::vector<RecordRead> highest = highestRecords(table, values, 3);
-            const std::vector<RecordRead> lowest = lowestRecords(table, values, 3);
+            const auto [high, low] = plainExtremes(table, pool);
+            const std::vector<RecordRead> highest = highestRecords(table, pool, 3);
+            const std::vector<RecordRead> lowest = lowestRecords(table, pool, 3);
             ASSERT_EQ(highest.size(), 3u);
             EXPECT_EQ(highest[0].subject, high.index);
             EXPECT_EQ(highest[0].mean, high.mean);
@@ -104,9 +104,9 @@ TEST(Explanation, TheRecordsShownAreThoseThatGaveTheHighAndTheLow) {
                              lowest[i - 1].subject < lowest[i].subject));
             }
             const RecordRead& first = highest[0];
-            EXPECT_EQ(first.value, values[first.subject] != 0);
-            const float count =
-                first.value ? table.countTrue[first.subject] : table.countFalse(first.subject);
+            EXPECT_EQ(first.value, pool.value(first.subject));
+            const std::size_t slot = pool.slotOf(first.subject);
+            const float count = first.value ? table.countTrue[slot] : table.countFalse(slot);
             EXPECT_EQ(first.games + 1.0f, count) << "the games behind the mean";
         }
     }
@@ -119,8 +119,7 @@ TEST(Explanation, TheDecisionSetsTheCellTakenAgainstTheBestOfTheOthers) {
     Learner& learner = trained();
     for (const Board& position : positionsLearnerFaces()) {
         const Choice choice = choiceOn(position, learner.pool, learner.cellTables);
-        const Decision decision =
-            decisionOf(choice, learner.cellTables, std::as_const(learner.pool).values());
+        const Decision decision = decisionOf(choice, learner.cellTables, learner.pool);
         ASSERT_EQ(decision.taken.cell, choice.taken);
         ASSERT_EQ(decision.runnerUp.has_value(), choice.cells.size() > 1);
         if (!decision.runnerUp) {

@@ -106,8 +106,8 @@ TEST(Formula, SimplifiedKeepsItsTruthOnEveryPosition) {
         const Formula simple = simplified(formula);
         shorter += formulaText(simple).size() < formulaText(formula).size();
         for (std::size_t p = 0; p < faced.size(); ++p) {
-            const auto cut = [&](PoolIndex j) { return encoded.value(j, p); };
-            ASSERT_EQ(holds(simple, faced[p], cut), encoded.value(subject, p))
+            const auto cut = [&](PoolIndex j) { return encoded.value(learner.pool.slotOf(j), p); };
+            ASSERT_EQ(holds(simple, faced[p], cut), cut(subject))
                 << index << ": " << formulaText(simple) << " from " << formulaText(formula);
         }
     }

@@ -20,9 +20,10 @@ TEST(EncodedPositions, HoldTheValuesOfTheEncodingOnEveryPosition) {
     for (std::size_t p = 0; p < faced.size(); ++p) {
         encodeBoard(faced[p], learner.pool);
         encoded.expand(p, bytes);
-        for (std::size_t j = 0; j < learner.pool.size(); ++j) {
-            ASSERT_EQ(encoded.value(j, p), learner.pool.value(j)) << "position " << p << ", " << j;
-            ASSERT_EQ(bytes[j], learner.pool.values()[j]) << "position " << p << ", " << j;
+        for (std::size_t slot = 0; slot < learner.pool.size(); ++slot) {
+            const std::uint8_t value = learner.pool.values()[slot];
+            ASSERT_EQ(encoded.value(slot, p), value != 0) << "position " << p << ", slot " << slot;
+            ASSERT_EQ(bytes[slot], value) << "position " << p << ", slot " << slot;
         }
     }
 }

@@ -16,8 +16,13 @@ namespace {
 using support::boardFromRows;
 using support::smallPool;
 
+// The values by pool index, wherever their slots stand.
 std::vector<std::uint8_t> valuesOf(const SubjectPool& pool) {
-    return {pool.values().begin(), pool.values().end()};
+    std::vector<std::uint8_t> values(pool.size());
+    for (std::size_t j = 0; j < pool.size(); ++j) {
+        values[j] = pool.value(j);
+    }
+    return values;
 }
 
 TEST(Encoding, EmptyBoardMakesOnlyTheEmptinessTestsTrue) {
