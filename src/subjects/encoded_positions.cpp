@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "game/processor.h"
+
 namespace ttt {
 
 namespace {
@@ -22,27 +24,103 @@ void applyRunToWords(const EvaluationOrder& order, const EvaluationOrder::Run& r
     }
 }
 
-// Transposes a 64 x 64 matrix of bits: afterwards bit c of word r holds what bit r of word c
-// held. Each round swaps the off-diagonal blocks of every square of twice its width.
+// A 64 x 64 matrix of bits, as 16 vectors of four 64-bit rows: row r is lane r % 4 of
+// vector r / 4. The vector type is the compiler's own: one AVX2 register where the code is
+// compiled for AVX2, two SSE2 registers in the build's baseline.
+using Rows4 = std::uint64_t __attribute__((vector_size(32)));
+using Matrix = std::array<Rows4, 16>;
+
+// One round of the transposition: for every square of 2 Width rows, the block of the upper
+// rows' high columns trades places with the block of the lower rows' low columns, `Mask`
+// marking the low columns of each 2 Width. Rounds of four rows or more pair whole vectors;
+// the narrower pair lanes of one vector, each lane with its partner, which a shuffle
+// brings beside it, and a last shuffle keeps each lane's own result.
 template <std::size_t Width, std::uint64_t Mask>
-void swapBlocks(std::array<std::uint64_t, 64>& words) {
-    for (std::size_t square = 0; square < 64; square += 2 * Width) {
-        for (std::size_t r = square; r < square + Width; ++r) {
-            const std::uint64_t swapped = ((words[r] >> Width) ^ words[r + Width]) & Mask;
-            words[r] ^= swapped << Width;
-            words[r + Width] ^= swapped;
+[[gnu::always_inline]] inline void swapBlocks(Matrix& rows) {
+    if constexpr (Width >= 4) {
+        constexpr std::size_t Apart = Width / 4;
+        for (std::size_t square = 0; square < rows.size(); square += 2 * Apart) {
+            for (std::size_t v = square; v < square + Apart; ++v) {
+                const Rows4 swapped = ((rows[v] >> Width) ^ rows[v + Apart]) & Mask;
+                rows[v] ^= swapped << Width;
+                rows[v + Apart] ^= swapped;
+            }
+        }
+    } else {
+        for (Rows4& lanes : rows) {
+            Rows4 partners;
+            if constexpr (Width == 2) {
+                partners = __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1);
+            } else {
+                partners = __builtin_shufflevector(lanes, lanes, 1, 0, 3, 2);
+            }
+            // Right in the upper lanes of each pair, where the rows are the upper ones.
+            const Rows4 swapped = ((lanes >> Width) ^ partners) & Mask;
+            Rows4 theirs;
+            if constexpr (Width == 2) {
+                theirs = __builtin_shufflevector(swapped, swapped, 2, 3, 0, 1);
+                lanes =
+                    __builtin_shufflevector(lanes ^ (swapped << Width), lanes ^ theirs, 0, 1, 6, 7);
+            } else {
+                theirs = __builtin_shufflevector(swapped, swapped, 1, 0, 3, 2);
+                lanes =
+                    __builtin_shufflevector(lanes ^ (swapped << Width), lanes ^ theirs, 0, 5, 2, 7);
+            }
         }
     }
 }
 
-void transpose(std::array<std::uint64_t, 64>& words) {
-    swapBlocks<32, 0x00000000FFFFFFFFull>(words);
-    swapBlocks<16, 0x0000FFFF0000FFFFull>(words);
-    swapBlocks<8, 0x00FF00FF00FF00FFull>(words);
-    swapBlocks<4, 0x0F0F0F0F0F0F0F0Full>(words);
-    swapBlocks<2, 0x3333333333333333ull>(words);
-    swapBlocks<1, 0x5555555555555555ull>(words);
+// Afterwards bit c of row r holds what bit r of row c held.
+[[gnu::always_inline]] inline void transpose(Matrix& rows) {
+    swapBlocks<32, 0x00000000FFFFFFFFull>(rows);
+    swapBlocks<16, 0x0000FFFF0000FFFFull>(rows);
+    swapBlocks<8, 0x00FF00FF00FF00FFull>(rows);
+    swapBlocks<4, 0x0F0F0F0F0F0F0F0Full>(rows);
+    swapBlocks<2, 0x3333333333333333ull>(rows);
+    swapBlocks<1, 0x5555555555555555ull>(rows);
 }
+
+// The words of position word `w` of a chunk, `Chunk` words a slot in `columns`, turned
+// into the rows of its `count` positions, 64 slots at a time.
+template <std::size_t Chunk>
+[[gnu::always_inline]] inline void turnWords(const std::uint64_t* columns, std::size_t w,
+                                             std::size_t count, std::size_t wordsPerRow,
+                                             std::uint64_t* rows) {
+    for (std::size_t group = 0; group < wordsPerRow; ++group) {
+        const std::uint64_t* column = columns + 64 * group * Chunk + w;
+        Matrix block;
+        for (std::size_t v = 0; v < block.size(); ++v) {
+            const std::uint64_t* four = column + 4 * v * Chunk;
+            block[v] = Rows4{four[0], four[Chunk], four[2 * Chunk], four[3 * Chunk]};
+        }
+        transpose(block);
+        std::uint64_t* row = rows + group;
+        if (count == 64) {
+            for (std::size_t p = 0; p < 64; ++p) {
+                row[p * wordsPerRow] = block[p / 4][p % 4];
+            }
+        } else {
+            for (std::size_t p = 0; p < count; ++p) {
+                row[p * wordsPerRow] = block[p / 4][p % 4];
+            }
+        }
+    }
+}
+
+template <std::size_t Chunk>
+void turnWordsPlain(const std::uint64_t* columns, std::size_t w, std::size_t count,
+                    std::size_t wordsPerRow, std::uint64_t* rows) {
+    turnWords<Chunk>(columns, w, count, wordsPerRow, rows);
+}
+
+#if defined(__x86_64__)
+template <std::size_t Chunk>
+__attribute__((target("avx2"))) void turnWordsAvx2(const std::uint64_t* columns, std::size_t w,
+                                                   std::size_t count, std::size_t wordsPerRow,
+                                                   std::uint64_t* rows) {
+    turnWords<Chunk>(columns, w, count, wordsPerRow, rows);
+}
+#endif
 
 }  // namespace
 
@@ -80,16 +158,15 @@ EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Boar
             Forms[static_cast<std::size_t>(run.op)](order, run, columns.data());
         }
         for (std::size_t w = 0; w * 64 < count; ++w) {
-            for (std::size_t group = 0; group < wordsPerRow_; ++group) {
-                std::array<std::uint64_t, 64> block;
-                for (std::size_t i = 0; i < 64; ++i) {
-                    block[i] = columns[(64 * group + i) * Chunk + w];
-                }
-                transpose(block);
-                for (std::size_t p = 0; p < 64 && 64 * w + p < count; ++p) {
-                    rows_[(first + 64 * w + p) * wordsPerRow_ + group] = block[p];
-                }
+            const std::size_t turned = std::min<std::size_t>(64, count - 64 * w);
+            std::uint64_t* rows = &rows_[(first + 64 * w) * wordsPerRow_];
+#if defined(__x86_64__)
+            if (processorHasAvx2()) {
+                turnWordsAvx2<Chunk>(columns.data(), w, turned, wordsPerRow_, rows);
+                continue;
             }
+#endif
+            turnWordsPlain<Chunk>(columns.data(), w, turned, wordsPerRow_, rows);
         }
     }
 }
