@@ -9,8 +9,8 @@ namespace ttt {
 
 namespace {
 
-// The composites of one run, all with the operator Op, in the slots from `begin` to `end`,
-// on `Chunk` words of 64 positions each: slot s's words stand at s * Chunk.
+// The composites of one run, all with the operator Op, on `Chunk` words of 64 positions
+// each: slot s's words stand at s * Chunk.
 template <std::int32_t Op, std::size_t Chunk>
 void applyRunToWords(const EvaluationOrder& order, const EvaluationOrder::Run& run,
                      std::uint64_t* words) {
@@ -54,7 +54,7 @@ template <std::size_t Width, std::uint64_t Mask>
             } else {
                 partners = __builtin_shufflevector(lanes, lanes, 1, 0, 3, 2);
             }
-            // Right in the upper lanes of each pair, where the rows are the upper ones.
+            // Right in the lanes of each pair's upper row; a shuffle brings it to the lower's.
             const Rows4 swapped = ((lanes >> Width) ^ partners) & Mask;
             Rows4 theirs;
             if constexpr (Width == 2) {
@@ -105,12 +105,6 @@ template <std::size_t Chunk>
             }
         }
     }
-}
-
-template <std::size_t Chunk>
-void turnWordsPlain(const std::uint64_t* columns, std::size_t w, std::size_t count,
-                    std::size_t wordsPerRow, std::uint64_t* rows) {
-    turnWords<Chunk>(columns, w, count, wordsPerRow, rows);
 }
 
 #if defined(__x86_64__)
@@ -166,7 +160,7 @@ EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Boar
                 continue;
             }
 #endif
-            turnWordsPlain<Chunk>(columns.data(), w, turned, wordsPerRow_, rows);
+            turnWords<Chunk>(columns.data(), w, turned, wordsPerRow_, rows);
         }
     }
 }
