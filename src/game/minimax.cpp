@@ -51,17 +51,6 @@ constexpr std::array<std::uint16_t, AllCells + 1> makeCompletingCells() {
 
 constexpr std::array<std::uint16_t, AllCells + 1> CompletingCells = makeCompletingCells();
 
-// The better of two scores for the mover: the higher for the teacher, the lower for the
-// learner. Only a strictly better score replaces the first, so the first of equal stands.
-template <Mark Mover>
-float better(float first, float second) {
-    if constexpr (Mover == MarkTeacher) {
-        return second > first ? second : first;
-    } else {
-        return second < first ? second : first;
-    }
-}
-
 // The outcome of an open position near the end, with `Free` empty cells, 1 to 4, for the
 // side to move, which holds `mine` against `theirs`: +1 a win, 0 a draw, -1 a loss. These
 // positions are valued in closed form. A child is a win exactly when the mover's new mark
@@ -113,49 +102,47 @@ TTT_CLOSED_FORM_INLINE int outcomeNearEnd(CellSet mine, CellSet theirs) {
 // The deepest positions that the search tries every child of: below, outcomeNearEnd.
 constexpr int ClosedFormCells = 4;
 
-// The minimax score of an open position with `Free` empty cells and Mover to move,
-// holding the cells `mine` against the opponent's `theirs`. Every child is judged at
-// once: since the position is open, a child is a win exactly when the mover's new mark
-// completes a line, which one look-up tells for all empty cells. A child that does not
-// win is searched, to the end of the game; positions of ClosedFormCells empty cells or
-// fewer are valued in closed form. The empty cells are tried in board-index order and
-// only a strictly better score replaces the best, so the first of equal scores stands.
-// Free is a template parameter, so each depth is a function of its own.
-template <Mark Mover, int Free>
-float searchOpen(CellSet mine, CellSet theirs) {
-    constexpr bool teacherMoves = Mover == MarkTeacher;
-    constexpr Mark opponent = teacherMoves ? MarkLearner : MarkTeacher;
-    constexpr float win = teacherMoves ? ScoreTeacherWin : ScoreLearnerWin;
-    constexpr float loss = teacherMoves ? ScoreLearnerWin : ScoreTeacherWin;
-    if constexpr (Free <= ClosedFormCells) {
-        const int outcome = outcomeNearEnd<Free>(mine, theirs);
-        return outcome > 0 ? win : outcome < 0 ? loss : ScoreDraw;
-    } else {
-        const CellSet empty = AllCells & ~(mine | theirs);
-        const CellSet winning = CompletingCells[mine] & empty;
-        float best = teacherMoves ? -ScoreUnbeaten : ScoreUnbeaten;
-        // Exactly Free children: a loop of known length, which the compiler unrolls.
-        CellSet rest = empty;
-        for (int child = 0; child < Free; ++child) {
-            const CellSet cell = rest & (0u - rest);
-            rest ^= cell;
-            const float value =
-                (winning & cell) != 0 ? win : searchOpen<opponent, Free - 1>(theirs, mine | cell);
-            best = better<Mover>(best, value);
-        }
-        return best;
+// The outcome of an open position with `Free` empty cells for the side to move, which
+// holds the cells `mine` against the opponent's `theirs`: +1 a win, 0 a draw, -1 a loss.
+// Every child is judged at once: since the position is open, a child is a win exactly when
+// the mover's new mark completes a line, which one look-up tells for all empty cells. A
+// child that does not win is searched, to the end of the game, and its value is the
+// negated outcome of the opponent's position; the position's is the best of its children's.
+// Positions of ClosedFormCells empty cells or fewer are valued in closed form. Free is a
+// template parameter, so each depth is a function of its own.
+template <int Free>
+requires(Free <= ClosedFormCells) TTT_CLOSED_FORM_INLINE
+    int outcomeOpen(CellSet mine, CellSet theirs) {
+    return outcomeNearEnd<Free>(mine, theirs);
+}
+
+template <int Free>
+requires(Free > ClosedFormCells) int outcomeOpen(CellSet mine, CellSet theirs) {
+    const CellSet empty = AllCells & ~(mine | theirs);
+    const CellSet winning = CompletingCells[mine] & empty;
+    int best = -1;
+    // Exactly Free children: a loop of known length, which the compiler unrolls.
+    CellSet rest = empty;
+    for (int child = 0; child < Free; ++child) {
+        const CellSet cell = rest & (0u - rest);
+        rest ^= cell;
+        const int value = (winning & cell) != 0 ? 1 : -outcomeOpen<Free - 1>(theirs, mine | cell);
+        best = value > best ? value : best;
     }
+    return best;
 }
 
 // Enters the search at the depth of the position's free cells, 1 to 9.
-template <Mark Mover, int... Free>
-float searchAtDepth(int free, CellSet mine, CellSet theirs,
-                    std::integer_sequence<int, Free...> /*depths*/) {
-    using Search = float (*)(CellSet, CellSet);
-    constexpr Search byFreeCells[] = {searchOpen<Mover, Free + 1>...};
+template <int... Free>
+int outcomeAtDepth(int free, CellSet mine, CellSet theirs,
+                   std::integer_sequence<int, Free...> /*depths*/) {
+    using Search = int (*)(CellSet, CellSet);
+    constexpr Search byFreeCells[] = {outcomeOpen<Free + 1>...};
     return byFreeCells[free - 1](mine, theirs);
 }
 
+// The minimax score of a position with Mover to move: the outcome for the mover, as the
+// teacher's score. The scores count no moves, so the outcome tells them exactly.
 template <Mark Mover>
 float searchValue(const Board& board) {
     const GameResult result = judge(board);
@@ -166,7 +153,11 @@ float searchValue(const Board& board) {
     const CellSet mine = cellsHolding(board, Mover);
     const CellSet theirs = cellsHolding(board, opponent);
     const int free = CellCount - __builtin_popcount(mine | theirs);
-    return searchAtDepth<Mover>(free, mine, theirs, std::make_integer_sequence<int, CellCount>{});
+    const int outcome =
+        outcomeAtDepth(free, mine, theirs, std::make_integer_sequence<int, CellCount>{});
+    constexpr float win = Mover == MarkTeacher ? ScoreTeacherWin : ScoreLearnerWin;
+    constexpr float loss = Mover == MarkTeacher ? ScoreLearnerWin : ScoreTeacherWin;
+    return outcome > 0 ? win : outcome < 0 ? loss : ScoreDraw;
 }
 
 }  // namespace
