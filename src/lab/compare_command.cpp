@@ -17,7 +17,6 @@ using cli::CommandHelp;
 using cli::CommandLine;
 using cli::fieldOf;
 using cli::OutputTarget;
-using cli::UsageError;
 
 namespace {
 
@@ -86,15 +85,11 @@ study::GroupBy groupBy(const std::optional<std::string>& word) {
 int compare(const CompareOptions& options, const Environment& environment) {
     const std::optional<OutputTarget> target =
         checkedReading("compare", options.files, options.svgPath, environment);
-    std::optional<study::Comparison> comparison;
-    try {
-        comparison = study::readComparison(options.files, groupBy(options.by));
-    } catch (const study::CsvFault& fault) {
-        throw UsageError("compare", fault.what());
-    }
+    const study::Comparison comparison = readOrRefuse(
+        "compare", [&] { return study::readComparison(options.files, groupBy(options.by)); });
     writePictureAndText(
-        target, [&] { return study::comparisonSvg(*comparison); },
-        study::comparisonText(*comparison, rowsRead(comparison->rows, options.files.size())),
+        target, [&] { return study::comparisonSvg(comparison); },
+        study::comparisonText(comparison, rowsRead(comparison.rows, options.files.size())),
         environment);
     return 0;
 }

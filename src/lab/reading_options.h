@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/output_file.h"
+#include "study/run_reader.h"
 
 namespace ttt::lab {
 
@@ -21,6 +22,17 @@ std::optional<cli::OutputTarget> checkedReading(std::string_view command,
                                                 const std::vector<std::string>& files,
                                                 const std::optional<std::string>& svgPath,
                                                 const cli::Environment& environment);
+
+// What `read` reads from the files, a fault in one of them refused as the usage of
+// `command`, with the file and line the fault names.
+template <typename Read>
+auto readOrRefuse(std::string_view command, const Read& read) {
+    try {
+        return read();
+    } catch (const study::CsvFault& fault) {
+        throw cli::UsageError(command, fault.what());
+    }
+}
 
 // Draws the picture into its target, if there is one, and writes the text to standard
 // output, or to standard error when the picture goes to standard output.

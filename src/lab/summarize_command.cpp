@@ -17,7 +17,6 @@ using cli::CommandHelp;
 using cli::CommandLine;
 using cli::fieldOf;
 using cli::OutputTarget;
-using cli::UsageError;
 
 namespace {
 
@@ -58,16 +57,12 @@ const CommandHelp Help{
 int summarize(const SummarizeOptions& options, const Environment& environment) {
     const std::optional<OutputTarget> target =
         checkedReading("summarize", options.files, options.svgPath, environment);
-    std::optional<study::StudiesRead> read;
-    try {
-        read = study::readStudies(options.files);
-    } catch (const study::CsvFault& fault) {
-        throw UsageError("summarize", fault.what());
-    }
+    const study::StudiesRead read =
+        readOrRefuse("summarize", [&] { return study::readStudies(options.files); });
     writePictureAndText(
-        target, [&] { return study::learningCurveSvg(read->statistics, read->runs, false); },
-        study::summaryText(read->statistics, read->runs, "",
-                           rowsRead(read->rows, options.files.size())),
+        target, [&] { return study::learningCurveSvg(read.statistics, read.runs, false); },
+        study::summaryText(read.statistics, read.runs, "",
+                           rowsRead(read.rows, options.files.size())),
         environment);
     return 0;
 }
