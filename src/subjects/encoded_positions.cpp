@@ -130,11 +130,6 @@ EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Boar
     // are set bit by bit; a composite's are written whole, and the slots past the pool
     // stay 0.
     constexpr std::size_t Chunk = 8;
-    using RunForm = void (*)(const EvaluationOrder&, const EvaluationOrder::Run&, std::uint64_t*);
-    constexpr std::array<RunForm, SubjectOpCount> Forms = {
-        applyRunToWords<OpNot, Chunk>,     applyRunToWords<OpAnd, Chunk>,
-        applyRunToWords<OpOr, Chunk>,      applyRunToWords<OpXor, Chunk>,
-        applyRunToWords<OpImplies, Chunk>, applyRunToWords<OpEquiv, Chunk>};
     const EvaluationOrder& order = pool.evaluationOrder();
     std::vector<std::uint64_t> columns(wordsPerRow_ * 64 * Chunk, 0);
     for (std::size_t first = 0; first < positions.size(); first += 64 * Chunk) {
@@ -148,9 +143,9 @@ EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Boar
                 columns[slot * Chunk + p / 64] |= std::uint64_t{1} << (p % 64);
             }
         }
-        for (const EvaluationOrder::Run& run : order.runs) {
-            Forms[static_cast<std::size_t>(run.op)](order, run, columns.data());
-        }
+        forEachRun(order, [&]<std::int32_t Op>(const EvaluationOrder::Run& run) {
+            applyRunToWords<Op, Chunk>(order, run, columns.data());
+        });
         for (std::size_t w = 0; w * 64 < count; ++w) {
             const std::size_t turned = std::min<std::size_t>(64, count - 64 * w);
             std::uint64_t* rows = &rows_[(first + 64 * w) * wordsPerRow_];

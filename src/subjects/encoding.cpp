@@ -1,7 +1,5 @@
 #include "subjects/encoding.h"
 
-#include <array>
-
 namespace ttt {
 
 namespace {
@@ -34,15 +32,9 @@ void encodeBoard(const Board& board, SubjectPool& pool) {
             values[baseSubjectIndex(mark, toTable(cell))] = markAt(board, cell) == mark;
         }
     }
-    using RunForm =
-        void (*)(const PoolIndex*, const PoolIndex*, std::size_t, std::size_t, std::uint8_t*);
-    constexpr std::array<RunForm, SubjectOpCount> Forms = {
-        evaluateRun<OpNot>, evaluateRun<OpAnd>,     evaluateRun<OpOr>,
-        evaluateRun<OpXor>, evaluateRun<OpImplies>, evaluateRun<OpEquiv>};
-    for (const EvaluationOrder::Run& run : order.runs) {
-        Forms[static_cast<std::size_t>(run.op)](order.lefts.data(), order.rights.data(), run.begin,
-                                                run.end, values.data());
-    }
+    forEachRun(order, [&]<std::int32_t Op>(const EvaluationOrder::Run& run) {
+        evaluateRun<Op>(order.lefts.data(), order.rights.data(), run.begin, run.end, values.data());
+    });
 }
 
 }  // namespace ttt

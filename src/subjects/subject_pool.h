@@ -53,6 +53,36 @@ struct EvaluationOrder {
     std::vector<Run> runs;
 };
 
+// Calls `evaluate` on each run in the order's order, as `evaluate.template
+// operator()<Op>(run)` with the run's operator Op known when compiling, so that each run's
+// loop is compiled for its operator; the operator is looked up once a run, not once a
+// composite.
+template <typename Evaluate>
+void forEachRun(const EvaluationOrder& order, const Evaluate& evaluate) {
+    for (const EvaluationOrder::Run& run : order.runs) {
+        switch (run.op) {
+            case OpNot:
+                evaluate.template operator()<OpNot>(run);
+                break;
+            case OpAnd:
+                evaluate.template operator()<OpAnd>(run);
+                break;
+            case OpOr:
+                evaluate.template operator()<OpOr>(run);
+                break;
+            case OpXor:
+                evaluate.template operator()<OpXor>(run);
+                break;
+            case OpImplies:
+                evaluate.template operator()<OpImplies>(run);
+                break;
+            default:
+                evaluate.template operator()<OpEquiv>(run);
+                break;
+        }
+    }
+}
+
 // Every subject of a run in pool order, with its current truth value. A subject's pool
 // index is its identity: entries are only appended, and composites name their operands
 // by index. The values stand in one byte array (0 false, 1 true), which the encoding
