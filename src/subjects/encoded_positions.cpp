@@ -95,14 +95,8 @@ template <std::size_t Chunk>
         }
         transpose(block);
         std::uint64_t* row = rows + group;
-        if (count == 64) {
-            for (std::size_t p = 0; p < 64; ++p) {
-                row[p * wordsPerRow] = block[p / 4][p % 4];
-            }
-        } else {
-            for (std::size_t p = 0; p < count; ++p) {
-                row[p * wordsPerRow] = block[p / 4][p % 4];
-            }
+        for (std::size_t p = 0; p < count; ++p) {
+            row[p * wordsPerRow] = block[p / 4][p % 4];
         }
     }
 }
