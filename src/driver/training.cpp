@@ -155,13 +155,4 @@ void reportScores(const Learner& learner) {
                     .cycles = learner.cycle});
 }
 
-std::int32_t percentNotLost(std::int32_t losses, std::int32_t games) {
-    assert(games > 0);
-    // Exact integers: a quotient taken in floating point first can land just below a
-    // whole percent, and the lost share would truncate one too low (53 losses in 100
-    // would show 48 %).
-    const std::int64_t lostPercent = std::int64_t{100} * losses / games;
-    return static_cast<std::int32_t>(100 - lostPercent);
-}
-
 }  // namespace ttt

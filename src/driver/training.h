@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
+#include <limits>
 
 #include "driver/settings.h"
 #include "game/board.h"
@@ -78,7 +80,17 @@ void reportScores(const Learner& learner);
 
 // The share of test games not lost, in whole percent: 100 - floor(100 * losses / games).
 // The lost share is rounded down, so the share not lost is rounded up: 1 loss in 30 games
-// shows 97. `games` must be positive.
-std::int32_t percentNotLost(std::int32_t losses, std::int32_t games);
+// shows 97. `games` must be positive, and `losses` not negative.
+constexpr std::int32_t percentNotLost(std::int32_t losses, std::int32_t games) {
+    assert(games > 0 && losses >= 0);
+    // Exact integers: a quotient taken in floating point first can land just below a
+    // whole percent, and the lost share would truncate one too low (53 losses in 100
+    // would show 48 %). The division is in 32 bits, the faster, while they hold 100 times
+    // the losses; the lab checks every row of a file by it.
+    constexpr std::int32_t MostIn32Bits = std::numeric_limits<std::int32_t>::max() / 100;
+    const std::int64_t lostPercent = losses <= MostIn32Bits ? std::int64_t{100 * losses / games}
+                                                            : std::int64_t{100} * losses / games;
+    return static_cast<std::int32_t>(100 - lostPercent);
+}
 
 }  // namespace ttt

@@ -271,8 +271,19 @@ TEST(ReportScores, PercentNotLostRoundsTheLostShareDownAndSoTheShareNotLostUp) {
         std::int32_t losses, games, percent;
     };
     const Case cases[] = {
-        {0, 10, 100}, {10, 10, 0},   {1, 30, 97},   {3, 20, 85},
-        {3, 10, 70},  {53, 100, 47}, {59, 100, 41}, {1, 100, 99},
+        {0, 10, 100},
+        {10, 10, 0},
+        {1, 30, 97},
+        {3, 20, 85},
+        {3, 10, 70},
+        {53, 100, 47},
+        {59, 100, 41},
+        {1, 100, 99},
+        // On either side of the most losses whose hundredfold fits 32 bits, and far beyond.
+        {21'474'836, 21'474'837, 1},
+        {21'474'837, 21'474'837, 0},
+        {21'474'837, 21'474'838, 1},
+        {2'000'000'000, 2'100'000'000, 5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(percentNotLost(c.losses, c.games), c.percent) << c.losses << " of " << c.games;
