@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "cli/command.h"
@@ -29,7 +30,6 @@ namespace {
 // No line that study writes comes near this; a longer one is a fault, so that the memory
 // stays bounded whatever the file holds.
 constexpr std::size_t LongestLine = 1024;
-constexpr std::size_t ReadSize = 1 << 16;
 
 std::string withoutLineEnd(std::string_view header) {
     return std::string(header.substr(0, header.size() - 1));
@@ -44,10 +44,32 @@ std::string shown(std::string_view text) {
                                         format(" (%zu characters)", text.size());
 }
 
+// Whether the `length` bytes at `a` and at `b` are the same: by words of eight when there
+// are as many, the last word overlapping the one before.
+bool sameBytes(const char* a, const char* b, std::size_t length) {
+    if (length < sizeof(std::uint64_t)) {
+        return std::memcmp(a, b, length) == 0;
+    }
+    const auto difference = [&](std::size_t at) {
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        std::memcpy(&first, a + at, sizeof first);
+        std::memcpy(&second, b + at, sizeof second);
+        return first ^ second;
+    };
+    std::uint64_t differences = difference(length - sizeof(std::uint64_t));
+    for (std::size_t at = 0; at + sizeof(std::uint64_t) < length; at += sizeof(std::uint64_t)) {
+        differences |= difference(at);
+    }
+    return differences == 0;
+}
+
 }  // namespace
 
-RunReader::RunReader(const std::string& path)
-    : name_(path == "-" ? "standard input" : printable(path)), buffer_(ReadSize + LongestLine) {
+RunReader::RunReader(const std::string& path, std::size_t readSize)
+    : name_(path == "-" ? "standard input" : printable(path)),
+      readSize_(readSize),
+      buffer_(readSize + LongestLine + 1) {
     if (path == "-") {
         descriptor_ = STDIN_FILENO;
     } else {
@@ -82,9 +104,21 @@ RunReader::RunReader(const std::string& path)
     if (!known) {
         fail(line_, "the header is not the one that study --csv writes");
     }
-    if (columns_.size() > CsvColumns.size() &&
-        columns_[CsvColumns.size()].name == SettingsColumns.front().name) {
-        settingsFrom_ = CsvColumns.size();
+    const std::size_t settingsFrom =
+        columns_.size() > CsvColumns.size() &&
+                columns_[CsvColumns.size()].name == SettingsColumns.front().name
+            ? CsvColumns.size()
+            : columns_.size();
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const CsvColumn& column = columns_[c];
+        const std::size_t repeating = c == 0 ? 2 : c == settingsFrom ? SettingsColumns.size() : 1;
+        steps_.push_back({.column = &column,
+                          .columns = repeating,
+                          .repeats = repeating > 1,
+                          .whole = repeating == 1 && column.number == nullptr &&
+                                   column.decimals == 0 && !column.mayBeEmpty,
+                          .text = {}});
+        c += repeating - 1;
     }
 }
 
@@ -129,38 +163,60 @@ std::optional<std::string_view> RunReader::nextLine() {
         start_ = 0;
         ssize_t got = 0;
         do {
-            got = ::read(descriptor_, buffer_.data() + end_, buffer_.size() - end_);
+            got = ::read(descriptor_, buffer_.data() + end_,
+                         std::min(readSize_, buffer_.size() - 1 - end_));
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             throw CsvFault("cannot read " + name_ + ": " + std::strerror(errno));
         }
         end_ += static_cast<std::size_t>(got);
         atEnd_ = got == 0;
+        // A line end after the bytes read, so that every line is followed by one.
+        buffer_[end_] = '\n';
     }
 }
 
-std::optional<RunReader::Row> RunReader::nextRow() {
+bool RunReader::nextRow() {
+    // A well-formed row that the buffer holds whole is read in one pass over its bytes, which
+    // finds its end as it goes.
+    const char* const from = buffer_.data() + start_;
+    const char* const limit = buffer_.data() + end_;
+    if (const char* fieldsEnd = readFields(from, limit);
+        fieldsEnd != nullptr && fieldsEnd - from < static_cast<std::ptrdiff_t>(LongestLine)) {
+        if (*fieldsEnd == '\r') {
+            ++fieldsEnd;
+        }
+        // A line end, or the end of the file after its last line.
+        if (fieldsEnd < limit ? *fieldsEnd == '\n' : atEnd_) {
+            start_ = static_cast<std::size_t>(fieldsEnd - buffer_.data()) + (fieldsEnd < limit);
+            row_.line = ++line_;
+            return true;
+        }
+    }
+    // Any other row, and one that the buffer holds only in part, line by line.
     const std::optional<std::string_view> line = nextLine();
     if (!line) {
-        return std::nullopt;
+        return false;
     }
-    Row row{.fields = {}, .line = line_};
-    if (!readFields(*line, row.fields)) {
-        fieldsOf(*line, row);
+    row_.line = line_;
+    const char* const end = line->data() + line->size();
+    if (readFields(line->data(), end) != end) {
+        fieldsOf(*line, row_);
+        // The repeating columns now hold what the careful reading found.
+        for (Step& step : steps_) {
+            step.text.clear();
+        }
     }
-    return row;
+    return true;
 }
 
-bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
-    // The table in registers: the setters that the loop calls cannot change it.
-    const CsvColumn* const columns = columns_.data();
-    const std::size_t count = columns_.size();
-    const char* at = line.data();
-    const char* const end = at + line.size();
-    // The digits from `at` on, into `value`; how many there were.
+const char* RunReader::readFields(const char* at, const char* end) {
+    CsvRow& fields = row_.fields;
+    // The digits from `at` on, into `value`; how many there were. The byte at `end` is never
+    // a digit.
     const auto digitsInto = [&](std::uint64_t& value) {
         const char* const from = at;
-        for (; at != end; ++at) {
+        for (;; ++at) {
             const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
             if (digit > 9) {
                 break;
@@ -169,36 +225,9 @@ bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
         }
         return static_cast<std::size_t>(at - from);
     };
-    // A comma after a field, unless it is the last.
-    const auto nextField = [&](std::size_t c) {
-        if (c + 1 < count) {
-            if (at == end || *at != ',') {
-                return false;
-            }
-            ++at;
-        }
-        return true;
-    };
-    const char* settingsBegin = nullptr;
-    for (std::size_t c = 0; c < count; ++c) {
-        const CsvColumn& column = columns[c];
-        if (c == settingsFrom_) {
-            // The rows of a file mostly share their settings: the same bytes as the last
-            // settings read are the same settings.
-            const std::size_t length = settingsText_.size();
-            if (length > 0 && static_cast<std::size_t>(end - at) >= length &&
-                std::memcmp(at, settingsText_.data(), length) == 0 &&
-                (at + length == end || at[length] == ',')) {
-                fields.settings = settingsRead_;
-                at += length;
-                c += SettingsColumns.size() - 1;
-                if (!nextField(c)) {
-                    return false;
-                }
-                continue;
-            }
-            settingsBegin = at;
-        }
+    // A field, whatever its column; eighteen digits at most stay exact, and a longer number
+    // is read the careful way.
+    const auto readField = [&](const CsvColumn& column) {
         if (column.number != nullptr) {
             const char* const comma = std::find(at, end, ',');
             const std::optional<std::uint64_t> word =
@@ -208,43 +237,74 @@ bool RunReader::readFields(std::string_view line, CsvRow& fields) const {
             }
             setValue(fields, column, *word);
             at = comma;
-        } else {
-            std::uint64_t value = 0;
-            std::size_t digits = digitsInto(value);
-            if (column.decimals > 0) {
-                // A number with decimals has exactly that many after a point behind a digit.
-                if (digits == 0 && column.mayBeEmpty && (at == end || *at == ',')) {
-                    setValue(fields, column, 0);
-                } else if (digits == 0 || at == end || *at != '.') {
-                    return false;
-                } else {
-                    ++at;
-                    const std::size_t after = digitsInto(value);
-                    if (after != static_cast<std::size_t>(column.decimals)) {
-                        return false;
-                    }
-                    digits += after;
-                }
-            } else if (digits == 0 && !column.mayBeEmpty) {
+            return true;
+        }
+        std::uint64_t value = 0;
+        std::size_t digits = digitsInto(value);
+        // A number with decimals has exactly that many after a point behind a digit.
+        if (column.decimals > 0 && digits > 0) {
+            if (*at != '.') {
                 return false;
             }
-            // Eighteen digits at most stay exact; a longer field is read the careful way.
-            if (digits > 18 || (digits > 0 && (value < column.min || value > column.max))) {
+            ++at;
+            const std::size_t after = digitsInto(value);
+            if (after != static_cast<std::size_t>(column.decimals)) {
                 return false;
             }
-            if (digits > 0) {
-                setValue(fields, column, value);
-            }
+            digits += after;
         }
-        if (settingsBegin != nullptr && c + 1 == settingsFrom_ + SettingsColumns.size()) {
-            settingsText_.assign(settingsBegin, at);
-            settingsRead_ = fields.settings;
-        }
-        if (!nextField(c)) {
+        if (digits == 0 ? !column.mayBeEmpty
+                        : digits > 18 || value < column.min || value > column.max) {
             return false;
         }
+        setValue(fields, column, value);
+        return true;
+    };
+    // Whether the bytes of repeating columns are the same as those last read, and then end
+    // a field.
+    const auto sameAsLastRead = [&](const Step& step) {
+        const std::size_t length = step.text.size();
+        return length > 0 && static_cast<std::size_t>(end - at) >= length &&
+               sameBytes(at, step.text.data(), length) &&
+               (at[length] == ',' || at[length] == '\r' || at[length] == '\n');
+    };
+    for (Step& step : steps_) {
+        if (step.whole) {
+            const CsvColumn& column = *step.column;
+            std::uint64_t value = 0;
+            const std::size_t digits = digitsInto(value);
+            if (digits == 0 || digits > 18 || value < column.min || value > column.max) {
+                return nullptr;
+            }
+            setValue(fields, column, value);
+        } else if (sameAsLastRead(step)) {
+            at += step.text.size();
+        } else {
+            // Their bytes are known again only once all the columns are read.
+            step.text.clear();
+            const char* const begin = at;
+            for (std::size_t c = 0; c < step.columns; ++c) {
+                if (c > 0) {
+                    if (*at != ',') {
+                        return nullptr;
+                    }
+                    ++at;
+                }
+                if (!readField(step.column[c])) {
+                    return nullptr;
+                }
+            }
+            if (step.repeats) {
+                step.text.assign(begin, at);
+            }
+        }
+        // Every field but the last has a comma after it.
+        if (*at != ',') {
+            return &step == &steps_.back() ? at : nullptr;
+        }
+        ++at;
     }
-    return at == end;
+    return nullptr;
 }
 
 void RunReader::fieldsOf(std::string_view line, Row& row) const {
@@ -320,25 +380,24 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
         return "the first run, " + place + ", has " +
                countOf(static_cast<std::uint64_t>(blocks), "block");
     };
-    std::optional<Row> row = std::exchange(pending_, std::nullopt);
-    if (!row) {
-        row = nextRow();
-    }
-    if (!row) {
+    if (!rowAhead_ && !nextRow()) {
         if (!lastSecond_) {
             fail(line_, "the file holds no runs");
         }
         return std::nullopt;
     }
-    const std::uint32_t second = row->fields.second;
+    rowAhead_ = false;
+    // The row being checked, which each next row replaces.
+    const Row& row = row_;
+    const std::uint32_t second = row.fields.second;
     if (lastSecond_ && second < *lastSecond_) {
-        fail(row->line, format("start second %u is out of order after %u", second, *lastSecond_));
+        fail(row.line, format("start second %u is out of order after %u", second, *lastSecond_));
     }
     lastSecond_ = second;
-    runLine_ = row->line;
-    const TrainingSettings settings = row->fields.settings;
+    runLine_ = row.line;
+    const TrainingSettings settings = row.fields.settings;
     RunRecord run{.second = second,
-                  .subjects = row->fields.subjects,
+                  .subjects = row.fields.subjects,
                   .settings = settings,
                   .blocks = {},
                   .quality = {}};
@@ -346,10 +405,10 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
     run.blocks.reserve(static_cast<std::size_t>(blocks));
     run.quality.reserve(quality_ ? static_cast<std::size_t>(blocks) : 0);
     std::int32_t totalLosses = 0;
-    std::uint64_t lastLine = row->line;
+    std::uint64_t lastLine = row.line;
     do {
-        const CsvRow& field = row->fields;
-        const std::uint64_t line = row->line;
+        const CsvRow& field = row.fields;
+        const std::uint64_t line = row.line;
         const std::int32_t block = field.block;
         const auto due = static_cast<std::int32_t>(run.blocks.size()) + 1;
         if (block == 1 && due > 1) {
@@ -414,13 +473,12 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
         }
         ++rows_;
         lastLine = line;
-        row = nextRow();
-    } while (row && row->fields.second == second);
+        rowAhead_ = nextRow();
+    } while (rowAhead_ && row.fields.second == second);
     if (blocks > 0 && static_cast<std::int32_t>(run.blocks.size()) != blocks) {
         fail(lastLine,
              format("the run ends after block %zu, but ", run.blocks.size()) + firstRun());
     }
-    pending_ = row;
     return run;
 }
 

@@ -42,8 +42,11 @@ public:
         std::string place;
     };
 
-    // Opens `path`, or standard input for "-". Throws CsvFault.
-    explicit RunReader(const std::string& path);
+    static constexpr std::size_t ReadSize = 1 << 16;
+
+    // Opens `path`, or standard input for "-", to read it `readSize` bytes at a time at
+    // most. Throws CsvFault.
+    explicit RunReader(const std::string& path, std::size_t readSize = ReadSize);
     ~RunReader();
     RunReader(const RunReader&) = delete;
     RunReader& operator=(const RunReader&) = delete;
@@ -77,32 +80,44 @@ private:
 
     // The next line, without its line end, or none at the end of the file.
     std::optional<std::string_view> nextLine();
-    // The next row of a run, checked on its own, or none at the end.
-    std::optional<Row> nextRow();
-    // The fields of a well-formed line, read in one pass over its bytes; false for any
-    // other line, which fieldsOf then reads, naming what is wrong.
-    bool readFields(std::string_view line, CsvRow& fields) const;
+    // The next row of a run into row_, checked on its own; false at the end.
+    bool nextRow();
+    // The fields of a well-formed row from `at` on into row_, read in one pass over its
+    // bytes, up to `end` at most, where a byte that is no digit stands: where they end, or
+    // none for any other row, which fieldsOf then reads, naming what is wrong.
+    const char* readFields(const char* at, const char* end);
     void fieldsOf(std::string_view line, Row& row) const;
 
     std::string name_;
-    // Where the settings columns begin, if the file has them, and the bytes of the settings
-    // last read in one pass with what they hold.
-    std::size_t settingsFrom_ = std::numeric_limits<std::size_t>::max();
-    mutable std::string settingsText_;
-    mutable TrainingSettings settingsRead_;
+    // How a row is read, made once from the header: its columns one by one, but for the
+    // columns whose bytes mostly repeat from row to row, read as one. Those are a run's start
+    // second and pool size, and its settings, if the file has them: the same bytes as those
+    // last read are the same fields, which row_ still holds.
+    struct Step {
+        const CsvColumn* column = nullptr;  // the first, of columns_
+        std::size_t columns = 1;
+        bool repeats = false;
+        // A whole number that may not be empty, read the plainest way.
+        bool whole = false;
+        // Of repeating columns: their bytes last read, without the comma after them.
+        std::string text;
+    };
+    std::vector<Step> steps_;
     bool quality_ = false;
     std::vector<CsvColumn> columns_;
     bool rereadable_ = false;
     std::pair<dev_t, ino_t> identity_{};
     int descriptor_ = -1;
     bool ownsDescriptor_ = false;
-    std::vector<char> buffer_;
-    std::size_t start_ = 0;  // of the unread part of the buffer
+    std::size_t readSize_ = ReadSize;
+    std::vector<char> buffer_;  // the bytes read, and a line end after them
+    std::size_t start_ = 0;     // of the unread part of the buffer
     std::size_t end_ = 0;
     bool atEnd_ = false;
     std::uint64_t line_ = 0;
     std::uint64_t rows_ = 0;
-    std::optional<Row> pending_;  // the first row of the next run, read ahead
+    Row row_;                // the row last read
+    bool rowAhead_ = false;  // whether row_ holds the first row of the next run, read ahead
     std::optional<std::uint32_t> lastSecond_;
     std::uint64_t runLine_ = 0;  // where the run last returned begins
 };

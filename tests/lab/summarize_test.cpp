@@ -204,6 +204,10 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
         {"leading zeros read the same at any length",
          Header + "0007,7000,01,3,0003,10,70,150\n7,7000,1,3,3,10,70,150\n",
          "3: start second 7 appears again"},
+        {"a row read the careful way, and then the second before it",
+         Header + "7,7000,1,3,3,10,70,150\n" + std::string(20, '0') +
+             "8,7000,1,0,0,10,100,160\n7,7000,2,1,4,20,80,270\n",
+         "4: start second 7 is out of order after 8"},
         {"a long number cut short in its message",
          Header + std::string(30, '9') + ",7000,1,3,3,10,70,150\n",
          "2: start_second 99999999999999999999... (30 characters) lies outside 0 to 4294967295"},
@@ -272,6 +276,13 @@ TEST(Summarize, ReadsTheSettingsAndKeepsOneSettingPerSummary) {
         {"7,7000,1,3,3,10,70,150,mixed:0x,8000,120\n", "2: opponent is not perfect"},
         {"7,7000,1,3,3,10,70,150,perfect,8000,120\n7,7000,2,1,4,20,80,270,random,8000,120\n",
          "3: opponent random, but the run began with the program's"},
+        // The same bytes of settings as a row before, after a row of other settings that
+        // only the careful reading reads, for its long block number.
+        {"7,7000,1,3,3,10,70,150,perfect,8000,120\n7,7000,2,1,4,20,80,270,perfect,8000,120\n"
+         "8,7000," +
+             std::string(20, '0') +
+             "1,0,0,10,100,160,random,8000,120\n8,7000,2,0,0,20,100,280,perfect,8000,120\n",
+         "5: the program's settings, but the run began with opponent random"},
         {"7,600,1,3,3,10,70,150,perfect,500,120\n",
          "2: subjects 600, but 500 attempts make at most 527"},
         {"7,7000,1,3,3,10,70,150,perfect,8000,59\n", "2: interval 59 lies outside 60 to 100000"},
