@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
-#include <span>
 #include <utility>
 
 #include "cli/command.h"
@@ -104,6 +102,9 @@ RunReader::RunReader(const std::string& path, std::size_t readSize)
     if (!known) {
         fail(line_, "the header is not the one that study --csv writes");
     }
+    // The rows of a run share its first two columns, its start second and pool size, and
+    // its settings.
+    constexpr std::size_t RunColumns = 2;
     const std::size_t settingsFrom =
         columns_.size() > CsvColumns.size() &&
                 columns_[CsvColumns.size()].name == SettingsColumns.front().name
@@ -111,7 +112,9 @@ RunReader::RunReader(const std::string& path, std::size_t readSize)
             : columns_.size();
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         const CsvColumn& column = columns_[c];
-        const std::size_t repeating = c == 0 ? 2 : c == settingsFrom ? SettingsColumns.size() : 1;
+        const std::size_t repeating = c == 0              ? RunColumns
+                                      : c == settingsFrom ? SettingsColumns.size()
+                                                          : 1;
         steps_.push_back({.column = &column,
                           .columns = repeating,
                           .repeats = repeating > 1,

@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,6 +41,7 @@ public:
         std::string place;
     };
 
+    // The most bytes that one read takes from the file.
     static constexpr std::size_t ReadSize = 1 << 16;
 
     // Opens `path`, or standard input for "-", to read it `readSize` bytes at a time at
