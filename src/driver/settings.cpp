@@ -37,17 +37,21 @@ std::optional<Opponent> opponentNamed(std::string_view name) {
     return Opponent{.randomPercent = percent};
 }
 
+std::array<std::string, 3> settingPhrases(const TrainingSettings& settings) {
+    return {"opponent " + opponentName(settings.opponent),
+            "attempts " + std::to_string(settings.attempts),
+            "interval " + std::to_string(settings.interval)};
+}
+
 std::string settingsText(const TrainingSettings& settings) {
+    // A setting's phrase tells its value, so that it differs where the value does.
+    static const std::array<std::string, 3> program = settingPhrases(ProgramSettings);
+    const std::array<std::string, 3> phrases = settingPhrases(settings);
     std::string text;
-    const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-    if (settings.opponent != ProgramSettings.opponent) {
-        add("opponent " + opponentName(settings.opponent));
-    }
-    if (settings.attempts != ProgramSettings.attempts) {
-        add("attempts " + std::to_string(settings.attempts));
-    }
-    if (settings.interval != ProgramSettings.interval) {
-        add("interval " + std::to_string(settings.interval));
+    for (std::size_t s = 0; s < phrases.size(); ++s) {
+        if (phrases[s] != program[s]) {
+            text += (text.empty() ? "" : ", ") + phrases[s];
+        }
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,8 +53,11 @@ struct TrainingSettings {
 
 inline constexpr TrainingSettings ProgramSettings{};
 
-// The settings that are not the program's, under the names of the options and the CSV's
-// columns: "opponent random, attempts 4000, interval 200"; empty for the program's own.
+// Each setting under the name of its option and the CSV's column, in this order:
+// "opponent random", "attempts 4000", "interval 200".
+std::array<std::string, 3> settingPhrases(const TrainingSettings& settings);
+// Those of the settings that are not the program's: "opponent random, interval 200"; empty
+// for the program's own.
 std::string settingsText(const TrainingSettings& settings);
 // The same, or "the program's settings" for them.
 std::string settingsNamed(const TrainingSettings& settings);

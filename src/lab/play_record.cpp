@@ -92,23 +92,25 @@ std::optional<RecordedLearner> learnerNamed(std::string_view rest) {
         learner.settings.opponent = *opponent;
         ++at;
     }
-    if (valueOf(at, "attempts")) {
-        const auto value = numberAfter(at, "attempts");
-        if (!value || *value < 1 || *value > MostAttempts) {
-            return std::nullopt;
+    // A setting of a number from `min` to `max`, into `setting` if the part at `at` names
+    // it; false for a number out of range.
+    const auto numberSetting = [&](std::string_view word, std::int64_t min, std::int64_t max,
+                                   std::int32_t& setting) {
+        if (!valueOf(at, word)) {
+            return true;
         }
-        learner.settings.attempts = static_cast<std::int32_t>(*value);
-        ++at;
-    }
-    if (valueOf(at, "interval")) {
-        const auto value = numberAfter(at, "interval");
-        if (!value || *value < FewestInterval || *value > MostInterval) {
-            return std::nullopt;
+        const auto value = numberAfter(at, word);
+        if (!value || static_cast<std::int64_t>(*value) < min ||
+            static_cast<std::int64_t>(*value) > max) {
+            return false;
         }
-        learner.settings.interval = static_cast<std::int32_t>(*value);
+        setting = static_cast<std::int32_t>(*value);
         ++at;
-    }
-    if (at + 1 != parts.size()) {
+        return true;
+    };
+    if (!numberSetting("attempts", 1, MostAttempts, learner.settings.attempts) ||
+        !numberSetting("interval", FewestInterval, MostInterval, learner.settings.interval) ||
+        at + 1 != parts.size()) {
         return std::nullopt;
     }
     return learner;

@@ -25,11 +25,11 @@ struct SubjectStat {
 };
 
 // The statistics of one cell: record j belongs to the subject whose value stands in the
-// pool's slot j, so a record is known by its index alone. Records are only appended and never move.
-// They are stored field by field, each field in an array of its own with room for the whole pool:
-// the scans of a move read one or two fields of every record of a table, and these arrays keep what
-// they read contiguous, free of the rest, and known not to overlap, so the loops over
-// them vectorize.
+// pool's slot j, so a record is known by its index alone. Records are only appended and
+// never move. They are stored field by field, each field in an array of its own with room
+// for the whole pool: the scans of a move read one or two fields of every record of a
+// table, and these arrays keep what they read contiguous, free of the rest, and known not
+// to overlap, so the loops over them vectorize.
 //
 // The learner takes a cell at most once per game and then traces every record of its
 // table, so a table's traces are either all 0 or all +1 and -1. They are kept as a flag

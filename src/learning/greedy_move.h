@@ -11,8 +11,9 @@ namespace ttt {
 
 // A candidate's score: the highest plus the lowest mean that the table's records give,
 // record j reading meanTrue where the value in slot j of `values` is true and meanFalse
-// where it is false. The running highest starts at -2 and the lowest at +2, below and above every
-// mean. On processors with vector instructions it scans many records at a time.
+// where it is false. The running highest starts at -2 and the lowest at +2, below and
+// above every mean. On processors with vector instructions it scans many records at a
+// time.
 float cellScore(const CellTable& table, std::span<const std::uint8_t> values);
 
 // One empty cell as the greedy move weighs it: its cell and its table's score.

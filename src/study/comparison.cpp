@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/format.h"
+#include "study/report.h"
 #include "study/run_reader.h"
 
 namespace ttt::study {
@@ -13,11 +14,6 @@ using cli::countOf;
 using cli::format;
 
 namespace {
-
-// A group's letter: A for the first.
-char letterOf(std::size_t g) {
-    return static_cast<char>('A' + g);
-}
 
 // What groups the runs of a file: the file and all the settings, or one setting's value.
 struct GroupKey {
@@ -42,13 +38,14 @@ GroupKey keyOf(GroupBy by, std::size_t file, const TrainingSettings& settings) {
 
 // What names a group's runs: the setting of --by, or all of them.
 std::string settingNamed(GroupBy by, const TrainingSettings& settings) {
+    const std::array<std::string, 3> phrases = settingPhrases(settings);
     switch (by) {
         case GroupBy::Opponent:
-            return "opponent " + opponentName(settings.opponent);
+            return phrases[0];
         case GroupBy::Attempts:
-            return "attempts " + std::to_string(settings.attempts);
+            return phrases[1];
         case GroupBy::Interval:
-            return "interval " + std::to_string(settings.interval);
+            return phrases[2];
         case GroupBy::File:
             break;
     }
@@ -170,14 +167,17 @@ std::string groupsText(const Comparison& comparison) {
         for (std::size_t r = 1; r < finals.size(); ++r) {
             ranges += finals[r].second != finals[r - 1].second + 1 ? 1 : 0;
         }
-        std::string seconds =
-            finals.size() == 1
-                ? format("start second %u", finals.front().second)
-                : format("start seconds %u to %u", finals.front().second, finals.back().second);
+        std::string seconds = describeRuns({.runs = finals.size(),
+                                            .blocks = comparison.blocks,
+                                            .first = finals.front().second,
+                                            .last = finals.back().second,
+                                            .ranges = ranges,
+                                            .settings = group.settings})
+                                  .seconds;
         if (ranges > 1) {
             seconds += format(" in %llu ranges", static_cast<unsigned long long>(ranges));
         }
-        text += format("  %c  %s\n     %s, %s\n", letterOf(g), fitted(group.label).c_str(),
+        text += format("  %c  %s\n     %s, %s\n", groupLetter(g), fitted(group.label).c_str(),
                        countOf(finals.size(), "run").c_str(), seconds.c_str());
     }
     return text;
@@ -198,7 +198,7 @@ std::string blocksText(const Comparison& comparison, bool randomLoss) {
             const double mean =
                 randomLoss ? statistics.meanRandomLoss(b) / 10.0 : statistics.meanPercent(b);
             const std::string block = g == 0 ? std::to_string(b + 1) : std::string();
-            text += format("%5s  %5c  %7.1f  %7.2f", block.c_str(), letterOf(g), median, mean);
+            text += format("%5s  %5c  %7.1f  %7.2f", block.c_str(), groupLetter(g), median, mean);
             if (g == 0) {
                 firstMean = mean;
                 text += "\n";
@@ -229,7 +229,7 @@ std::string testsText(const Comparison& comparison) {
             const char* what = randomLoss ? "% a random opponent wins" : "% of test games not lost";
             const std::optional<MeanDifference> d = lastBlockDifference(comparison, g, randomLoss);
             if (!d) {
-                text += format("  %c - A, %s: too few runs for a test\n", letterOf(g), what);
+                text += format("  %c - A, %s: too few runs for a test\n", groupLetter(g), what);
                 continue;
             }
             const std::size_t runs = comparison.groups[g].finals.size();
@@ -237,9 +237,9 @@ std::string testsText(const Comparison& comparison) {
                 d->test == "paired t-test"
                     ? format("paired t-test over %zu start seconds", runs)
                     : format("Welch's t-test of %zu and %zu runs", firstRuns, runs);
-            text += format("  %c - A, %s: %+.2f, from %+.2f to %+.2f, %s\n      %s\n", letterOf(g),
-                           what, d->difference, d->low, d->high, formattedP(d->p).c_str(),
-                           design.c_str());
+            text += format("  %c - A, %s: %+.2f, from %+.2f to %+.2f, %s\n      %s\n",
+                           groupLetter(g), what, d->difference, d->low, d->high,
+                           formattedP(d->p).c_str(), design.c_str());
         }
     }
     return text;

@@ -42,6 +42,11 @@ struct Comparison {
 // The most groups that one comparison shows, lettered A to Z.
 inline constexpr std::size_t MostGroups = 26;
 
+// A group's letter: A for the first.
+inline char groupLetter(std::size_t g) {
+    return static_cast<char>('A' + g);
+}
+
 // Reads the files, "-" for standard input (once), every row checked as summarize checks it.
 // Every run must have the blocks of the first, every file the quality figures or none, and
 // there must be two groups at least, none holding a start second twice. Throws CsvFault.

@@ -117,7 +117,6 @@ RunReader::RunReader(const std::string& path, std::size_t readSize)
                                                           : 1;
         steps_.push_back({.column = &column,
                           .columns = repeating,
-                          .repeats = repeating > 1,
                           .whole = repeating == 1 && column.number == nullptr &&
                                    column.decimals == 0 && !column.mayBeEmpty,
                           .text = {}});
@@ -297,7 +296,7 @@ const char* RunReader::readFields(const char* at, const char* end) {
                     return nullptr;
                 }
             }
-            if (step.repeats) {
+            if (step.columns > 1) {
                 step.text.assign(begin, at);
             }
         }

@@ -95,8 +95,7 @@ private:
     // last read are the same fields, which row_ still holds.
     struct Step {
         const CsvColumn* column = nullptr;  // the first, of columns_
-        std::size_t columns = 1;
-        bool repeats = false;
+        std::size_t columns = 1;            // more for repeating columns
         // A whole number that may not be empty, read the plainest way.
         bool whole = false;
         // Of repeating columns: their bytes last read, without the comma after them.

@@ -201,6 +201,13 @@ namespace {
 constexpr std::array<const char*, 8> GroupColours = {"#0072b2", "#e69f00", "#009e73", "#cc79a7",
                                                      "#d55e00", "#56b4e9", "#000000", "#f0e442"};
 
+const char* groupColour(std::size_t g) {
+    return GroupColours[g % GroupColours.size()];
+}
+std::string groupDashes(std::size_t g) {
+    return g >= GroupColours.size() ? " stroke-dasharray=\"6 3\"" : "";
+}
+
 constexpr double PanelHeight = 190;
 constexpr double PanelGap = 62;
 constexpr double LegendRow = 18;
@@ -247,7 +254,7 @@ void panelCurves(cli::SvgBody& picture, const Panel& panel, const Comparison& co
     std::vector<std::pair<double, std::size_t>> ends;
     for (std::size_t g = 0; g < comparison.groups.size(); ++g) {
         const StudyStatistics& statistics = comparison.groups[g].statistics;
-        const char* colour = GroupColours[g % GroupColours.size()];
+        const char* colour = groupColour(g);
         std::vector<std::pair<double, double>> outline;
         std::vector<std::pair<double, double>> median;
         for (std::int32_t b = 0; b < comparison.blocks; ++b) {
@@ -262,10 +269,9 @@ void panelCurves(cli::SvgBody& picture, const Panel& panel, const Comparison& co
         picture.add(std::string("<polygon class=\"") + name + "-band\" points=\"" +
                     svgPoints(outline) + "\" fill=\"" + colour +
                     "\" fill-opacity=\"0.15\" stroke=\"none\"/>");
-        const std::string dashes = g >= GroupColours.size() ? " stroke-dasharray=\"6 3\"" : "";
         picture.add(std::string("<polyline class=\"") + name + "-median\" points=\"" +
                     svgPoints(median) + "\" fill=\"none\" stroke=\"" + colour +
-                    "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"" + dashes + "/>");
+                    "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"" + groupDashes(g) + "/>");
         ends.emplace_back(median.back().second, g);
     }
     std::sort(ends.begin(), ends.end());
@@ -274,9 +280,9 @@ void panelCurves(cli::SvgBody& picture, const Panel& panel, const Comparison& co
         ends[e].first = std::max(ends[e].first, ends[e - 1].first + LetterHeight);
     }
     for (const auto& [y, g] : ends) {
-        picture.text(Right + 4, y + 4, std::string(1, static_cast<char>('A' + g)),
-                     std::string(" font-size=\"12\" font-weight=\"bold\" fill=\"") +
-                         GroupColours[g % GroupColours.size()] + "\"");
+        picture.text(
+            Right + 4, y + 4, std::string(1, groupLetter(g)),
+            std::string(" font-size=\"12\" font-weight=\"bold\" fill=\"") + groupColour(g) + "\"");
     }
 }
 
@@ -301,12 +307,10 @@ std::string comparisonSvg(const Comparison& comparison) {
     for (std::size_t g = 0; g < groups; ++g) {
         const double x = Left + (g % 2 == 0 ? 0.0 : 350.0);
         const double y = 66 + LegendRow * std::floor(static_cast<double>(g) / 2.0);
-        const char* colour = GroupColours[g % GroupColours.size()];
-        const std::string dashes = g >= GroupColours.size() ? " stroke-dasharray=\"6 3\"" : "";
-        picture.line(x, y, x + 22, y,
-                     std::string("stroke=\"") + colour + "\" stroke-width=\"2.5\"" + dashes);
-        std::string label =
-            std::string(1, static_cast<char>('A' + g)) + "  " + comparison.groups[g].label;
+        picture.line(
+            x, y, x + 22, y,
+            std::string("stroke=\"") + groupColour(g) + "\" stroke-width=\"2.5\"" + groupDashes(g));
+        std::string label = std::string(1, groupLetter(g)) + "  " + comparison.groups[g].label;
         // A long file name keeps its end, which tells the files apart.
         if (label.size() > 48) {
             label = label.substr(0, 3) + "..." + label.substr(label.size() - 42);

@@ -23,6 +23,7 @@ void evaluateRun(const PoolIndex* lefts, const PoolIndex* rights, std::size_t be
 }  // namespace
 
 void encodeBoard(const Board& board, SubjectPool& pool) {
+    pool.arrange();
     const EvaluationOrder& order = pool.evaluationOrder();
     // The base subjects keep their slots, which are their pool indices.
     const std::span<std::uint8_t> values = pool.values();

@@ -123,11 +123,6 @@ void SubjectPool::arrange() {
     values_ = std::move(values);
 }
 
-const EvaluationOrder& SubjectPool::evaluationOrder() {
-    arrange();
-    return order_;
-}
-
 namespace {
 
 // Whether any of the `count` keys is `candidate`. The scan has no early exit: a

@@ -127,9 +127,7 @@ public:
     void arrange();
     bool arranged() const { return arranged_; }
 
-    // The composites in the encoding's order; the pool is arranged first if it is not.
-    const EvaluationOrder& evaluationOrder();
-    // The same of a pool that is arranged already.
+    // The composites in the encoding's order, of a pool that is arranged.
     const EvaluationOrder& evaluationOrder() const {
         assert(arranged_);
         return order_;
