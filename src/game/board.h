@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,13 +78,68 @@ constexpr std::uint8_t markAt(const Board& board, TableCell cell) {
     return markAt(board, toBoard(cell));
 }
 
+// Whether a cell, named in either order, holds no mark.
+constexpr bool isEmpty(const Board& board, BoardCell cell) {
+    return markAt(board, cell) == MarkEmpty;
+}
+constexpr bool isEmpty(const Board& board, TableCell cell) {
+    return isEmpty(board, toBoard(cell));
+}
+
 // A move applied: `board` with `mark` put into `cell`, which must be empty.
 constexpr Board withMark(Board board, BoardCell cell, Mark mark) {
+    assert(isEmpty(board, cell) && "a mark goes into an empty cell");
     board[static_cast<std::size_t>(cell.index)] = mark;
     return board;
 }
 constexpr Board withMark(const Board& board, TableCell cell, Mark mark) {
     return withMark(board, toBoard(cell), mark);
+}
+
+// Up to nine cells of one order, in the order they were added: a list that needs no heap.
+template <typename Cell>
+class CellList {
+public:
+    constexpr void add(Cell cell) { cells_[static_cast<std::size_t>(count_++)] = cell; }
+    constexpr int size() const { return count_; }
+    constexpr bool empty() const { return count_ == 0; }
+    constexpr Cell operator[](int i) const { return cells_[static_cast<std::size_t>(i)]; }
+    constexpr const Cell* begin() const { return cells_.data(); }
+    constexpr const Cell* end() const { return cells_.data() + count_; }
+    constexpr bool contains(Cell cell) const {
+        for (const Cell held : *this) {
+            if (held == cell) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::array<Cell, CellCount> cells_{Cell(0), Cell(0), Cell(0), Cell(0), Cell(0),
+                                       Cell(0), Cell(0), Cell(0), Cell(0)};
+    int count_ = 0;
+};
+
+// The empty cells of `board`, in board order (the order of the teacher's search) or in table
+// order (the order of the learner's tables and of a person reading the board).
+constexpr CellList<BoardCell> emptyCells(const Board& board) {
+    CellList<BoardCell> cells;
+    for (int k = 0; k < CellCount; ++k) {
+        if (isEmpty(board, BoardCell(k))) {
+            cells.add(BoardCell(k));
+        }
+    }
+    return cells;
+}
+constexpr CellList<TableCell> emptyCellsInTableOrder(const Board& board) {
+    CellList<TableCell> cells;
+    for (int t = 0; t < CellCount; ++t) {
+        if (isEmpty(board, TableCell(t))) {
+            cells.add(TableCell(t));
+        }
+    }
+    return cells;
 }
 
 // The cells of `board` that hold `mark`.

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "game/game.h"
 #include "game/judge.h"
 
 namespace ttt {
@@ -35,69 +36,6 @@ const DenseBoards& denseBoards() {
     return dense;
 }
 
-// The value of a position for the side to move under perfect play, +1 a win, 0 a draw and
-// -1 a loss, by a minimax search of the rest of the game that remembers every position: a
-// won game scores the same however late it is won, as the teacher scores it.
-class PerfectValues {
-public:
-    PerfectValues() : values_(2 * BoardNumbers, Unknown) {}
-
-    int value(const Board& board, Mark mover) {
-        const int slot = 2 * boardNumber(board) + (mover == MarkLearner ? 1 : 0);
-        if (values_[static_cast<std::size_t>(slot)] != Unknown) {
-            return values_[static_cast<std::size_t>(slot)];
-        }
-        const Mark other = mover == MarkLearner ? MarkTeacher : MarkLearner;
-        int best = -1;
-        for (int k = 0; k < CellCount && best < 1; ++k) {
-            const BoardCell cell(k);
-            if (markAt(board, cell) != MarkEmpty) {
-                continue;
-            }
-            const Board child = withMark(board, cell, mover);
-            const GameResult result = judge(child);
-            const int score = result == ResultOpen   ? -value(child, other)
-                              : result == ResultDraw ? 0
-                                                     : 1;
-            best = std::max(best, score);
-        }
-        values_[static_cast<std::size_t>(slot)] = static_cast<std::int8_t>(best);
-        return best;
-    }
-
-private:
-    static constexpr std::int8_t Unknown = 2;
-    std::vector<std::int8_t> values_;
-};
-
-const std::vector<std::int8_t>& outcomeTable() {
-    // Per position the learner faces and per cell: the outcome of its mark there, or -1.
-    static const std::vector<std::int8_t> table = [] {
-        std::vector<std::int8_t> outcomes(static_cast<std::size_t>(BoardNumbers) * CellCount, -1);
-        PerfectValues values;
-        for (const Board& board : positionsLearnerFaces()) {
-            for (int k = 0; k < CellCount; ++k) {
-                const BoardCell cell(k);
-                if (markAt(board, cell) != MarkEmpty) {
-                    continue;
-                }
-                const Board child = withMark(board, cell, MarkLearner);
-                const GameResult result = judge(child);
-                const int teacher = result == ResultOpen   ? values.value(child, MarkTeacher)
-                                    : result == ResultDraw ? 0
-                                                           : -1;
-                const Outcome outcome = teacher > 0   ? OutcomeLoss
-                                        : teacher < 0 ? OutcomeWin
-                                                      : OutcomeDraw;
-                outcomes[static_cast<std::size_t>(boardNumber(board) * CellCount + k)] =
-                    static_cast<std::int8_t>(outcome);
-            }
-        }
-        return outcomes;
-    }();
-    return table;
-}
-
 // One evaluation: the player's moves on every position asked once, and what the walks over
 // the game tree have found, by position and side to move.
 class Evaluator {
@@ -122,10 +60,10 @@ public:
         evaluation.beatenWhenOpponentOpens = beating(MarkTeacher);
         reach(EmptyBoard, MarkLearner);
         reach(EmptyBoard, MarkTeacher);
-        for (int code = 0; code < BoardNumbers; ++code) {
-            if (reached_[static_cast<std::size_t>(code)] != 0) {
+        for (int number = 0; number < BoardNumbers; ++number) {
+            if (reached_[static_cast<std::size_t>(number)] != 0) {
                 ++evaluation.reached;
-                judgeMoves(boardOfNumber(code), evaluation);
+                findMistakes(boardOfNumber(number), evaluation);
             }
         }
         for (auto* mistakes : {&evaluation.missedWins, &evaluation.thrownDraws}) {
@@ -148,15 +86,13 @@ private:
         return 2 * denseOf(board) + (mover == MarkLearner ? 1 : 0);
     }
 
-    static Mark otherThan(Mark mover) { return mover == MarkLearner ? MarkTeacher : MarkLearner; }
-
     // The player's moves on a position it faces, asked for once.
     const PlayerMoves& movesOn(const Board& board) {
         int& slot = movesSlot_[denseOf(board)];
         if (slot < 0) {
             slot = static_cast<int>(moves_.size());
             moves_.push_back(player_(board));
-            assert(moves_.back().count > 0);
+            assert(!moves_.back().empty());
         }
         return moves_[static_cast<std::size_t>(slot)];
     }
@@ -175,12 +111,12 @@ private:
         }
         const PlayerMoves moves = movesOf(board, mover);
         Shares total;
-        for (int i = 0; i < moves.count; ++i) {
-            const Board child = withMark(board, moves.cells[static_cast<std::size_t>(i)], mover);
+        for (const BoardCell cell : moves) {
+            const Board child = withMark(board, cell, mover);
             Shares got;
             switch (judge(child)) {
                 case ResultOpen:
-                    got = shares(child, otherThan(mover));
+                    got = shares(child, otherMark(mover));
                     break;
                 case ResultDraw:
                     got.draw = 1.0;
@@ -196,7 +132,7 @@ private:
             total.draw += got.draw;
             total.loss += got.loss;
         }
-        const double each = 1.0 / moves.count;
+        const double each = 1.0 / moves.size();
         shares_[slot] = {total.win * each, total.draw * each, total.loss * each};
         sharesKnown_[slot] = true;
         return shares_[slot];
@@ -211,9 +147,8 @@ private:
         }
         int best = NoBeating;
         const PlayerMoves moves = movesOf(board, mover);
-        for (int i = 0; i < moves.count; ++i) {
-            best =
-                std::min(best, fewestAfter(board, moves.cells[static_cast<std::size_t>(i)], mover));
+        for (const BoardCell cell : moves) {
+            best = std::min(best, fewestAfter(board, cell, mover));
         }
         fewest_[slot] = best;
         return best;
@@ -227,7 +162,7 @@ private:
             case ResultTeacherWins:
                 return counted;
             case ResultOpen: {
-                const int rest = fewest(child, otherThan(mover));
+                const int rest = fewest(child, otherMark(mover));
                 return rest == NoBeating ? NoBeating : rest + counted;
             }
             default:
@@ -236,85 +171,79 @@ private:
     }
 
     // The fastest beating from the empty board with `opener` to move, if any: at every
-    // move the first cell in table order that keeps to the fewest opponent moves.
+    // move, on either side, the first cell in table order that keeps to the fewest opponent
+    // moves.
     std::optional<Beating> beating(Mark opener) {
         const int moves = fewest(EmptyBoard, opener);
         if (moves == NoBeating) {
             return std::nullopt;
         }
-        Beating found{.opponentMoves = moves, .game = {}};
-        Board board = EmptyBoard;
-        Mark mover = opener;
         int left = moves;
-        while (judge(board) == ResultOpen) {
+        MoverOf keeping([&](const Board& board, Mark mover) -> std::optional<TableCell> {
             const PlayerMoves options = movesOf(board, mover);
-            std::optional<TableCell> chosen;
-            for (int t = 0; t < CellCount && !chosen; ++t) {
-                const BoardCell cell = toBoard(TableCell(t));
-                const bool offered = options.contains(cell);
-                const int counted = mover == MarkTeacher ? 1 : 0;
-                if (offered && fewestAfter(board, cell, mover) == left) {
-                    chosen = TableCell(t);
-                    left -= counted;
+            for (const TableCell cell : emptyCellsInTableOrder(board)) {
+                if (options.contains(toBoard(cell)) &&
+                    fewestAfter(board, toBoard(cell), mover) == left) {
+                    left -= mover == MarkTeacher ? 1 : 0;
+                    return cell;
                 }
             }
-            assert(chosen);
-            found.game.push_back(*chosen);
-            board = withMark(board, *chosen, mover);
-            mover = otherThan(mover);
-        }
-        return found;
+            assert(false && "a cell keeps to the fewest moves");
+            return std::nullopt;
+        });
+        Game game(opener);
+        playOn(game, keeping, keeping);
+        return Beating{.opponentMoves = moves, .game = {game.moves().begin(), game.moves().end()}};
     }
 
     // Marks every position that the player faces on some line of play.
     void reach(const Board& board, Mark mover) {
         if (mover == MarkLearner) {
-            const auto code = static_cast<std::size_t>(boardNumber(board));
-            if (reached_[code]) {
+            const auto number = static_cast<std::size_t>(boardNumber(board));
+            if (reached_[number]) {
                 return;
             }
-            reached_[code] = 1;
+            reached_[number] = 1;
         }
-        const PlayerMoves moves = movesOf(board, mover);
-        for (int i = 0; i < moves.count; ++i) {
-            const Board child = withMark(board, moves.cells[static_cast<std::size_t>(i)], mover);
+        for (const BoardCell cell : movesOf(board, mover)) {
+            const Board child = withMark(board, cell, mover);
             if (judge(child) == ResultOpen) {
-                reach(child, otherThan(mover));
+                reach(child, otherMark(mover));
             }
         }
     }
 
     // Whether the player's moves on a reached position miss a win or throw a draw away.
-    void judgeMoves(const Board& board, Evaluation& evaluation) {
+    void findMistakes(const Board& board, Evaluation& evaluation) {
         const PlayerMoves& moves = movesOn(board);
+        const CellList<TableCell> empty = emptyCellsInTableOrder(board);
         std::array<Outcome, CellCount> outcomes{};
         Outcome best = OutcomeLoss;
-        for (int t = 0; t < CellCount; ++t) {
-            const BoardCell cell = toBoard(TableCell(t));
-            if (markAt(board, cell) == MarkEmpty) {
-                outcomes[static_cast<std::size_t>(t)] = perfectOutcome(board, cell);
-                best = std::max(best, outcomes[static_cast<std::size_t>(t)]);
-            }
+        for (const TableCell cell : empty) {
+            outcomes[static_cast<std::size_t>(cell.index)] =
+                perfectOutcome(board, toBoard(cell), MarkLearner);
+            best = std::max(best, outcomes[static_cast<std::size_t>(cell.index)]);
         }
+        const auto outcomeOf = [&](TableCell cell) {
+            return outcomes[static_cast<std::size_t>(cell.index)];
+        };
         std::optional<TableCell> worse;
-        for (int t = 0; t < CellCount && !worse; ++t) {
-            const BoardCell cell = toBoard(TableCell(t));
-            const bool taken = moves.contains(cell);
-            const Outcome outcome = outcomes[static_cast<std::size_t>(t)];
-            if (taken && ((best == OutcomeWin && outcome != OutcomeWin) ||
-                          (best == OutcomeDraw && outcome == OutcomeLoss))) {
-                worse = TableCell(t);
+        for (const TableCell cell : empty) {
+            const Outcome outcome = outcomeOf(cell);
+            if (moves.contains(toBoard(cell)) &&
+                ((best == OutcomeWin && outcome != OutcomeWin) ||
+                 (best == OutcomeDraw && outcome == OutcomeLoss))) {
+                worse = cell;
+                break;
             }
         }
         if (!worse) {
             return;
         }
         Mistake mistake{.position = board, .taken = *worse, .better = {}};
-        for (int t = 0; t < CellCount; ++t) {
-            if (markAt(board, TableCell(t)) == MarkEmpty &&
-                outcomes[static_cast<std::size_t>(t)] >
-                    outcomes[static_cast<std::size_t>(worse->index)]) {
-                mistake.better.push_back(TableCell(t));
+        for (const TableCell cell : empty) {
+            if (outcomeOf(cell) > outcomeOf(*worse)) {
+                mistake.better.push_back(cell);
             }
         }
         (best == OutcomeWin ? evaluation.missedWins : evaluation.thrownDraws)
@@ -328,45 +257,28 @@ private:
     std::vector<Shares> shares_;
     std::vector<bool> sharesKnown_;
     std::vector<int> fewest_;
-    std::vector<char> reached_;  // by board code, 1 for a position the player reaches
+    std::vector<char> reached_;  // by board number, 1 for a position the player reaches
 };
 
 }  // namespace
 
 PlayerMoves randomMoves(const Board& position) {
-    PlayerMoves moves;
-    for (int k = 0; k < CellCount; ++k) {
-        if (markAt(position, BoardCell(k)) == MarkEmpty) {
-            moves.add(BoardCell(k));
-        }
-    }
-    return moves;
+    return emptyCells(position);
 }
 
 PlayerMoves perfectMoves(const Board& position) {
     std::optional<TableCell> best;
-    Outcome bestOutcome = OutcomeLoss;
-    for (int t = 0; t < CellCount; ++t) {
-        const BoardCell cell = toBoard(TableCell(t));
-        if (markAt(position, cell) != MarkEmpty) {
-            continue;
-        }
-        const Outcome outcome = perfectOutcome(position, cell);
-        if (!best || outcome > bestOutcome) {
-            best = TableCell(t);
-            bestOutcome = outcome;
+    Outcome bestSoFar = OutcomeLoss;
+    for (const TableCell cell : emptyCellsInTableOrder(position)) {
+        const Outcome outcome = perfectOutcome(position, toBoard(cell), MarkLearner);
+        if (!best || outcome > bestSoFar) {
+            best = cell;
+            bestSoFar = outcome;
         }
     }
     PlayerMoves moves;
     moves.add(toBoard(*best));
     return moves;
-}
-
-Outcome perfectOutcome(const Board& position, BoardCell cell) {
-    const std::int8_t outcome =
-        outcomeTable()[static_cast<std::size_t>(boardNumber(position) * CellCount + cell.index)];
-    assert(outcome >= 0 && "a position the learner faces, and an empty cell");
-    return static_cast<Outcome>(outcome);
 }
 
 Evaluation evaluatePlayer(const Player& player) {

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "game/board.h"
-#include "game/positions.h"
+#include "game/perfect_play.h"
 
 namespace ttt {
 
@@ -19,16 +17,7 @@ namespace ttt {
 // The cells that a player may take on a position it faces, each as likely as the others:
 // one for a player that always moves the same, every empty cell for one that moves at
 // random.
-struct PlayerMoves {
-    std::array<BoardCell, CellCount> cells{BoardCell(0), BoardCell(0), BoardCell(0),
-                                           BoardCell(0), BoardCell(0), BoardCell(0),
-                                           BoardCell(0), BoardCell(0), BoardCell(0)};
-    int count = 0;
-    void add(BoardCell cell) { cells[static_cast<std::size_t>(count++)] = cell; }
-    bool contains(BoardCell cell) const {
-        return std::find(cells.begin(), cells.begin() + count, cell) != cells.begin() + count;
-    }
-};
+using PlayerMoves = CellList<BoardCell>;
 
 // A player: its moves on each position it faces, which must be empty cells. The evaluation
 // asks for each position once.
@@ -39,11 +28,6 @@ PlayerMoves randomMoves(const Board& position);
 
 // A player that plays perfectly: the first cell in table order of the best outcome.
 PlayerMoves perfectMoves(const Board& position);
-
-// The outcome of the player's mark in `cell`, which must be empty, of a position that it
-// faces, under perfect play from there on: the teacher's own minimax values, looked up in a
-// table of every position, made once.
-Outcome perfectOutcome(const Board& position, BoardCell cell);
 
 // The shares of games won, drawn and lost, from 0 to 1.
 struct Shares {

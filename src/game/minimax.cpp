@@ -170,32 +170,17 @@ float maxValue(const Board& board) {
     return searchValue<MarkTeacher>(board);
 }
 
-void teacherReply(const Board& board, Board& trialBoard, Board& bestBoard) {
-    float best = -ScoreUnbeaten;
-    bestBoard = board;
-    for (int k = 0; k < CellCount; ++k) {
-        if (board[k] != MarkEmpty) {
-            continue;
-        }
-        trialBoard = board;
-        trialBoard[k] = MarkTeacher;
-        const float value = minValue(trialBoard);
-        if (value > best) {
-            bestBoard = trialBoard;
-            best = value;
-        }
-    }
-}
-
 BoardCell teacherReplyCell(const Board& board) {
-    Board trial;
-    Board reply;
-    teacherReply(board, trial, reply);
-    int cell = 0;
-    while (reply[static_cast<std::size_t>(cell)] == board[static_cast<std::size_t>(cell)]) {
-        ++cell;
+    float best = -ScoreUnbeaten;
+    BoardCell reply(0);
+    for (const BoardCell cell : emptyCells(board)) {
+        const float value = minValue(withMark(board, cell, MarkTeacher));
+        if (value > best) {
+            best = value;
+            reply = cell;
+        }
     }
-    return BoardCell(cell);
+    return reply;
 }
 
 }  // namespace ttt

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "game/board.h"
+#include "game/game.h"
 
 namespace ttt {
 
@@ -21,15 +24,19 @@ float minValue(const Board& board);
 // The same with the teacher to move.
 float maxValue(const Board& board);
 
-// The teacher's reply to `board`, an open position with the teacher to move: each empty
-// cell in board-index order is tried in `trialBoard` and scored by minValue, and
-// `bestBoard` keeps the first candidate of the highest score: the position after the
-// reply. Only a strictly higher score replaces the best, so the teacher takes the lowest
-// board index among its best moves, and may prefer a forced win at a lower index to an
-// immediate win at a higher one.
-void teacherReply(const Board& board, Board& trialBoard, Board& bestBoard);
-
-// The cell of the teacher's reply to `board`, as teacherReply chooses it.
+// The cell of the teacher's reply to `board`, an open position with the teacher to move: each
+// empty cell in board-index order is tried and the position after the teacher's mark there
+// scored by minValue. Only a strictly higher score replaces the best, so the teacher takes
+// the lowest board index among its best moves, and may prefer a forced win at a lower index
+// to an immediate win at a higher one.
 BoardCell teacherReplyCell(const Board& board);
+
+// The teacher as one side of a game: its reply on every position where it is to move.
+class TeacherMover final : public Mover {
+public:
+    std::optional<TableCell> move(const Board& board, Mark /*mark*/) override {
+        return toTable(teacherReplyCell(board));
+    }
+};
 
 }  // namespace ttt

@@ -1,6 +1,5 @@
 #include "game/positions.h"
 
-#include <cassert>
 #include <set>
 
 #include "game/judge.h"
@@ -15,11 +14,7 @@ void walk(const Board& board, std::set<Board>& seen, std::vector<Board>& met) {
         return;
     }
     met.push_back(board);
-    for (int k = 0; k < CellCount; ++k) {
-        const BoardCell cell(k);
-        if (markAt(board, cell) != MarkEmpty) {
-            continue;
-        }
+    for (const BoardCell cell : emptyCells(board)) {
         const Board moved = withMark(board, cell, MarkLearner);
         if (judge(moved) != ResultOpen) {
             continue;
@@ -62,31 +57,6 @@ int facedIndex(const Board& board) {
         return byNumber;
     }();
     return indices[static_cast<std::size_t>(boardNumber(board))];
-}
-
-namespace {
-
-// The outcome for the side of `mark` of a position that the teacher's search scores
-// `score`, from the teacher's own side.
-Outcome outcomeFor(Mark mark, float score) {
-    const float own = mark == MarkTeacher ? score : -score;
-    if (own > ScoreDraw) {
-        return OutcomeWin;
-    }
-    return own < ScoreDraw ? OutcomeLoss : OutcomeDraw;
-}
-
-}  // namespace
-
-Outcome outcomeOfMove(const Board& board, BoardCell cell) {
-    assert(markAt(board, cell) == MarkEmpty);
-    // The teacher is to move after the learner.
-    return outcomeFor(MarkLearner, maxValue(withMark(board, cell, MarkLearner)));
-}
-
-Outcome outcomeOfTeachersMove(const Board& board, BoardCell cell) {
-    assert(markAt(board, cell) == MarkEmpty);
-    return outcomeFor(MarkTeacher, minValue(withMark(board, cell, MarkTeacher)));
 }
 
 std::vector<Board> positionsMetAgainstTeacher(std::span<const Board> openings) {

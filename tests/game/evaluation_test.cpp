@@ -11,13 +11,14 @@
 #include "driver/moves.h"
 #include "driver/training.h"
 #include "game/judge.h"
+#include "game/positions.h"
 #include "support/fixtures.h"
 
 namespace ttt {
 namespace {
 
 // The figures again, the slow and plain way: every opponent choice walked anew, nothing
-// remembered, and outcomes from the teacher's own search.
+// remembered, and outcomes by plain minimax.
 class PlainEvaluation {
 public:
     explicit PlainEvaluation(const Player& player) : player_(player) {}
@@ -25,16 +26,16 @@ public:
     Shares shares(const Board& board, Mark mover) const {
         const PlayerMoves moves = mover == MarkLearner ? player_(board) : randomMoves(board);
         Shares total;
-        for (int i = 0; i < moves.count; ++i) {
-            const Board child = withMark(board, moves.cells[i], mover);
+        for (const BoardCell cell : moves) {
+            const Board child = withMark(board, cell, mover);
             const GameResult result = judge(child);
             const Shares got = result == ResultOpen          ? shares(child, other(mover))
                                : result == ResultDraw        ? Shares{0, 1, 0}
                                : result == ResultLearnerWins ? Shares{1, 0, 0}
                                                              : Shares{0, 0, 1};
-            total.win += got.win / moves.count;
-            total.draw += got.draw / moves.count;
-            total.loss += got.loss / moves.count;
+            total.win += got.win / moves.size();
+            total.draw += got.draw / moves.size();
+            total.loss += got.loss / moves.size();
         }
         return total;
     }
@@ -43,8 +44,8 @@ public:
     int fewest(const Board& board, Mark mover) const {
         const PlayerMoves moves = mover == MarkLearner ? player_(board) : randomMoves(board);
         int best = Never;
-        for (int i = 0; i < moves.count; ++i) {
-            const Board child = withMark(board, moves.cells[i], mover);
+        for (const BoardCell cell : moves) {
+            const Board child = withMark(board, cell, mover);
             const int counted = mover == MarkTeacher ? 1 : 0;
             const GameResult result = judge(child);
             if (result == ResultTeacherWins) {
@@ -61,8 +62,8 @@ public:
             return;
         }
         const PlayerMoves moves = mover == MarkLearner ? player_(board) : randomMoves(board);
-        for (int i = 0; i < moves.count; ++i) {
-            const Board child = withMark(board, moves.cells[i], mover);
+        for (const BoardCell cell : moves) {
+            const Board child = withMark(board, cell, mover);
             if (judge(child) == ResultOpen) {
                 reach(child, other(mover), reached);
             }
@@ -75,6 +76,10 @@ private:
     static Mark other(Mark mover) { return mover == MarkLearner ? MarkTeacher : MarkLearner; }
     const Player& player_;
 };
+
+Outcome outcomeOf(const Board& position, BoardCell cell) {
+    return support::plainOutcome(position, cell, MarkLearner);
+}
 
 void expectFiguresOfPlainWalk(const Player& player, const std::string& what) {
     const Evaluation evaluation = evaluatePlayer(player);
@@ -117,14 +122,14 @@ void expectFiguresOfPlainWalk(const Player& player, const std::string& what) {
         Outcome best = OutcomeLoss;
         for (int k = 0; k < CellCount; ++k) {
             if (markAt(position, BoardCell(k)) == MarkEmpty) {
-                best = std::max(best, outcomeOfMove(position, BoardCell(k)));
+                best = std::max(best, outcomeOf(position, BoardCell(k)));
             }
         }
         const PlayerMoves moves = player(position);
         bool misses = false;
         bool throws = false;
-        for (int i = 0; i < moves.count; ++i) {
-            const Outcome outcome = outcomeOfMove(position, moves.cells[i]);
+        for (const BoardCell cell : moves) {
+            const Outcome outcome = outcomeOf(position, cell);
             misses = misses || (best == OutcomeWin && outcome != OutcomeWin);
             throws = throws || (best == OutcomeDraw && outcome == OutcomeLoss);
         }
@@ -137,8 +142,8 @@ void expectFiguresOfPlainWalk(const Player& player, const std::string& what) {
         for (const Mistake& mistake : *mistakes) {
             EXPECT_TRUE(reached.contains(mistake.position)) << what;
             for (const TableCell cell : mistake.better) {
-                EXPECT_GT(outcomeOfMove(mistake.position, toBoard(cell)),
-                          outcomeOfMove(mistake.position, toBoard(mistake.taken)))
+                EXPECT_GT(outcomeOf(mistake.position, toBoard(cell)),
+                          outcomeOf(mistake.position, toBoard(mistake.taken)))
                     << what;
             }
         }
@@ -183,17 +188,6 @@ TEST(Evaluation, ARandomMoverAndAPerfectPlayerGiveTheScale) {
     EXPECT_FALSE(perfect.beatenWhenOpponentOpens);
     EXPECT_TRUE(perfect.missedWins.empty());
     EXPECT_TRUE(perfect.thrownDraws.empty());
-}
-
-TEST(Evaluation, PerfectOutcomesAreTheTeachersOwnOnEveryPositionTheLearnerFaces) {
-    for (const Board& position : positionsLearnerFaces()) {
-        for (int k = 0; k < CellCount; ++k) {
-            if (markAt(position, BoardCell(k)) == MarkEmpty) {
-                ASSERT_EQ(perfectOutcome(position, BoardCell(k)),
-                          outcomeOfMove(position, BoardCell(k)));
-            }
-        }
-    }
 }
 
 // The learner of 1767225619, whose test games are all drawn: against a random opponent it

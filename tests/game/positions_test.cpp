@@ -49,42 +49,6 @@ TEST(Positions, TheLearnerFacesEveryOpenPositionOnItsTurnAndNoOther) {
     }
 }
 
-TEST(Positions, EveryMoveOfEveryFacedPositionHasTheOutcomeOfPlainMinimax) {
-    support::PlainMinimax plain;
-    for (const Board& board : positionsLearnerFaces()) {
-        forEachChild(board, MarkLearner, [&](const Board& child, int cell) {
-            const float value = plain.value(child, MarkTeacher);
-            const Outcome expected = value > 0 ? OutcomeLoss : value < 0 ? OutcomeWin : OutcomeDraw;
-            ASSERT_EQ(outcomeOfMove(board, BoardCell(cell)), expected);
-        });
-    }
-    EXPECT_EQ(outcomeOfMove(boardFromRows("...", ".C.", "..."), BoardCell(1)), OutcomeLoss)
-        << "the centre opening answered on an edge loses";
-    EXPECT_EQ(outcomeOfMove(boardFromRows("...", ".C.", "..."), BoardCell(0)), OutcomeDraw)
-        << "and in a corner draws";
-    EXPECT_EQ(outcomeOfMove(boardFromRows("AA.", "CC.", "C.."), BoardCell(6)), OutcomeWin);
-}
-
-// The teacher's side of every move that follows a learner's move on a faced position, by
-// the same plain minimax, from the teacher's side.
-TEST(Positions, EveryTeachersMoveHasTheOutcomeOfPlainMinimaxForTheTeacher) {
-    support::PlainMinimax plain;
-    for (const Board& board : positionsLearnerFaces()) {
-        forEachChild(board, MarkLearner, [&](const Board& child, int) {
-            if (holdsLine(child, MarkLearner) || countMarks(child, MarkEmpty) == 0) {
-                return;
-            }
-            forEachChild(child, MarkTeacher, [&](const Board& after, int cell) {
-                const float value = plain.value(after, MarkLearner);
-                const Outcome expected = value > 0   ? OutcomeWin
-                                         : value < 0 ? OutcomeLoss
-                                                     : OutcomeDraw;
-                ASSERT_EQ(outcomeOfTeachersMove(child, BoardCell(cell)), expected);
-            });
-        });
-    }
-}
-
 // The teacher's reply by plain minimax: the lowest board index of the best score.
 Board plainReply(const Board& board, support::PlainMinimax& plain) {
     Board best = board;

@@ -109,6 +109,15 @@ float PlainMinimax::value(const Board& board, Mark mover) {
     return memo_[{board, mover}] = best;
 }
 
+Outcome plainOutcome(const Board& board, BoardCell cell, Mark mover) {
+    static PlainMinimax minimax;
+    Board child = board;
+    child[static_cast<std::size_t>(cell.index)] = mover;
+    const float teachers = minimax.value(child, otherPlayer(mover));
+    const float own = mover == MarkTeacher ? teachers : -teachers;
+    return own > 0 ? OutcomeWin : own < 0 ? OutcomeLoss : OutcomeDraw;
+}
+
 SubjectPool smallPool(std::initializer_list<Subject> composites) {
     SubjectPool pool;
     appendBaseSubjects(pool);

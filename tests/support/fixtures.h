@@ -16,6 +16,7 @@
 #include "driver/learner.h"
 #include "game/board.h"
 #include "game/draw_source.h"
+#include "game/perfect_play.h"
 #include "learning/cell_table.h"
 #include "subjects/subject_pool.h"
 
@@ -73,6 +74,10 @@ public:
 private:
     std::map<std::pair<Board, Mark>, float> memo_;
 };
+
+// The outcome for `mover` of its mark in `cell` of `board`, by PlainMinimax: the oracle of
+// the program's perfect play. The instance's memo is kept, so the whole tree is cheap.
+Outcome plainOutcome(const Board& board, BoardCell cell, Mark mover);
 
 // The player who moves after `mover`.
 constexpr Mark otherPlayer(Mark mover) {
