@@ -17,8 +17,13 @@ namespace ttt {
 // The wall clock in whole seconds; it seeds the run's generator once.
 using Clock = std::function<std::time_t()>;
 
+// A clock that stands still at `second`: the run of the program started in that second.
+inline Clock frozenClock(std::uint32_t second) {
+    return [second] { return static_cast<std::time_t>(second); };
+}
+
 // The one state object of a run: the subject pool and the cell tables, the schedule's
-// counters and flags, the live board and the teacher's scratch boards. Building it
+// counters and flags and the live board. Building it
 // generates the subject pool. The run reports what happens to `observer`, which may be
 // null: a run that nobody watches. It trains as `settings` say, by default as the program
 // does.
@@ -50,9 +55,6 @@ struct Learner {
     bool testMode = false;    // a test block is running
     bool greedyMode = false;  // the learner moves greedily, as in every test game
     bool showMoves = false;   // show the board after every move outside test blocks too
-
-    Board bestBoard = EmptyBoard;   // the teacher's best candidate so far
-    Board trialBoard = EmptyBoard;  // the teacher's candidate under test
 
     RunObserver* observer;  // not owned; null when nobody watches
     // Every draw of the run: generation, exploratory moves, training-game starts and the

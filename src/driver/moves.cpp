@@ -12,26 +12,27 @@
 
 namespace ttt {
 
-namespace {
-
-// Puts the learner's mark into `cell`, traces that cell's table from the values of the
-// board before the mark, and shows the board.
-void placeLearnerMark(Learner& learner, TableCell cell) {
-    assert(markAt(learner.board, cell) == MarkEmpty);
-    learner.board = withMark(learner.board, cell, MarkLearner);
-    recordTrace(*learner.cellTables[static_cast<std::size_t>(cell.index)], learner.pool.values());
-    drawBoard(learner);
+std::optional<TableCell> GreedyMover::move(const Board& board, Mark /*mark*/) {
+    return toTable(greedyCellOn(learner_, board));
 }
 
-}  // namespace
-
-void exploratoryMove(Learner& learner) {
-    encodeBoard(learner.board, learner.pool);
-    placeLearnerMark(learner, toTable(pickExploratoryCell(learner.board, learner.random)));
+std::optional<TableCell> ExploratoryMover::move(const Board& board, Mark /*mark*/) {
+    encodeBoard(board, learner_.pool);
+    return toTable(pickExploratoryCell(board, learner_.random));
 }
 
-void greedyMove(Learner& learner) {
-    placeLearnerMark(learner, toTable(greedyCellOn(learner, learner.board)));
+std::optional<TableCell> RandomMover::move(const Board& board, Mark /*mark*/) {
+    const CellList<BoardCell> empty = emptyCells(board);
+    assert(!empty.empty());
+    return toTable(
+        empty[static_cast<int>(draws_.draw() % static_cast<std::uint32_t>(empty.size()))]);
+}
+
+std::optional<TableCell> TrainingOpponent::move(const Board& board, Mark mark) {
+    if (movesAtRandom(learner_.settings.opponent, learner_.random)) {
+        return RandomMover(learner_.random).move(board, mark);
+    }
+    return TeacherMover().move(board, mark);
 }
 
 BoardCell greedyCellOn(Learner& learner, const Board& board) {
@@ -39,38 +40,44 @@ BoardCell greedyCellOn(Learner& learner, const Board& board) {
     return toBoard(chooseGreedyCell(board, learner.cellTables, learner.pool.values()));
 }
 
-void teacherMove(Learner& learner) {
+void playMove(Learner& learner, Mover& mover, Mark mark) {
     assert(judge(learner.board) == ResultOpen);
-    teacherReply(learner.board, learner.trialBoard, learner.bestBoard);
-    learner.board = learner.bestBoard;
+    const std::optional<TableCell> cell = mover.move(learner.board, mark);
+    assert(cell && "every mover of the training gives its cell");
+    learner.board = withMark(learner.board, *cell, mark);
+    if (mark == MarkLearner) {
+        recordTrace(*learner.cellTables[static_cast<std::size_t>(cell->index)],
+                    learner.pool.values());
+    }
     drawBoard(learner);
 }
 
-BoardCell randomEmptyCell(const Board& board, DrawSource& draws) {
-    std::uint32_t empty = 0;
-    for (const std::uint8_t mark : board) {
-        empty += mark == MarkEmpty ? 1 : 0;
-    }
-    assert(empty > 0);
-    std::uint32_t skip = draws.draw() % empty;
-    for (int k = 0;; ++k) {
-        if (board[static_cast<std::size_t>(k)] == MarkEmpty && skip-- == 0) {
-            return BoardCell(k);
-        }
-    }
+void exploratoryMove(Learner& learner) {
+    ExploratoryMover mover(learner);
+    playMove(learner, mover, MarkLearner);
+}
+
+void greedyMove(Learner& learner) {
+    GreedyMover mover(learner);
+    playMove(learner, mover, MarkLearner);
+}
+
+void teacherMove(Learner& learner) {
+    TeacherMover mover;
+    playMove(learner, mover, MarkTeacher);
 }
 
 void randomOpponentMove(Learner& learner) {
-    learner.board =
-        withMark(learner.board, randomEmptyCell(learner.board, learner.random), MarkTeacher);
-    drawBoard(learner);
+    RandomMover mover(learner.random);
+    playMove(learner, mover, MarkTeacher);
 }
 
 void opponentMove(Learner& learner, bool greedyGame) {
-    if (!greedyGame && movesAtRandom(learner.settings.opponent, learner.random)) {
-        randomOpponentMove(learner);
-    } else {
+    if (greedyGame) {
         teacherMove(learner);
+    } else {
+        TrainingOpponent mover(learner);
+        playMove(learner, mover, MarkTeacher);
     }
 }
 

@@ -1,47 +1,88 @@
 #pragma once
 
+#include <optional>
+
 #include "game/board.h"
 #include "game/draw_source.h"
+#include "game/game.h"
 
 namespace ttt {
 
 struct Learner;
 
-// The moves of a game as the training cycle makes them on the learner's live board. Each
-// asks its kernel for the cell, places the mark and draws the board.
+// The players of a game as movers (see playOn): each gives its cell on the board it is
+// shown, and changes nothing but what it works with, as said.
 
-// The learner's training move: encodes the board it faces, takes a random empty cell with
-// draws from the learner's generator, traces that cell's table and draws the board. The
-// board must have an empty cell.
+// The learner's greedy move: the board is encoded into its pool (the values change), and
+// nothing else of the learner does, neither its live board nor its traces nor its
+// statistics.
+class GreedyMover final : public Mover {
+public:
+    explicit GreedyMover(Learner& learner) : learner_(learner) {}
+    std::optional<TableCell> move(const Board& board, Mark mark) override;
+
+private:
+    Learner& learner_;
+};
+
+// The learner's training move: the board encoded into its pool, and a random empty cell,
+// drawn from the learner's generator.
+class ExploratoryMover final : public Mover {
+public:
+    explicit ExploratoryMover(Learner& learner) : learner_(learner) {}
+    std::optional<TableCell> move(const Board& board, Mark mark) override;
+
+private:
+    Learner& learner_;
+};
+
+// The random mover: one draw r, and the (r mod e)-th of the board's e empty cells, counted
+// from 0 in board-index order (the order in which the teacher's search tries them).
+class RandomMover final : public Mover {
+public:
+    explicit RandomMover(DrawSource& draws) : draws_(draws) {}
+    std::optional<TableCell> move(const Board& board, Mark mark) override;
+
+private:
+    DrawSource& draws_;
+};
+
+// The learner's training opponent: the teacher, a random mover, or a mixed one, which draws
+// for each move whether it moves at random (see movesAtRandom).
+class TrainingOpponent final : public Mover {
+public:
+    explicit TrainingOpponent(Learner& learner) : learner_(learner) {}
+    std::optional<TableCell> move(const Board& board, Mark mark) override;
+
+private:
+    Learner& learner_;
+};
+
+// A move on the learner's live board, which must be open with `mark` to move, by `mover`:
+// its mark goes into the cell that the mover gives; the learner's own move traces that
+// cell's table from the values of the board before the mark; and the board is drawn.
+void playMove(Learner& learner, Mover& mover, Mark mark);
+
+// The moves of a game as the training cycle makes them on the learner's live board.
+
+// The learner's training move (ExploratoryMover). The board must have an empty cell.
 void exploratoryMove(Learner& learner);
 
-// The learner's test move: encodes the board it faces, takes the empty cell whose table
-// scores best, traces that cell's table and draws the board. The board must have an empty
-// cell.
+// The learner's test move (GreedyMover). The board must have an empty cell.
 void greedyMove(Learner& learner);
 
-// The teacher's reply, found with the learner's scratch boards (see teacherReply), becomes
-// the live board, which is then drawn. The live board must be open, with the teacher to
-// move.
+// The teacher's reply. The live board must be open, with the teacher to move.
 void teacherMove(Learner& learner);
 
-// The random mover's move on the live board: one draw r from the learner's generator, and
-// the mark in the (r mod e)-th of the e empty cells, counted from 0 in board-index order
-// (the order in which the teacher's search tries them). The board is then drawn; it must
-// have an empty cell.
+// The random mover's move (RandomMover), with a draw from the learner's generator.
 void randomOpponentMove(Learner& learner);
 
 // The reply to the learner's move on the live board, which must be open: the teacher's in
-// a greedy (test) game, the training opponent's otherwise (see movesAtRandom).
+// a greedy (test) game, the training opponent's otherwise.
 void opponentMove(Learner& learner, bool greedyGame);
 
-// The cell of a random move on `board`: the (r mod e)-th of its e empty cells, in
-// board-index order, for one draw r.
-BoardCell randomEmptyCell(const Board& board, DrawSource& draws);
-
-// The cell of the learner's greedy move on `board`, a position it faces, as a test game
-// would take it: the board is encoded into the pool (its values change), and nothing else
-// of the learner does, neither its live board nor its traces nor its statistics.
+// The cell of the learner's greedy move on `board`, a position it faces, as GreedyMover
+// takes it.
 BoardCell greedyCellOn(Learner& learner, const Board& board);
 
 // Reports the live board as drawn if the display condition holds: showMoves, greedyMode or

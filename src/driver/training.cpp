@@ -7,6 +7,7 @@
 #include "game/judge.h"
 #include "learning/cell_table.h"
 #include "learning/learn.h"
+#include "subjects/encoding.h"
 
 namespace ttt {
 
@@ -44,16 +45,13 @@ void beginTestBlock(Learner& learner) {
     learner.blockLosses = 0;
 }
 
-// Ends a decided game and learns from it. Only a win of the opponent is a loss; a game that
-// the learner wins (which only an opponent other than the teacher allows) was not lost
-// either, and it learns from it as from a draw.
+// Ends a decided game and learns from it, by the traces its moves left.
 void endGame(Learner& learner, GameResult result, bool greedyGame) {
-    const bool lost = result == ResultTeacherWins;
-    if (lost && greedyGame) {
+    if (result == ResultTeacherWins && greedyGame) {
         ++learner.blockLosses;
     }
     learner.gameOver = true;
-    learn(learner.cellTables, lost ? RewardLoss : RewardDraw);
+    learn(learner.cellTables, rewardOf(result));
 }
 
 void teacherOpens(Learner& learner) {
@@ -122,6 +120,31 @@ void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit) {
     while (!learner.finished) {
         trainCycle(learner, testBlockLimit, false);
     }
+}
+
+std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks,
+                                        const TrainingSettings& settings) {
+    auto learner = std::make_unique<Learner>(frozenClock(second), nullptr, settings);
+    trainUntilFinished(*learner, blocks);
+    return learner;
+}
+
+void learnFromGame(Learner& learner, const Game& game) {
+    if (game.abandoned()) {
+        return;
+    }
+    assert(game.over());
+    clearTraces(learner.cellTables);
+    for (std::size_t m = 0; m < game.moves().size(); ++m) {
+        if (game.moverOf(m) == MarkLearner) {
+            const TableCell cell = game.moves()[m];
+            encodeBoard(game.boardAfter(m), learner.pool);
+            recordTrace(*learner.cellTables[static_cast<std::size_t>(cell.index)],
+                        learner.pool.values());
+        }
+    }
+    learn(learner.cellTables, rewardOf(game.result()));
+    clearTraces(learner.cellTables);
 }
 
 void startGame(Learner& learner) {

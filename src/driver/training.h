@@ -3,13 +3,15 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
+#include "driver/learner.h"
 #include "driver/settings.h"
 #include "game/board.h"
+#include "game/game.h"
+#include "game/judge.h"
 
 namespace ttt {
-
-struct Learner;
 
 // The greedy games of one test block.
 inline constexpr std::int32_t TestBlockGames = 10;
@@ -58,6 +60,19 @@ constexpr CycleRange blockCloseCycles(std::int32_t block, std::int32_t interval 
 inline constexpr std::int32_t RewardDraw = 1;
 inline constexpr std::int32_t RewardLoss = -1;
 
+// The reward that a decided game teaches: a loss when the teacher's side won, whoever played
+// it, and a draw otherwise. A game that the learner wins, which only an opponent other than
+// the teacher allows, was not lost either, and teaches as a draw.
+constexpr std::int32_t rewardOf(GameResult result) {
+    return result == ResultTeacherWins ? RewardLoss : RewardDraw;
+}
+
+// Teaches the learner a finished game as training teaches it: a trace of each of its own
+// moves, from the position it faced, and the game's reward. The traces are cleared before
+// and after, so that only this game is learned; an abandoned game teaches nothing. The
+// pool's values change, and its statistics.
+void learnFromGame(Learner& learner, const Game& game);
+
 // One training cycle: reports its counter and advances it, begins a test block at every
 // multiple of the learner's interval, starts a game if the last one has ended, makes one
 // learner move and, while the game is open, one reply of the opponent (the teacher in a
@@ -67,6 +82,13 @@ void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves);
 // Trains as the program entry does: trainCycle with this limit and showMoves false while
 // the run is not finished.
 void trainUntilFinished(Learner& learner, std::int32_t testBlockLimit);
+
+// The learner of a start second after `blocks` test blocks: the run that tictactoe-learner
+// makes when started in `second` with that test-block limit, as it stands when the run
+// would show its closing prompt, or the run of other training `settings`. Nobody watches
+// the training.
+std::unique_ptr<Learner> trainedLearner(std::uint32_t second, std::int32_t blocks,
+                                        const TrainingSettings& settings = ProgramSettings);
 
 // Starts a game: clears the traces and the board, keeps the test block's books (closing
 // the block after its last game, and ending the run after the last block), and lets the

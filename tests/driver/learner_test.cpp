@@ -23,21 +23,6 @@ protected:
     Learner learner{fixedClock(), &view};
 };
 
-TEST_F(BuiltLearner, StartsWithItsCountersFlagsAndAnEmptyBoard) {
-    EXPECT_EQ(learner.cycle, 0);
-    EXPECT_EQ(learner.testGameNo, 0);
-    EXPECT_EQ(learner.testBlocksDone, 0);
-    EXPECT_EQ(learner.testBlockLimit, 0);
-    EXPECT_EQ(learner.totalLosses, 0);
-    EXPECT_EQ(learner.totalTestGames, 0);
-    EXPECT_TRUE(learner.gameOver);
-    EXPECT_FALSE(learner.finished);
-    EXPECT_FALSE(learner.testMode);
-    EXPECT_FALSE(learner.greedyMode);
-    EXPECT_FALSE(learner.showMoves);
-    EXPECT_EQ(learner.board, EmptyBoard);
-}
-
 TEST_F(BuiltLearner, EveryTableHoldsOneFreshRecordPerSubject) {
     for (const auto& table : learner.cellTables) {
         ASSERT_EQ(table->size, learner.pool.size());

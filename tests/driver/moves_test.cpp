@@ -154,7 +154,6 @@ TEST(Teacher, RepliesWithTheLowestIndexOfTheBestScore) {
         teacherMove(quiet.learner);
         EXPECT_EQ(changedCell(c.board, quiet.learner.board), c.reply) << c.what;
         EXPECT_EQ(quiet.learner.board[c.reply], MarkTeacher) << c.what;
-        EXPECT_EQ(quiet.learner.bestBoard, quiet.learner.board) << c.what;
     }
     EXPECT_EQ(quiet.out.str(), "") << "no display flag is set";
 }

@@ -26,27 +26,59 @@ namespace {
 using support::boardFromRows;
 using support::ScriptedDraws;
 
+// A file knows only the names that opponentName writes; a command line also takes mixed:0
+// and mixed:100 for perfect and random. P is plain digits, 1 to 99, everywhere.
 TEST(Opponent, NamesReadBackAndNothingElseIsAnOpponent) {
     struct Case {
         const char* name;
-        std::optional<std::int32_t> percent;
-        const char* canonical;
+        std::optional<std::int32_t> inFile;
+        std::optional<std::int32_t> onCommandLine;
     };
     const std::vector<Case> cases = {
-        {"perfect", 0, "perfect"},    {"random", 100, "random"}, {"mixed:1", 1, "mixed:1"},
-        {"mixed:99", 99, "mixed:99"}, {"mixed:0", 0, "perfect"}, {"mixed:100", 100, "random"},
-        {"mixed:101", {}, nullptr},   {"mixed:", {}, nullptr},   {"mixed:-5", {}, nullptr},
-        {"mixed:+5", {}, nullptr},    {"mixed:5x", {}, nullptr}, {"mixed: 5", {}, nullptr},
-        {"Perfect", {}, nullptr},     {"", {}, nullptr},         {"mixed", {}, nullptr},
+        {"perfect", 0, 0},      {"random", 100, 100}, {"mixed:1", 1, 1},
+        {"mixed:99", 99, 99},   {"mixed:50", 50, 50}, {"mixed:0", {}, 0},
+        {"mixed:100", {}, 100}, {"mixed:00", {}, {}}, {"mixed:-0", {}, {}},
+        {"mixed:050", {}, {}},  {"mixed:05", {}, {}}, {"mixed:0100", {}, {}},
+        {"mixed:101", {}, {}},  {"mixed:", {}, {}},   {"mixed:-5", {}, {}},
+        {"mixed:+5", {}, {}},   {"mixed:5x", {}, {}}, {"mixed: 5", {}, {}},
+        {"Perfect", {}, {}},    {"", {}, {}},         {"mixed", {}, {}},
+        {"mixed:999", {}, {}},
     };
     for (const Case& c : cases) {
-        const std::optional<Opponent> opponent = opponentNamed(c.name);
-        ASSERT_EQ(opponent.has_value(), c.percent.has_value()) << c.name;
-        if (opponent) {
-            EXPECT_EQ(opponent->randomPercent, *c.percent) << c.name;
-            EXPECT_EQ(opponentName(*opponent), c.canonical);
+        for (const NameSource source : {NameSource::File, NameSource::CommandLine}) {
+            const std::optional<std::int32_t>& expected =
+                source == NameSource::File ? c.inFile : c.onCommandLine;
+            const std::optional<Opponent> opponent = opponentNamed(c.name, source);
+            ASSERT_EQ(opponent.has_value(), expected.has_value()) << c.name;
+            if (opponent) {
+                EXPECT_EQ(opponent->randomPercent, *expected) << c.name;
+                EXPECT_EQ(opponentNamed(opponentName(*opponent)), opponent)
+                    << "a file reads back the name it was given";
+            }
         }
     }
+}
+
+// Every setting's phrase, its text and the value the table reads, as the lab writes them.
+TEST(SettingsTable, NamesEverySettingOnceAndWritesItsPhrases) {
+    const TrainingSettings settings{
+        .opponent = {.randomPercent = 30}, .attempts = 4000, .interval = 200};
+    EXPECT_EQ(settingPhrases(settings),
+              (std::array<std::string, 3>{"opponent mixed:30", "attempts 4000", "interval 200"}));
+    EXPECT_EQ(settingsText(ProgramSettings), "");
+    EXPECT_EQ(settingsNamed(ProgramSettings), "the program's settings");
+    EXPECT_EQ(settingsText({.opponent = {}, .attempts = 4000, .interval = TestInterval}),
+              "attempts 4000");
+    for (const Setting& setting : TrainingSettingsTable) {
+        EXPECT_EQ(settingNamed(setting.name), &setting);
+        TrainingSettings changed = ProgramSettings;
+        setting.field(changed) = setting.max;
+        EXPECT_EQ(setting.valueIn(changed), setting.max) << setting.name;
+        EXPECT_EQ(settingsText(changed), settingPhrase(setting, changed)) << setting.name;
+        EXPECT_GE(setting.valueIn(ProgramSettings), setting.min) << setting.name;
+        EXPECT_LE(setting.valueIn(ProgramSettings), setting.max) << setting.name;
+    }
+    EXPECT_EQ(settingNamed("blocks"), nullptr);
 }
 
 // Which numbers each opponent draws for a move, in order: the teacher and the random mover
@@ -76,11 +108,11 @@ TEST(Opponent, EachSettingDrawsItsNumbersInOrder) {
         {0, 1}, {1, 7}, {2, 8}, {3, 1}, {2147483647, 7}};
     for (const auto& [draw, cell] : picks) {
         ScriptedDraws draws({draw});
-        EXPECT_EQ(randomEmptyCell(board, draws).index, cell) << draw;
+        EXPECT_EQ(RandomMover(draws).move(board, MarkTeacher), toTable(BoardCell(cell))) << draw;
         EXPECT_EQ(draws.used(), 1u);
     }
     ScriptedDraws opening({8});
-    EXPECT_EQ(randomEmptyCell(EmptyBoard, opening).index, 8);
+    EXPECT_EQ(RandomMover(opening).move(EmptyBoard, MarkTeacher), toTable(BoardCell(8)));
 }
 
 // The run of a start second under `settings`, written out plainly from the rules of the

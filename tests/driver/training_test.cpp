@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "driver/learner.h"
@@ -288,6 +290,104 @@ TEST(ReportScores, PercentNotLostRoundsTheLostShareDownAndSoTheShareNotLostUp) {
     for (const Case& c : cases) {
         EXPECT_EQ(percentNotLost(c.losses, c.games), c.percent) << c.losses << " of " << c.games;
     }
+}
+
+TEST(TrainedLearner, IsTheRunsLearnerAtItsPrompt) {
+    const std::unique_ptr<Learner> learner = trainedLearner(1767225600, 10);
+    EXPECT_TRUE(learner->finished);
+    EXPECT_EQ(learner->testBlocksDone, 10);
+    EXPECT_EQ(learner->totalTestGames, 100);
+    EXPECT_EQ(learner->observer, nullptr);
+}
+
+// Every board that a run shows while showMoves is set: each move's.
+class BoardsShown final : public RunObserver {
+public:
+    void boardDrawn(const Board& board) override { boards.push_back(board); }
+    std::vector<Board> boards;
+};
+
+// The game that the boards shown since `from` make: each board one mark more.
+Game gameOfBoards(const std::vector<Board>& boards) {
+    std::optional<Game> game;
+    Board before = EmptyBoard;
+    for (const Board& board : boards) {
+        for (int k = 0; k < CellCount; ++k) {
+            if (board[k] != before[k]) {
+                if (!game) {
+                    game.emplace(static_cast<Mark>(board[k]));
+                }
+                game->play(toTable(BoardCell(k)));
+            }
+        }
+        before = board;
+    }
+    return *game;
+}
+
+// A finished game taught by learnFromGame teaches what training taught from it, record for
+// record: its games against the teacher and the training opponent's, won, drawn and lost.
+TEST(LearnFromGame, TeachesAGameAsTrainingTaughtIt) {
+    BoardsShown shown;
+    Learner trained(support::fixedClock(), nullptr,
+                    {.opponent = {.randomPercent = 50}, .attempts = 3000, .interval = 120});
+    Learner taught(support::fixedClock(), nullptr, trained.settings);
+    std::vector<GameResult> results;
+    while (results.size() < 40) {
+        trainCycle(trained, 10, false);
+        if (!trained.gameOver) {
+            continue;
+        }
+        // A game begins with the next cycle: its boards are watched from there.
+        const CellTables before = copyOfCellTables(trained.cellTables);
+        trained.observer = &shown;
+        shown.boards.clear();
+        do {
+            trainCycle(trained, 10, true);
+        } while (!trained.gameOver);
+        trained.observer = nullptr;
+        const Game game = gameOfBoards(shown.boards);
+        ASSERT_EQ(game.board(), trained.board);
+        results.push_back(game.result());
+        taught.cellTables = copyOfCellTables(before);
+        learnFromGame(taught, game);
+        for (int t = 0; t < CellCount; ++t) {
+            const CellTable& a = *trained.cellTables[t];
+            const CellTable& b = *taught.cellTables[t];
+            ASSERT_EQ(a.sumBoth, b.sumBoth) << t;
+            ASSERT_EQ(a.countBoth, b.countBoth) << t;
+            for (std::size_t j = 0; j < a.size; ++j) {
+                ASSERT_EQ(a.meanTrue[j], b.meanTrue[j]) << t << " " << j;
+                ASSERT_EQ(a.sumTrue[j], b.sumTrue[j]) << t << " " << j;
+                ASSERT_EQ(a.meanFalse[j], b.meanFalse[j]) << t << " " << j;
+            }
+            EXPECT_TRUE(support::untraced(b)) << "the traces are cleared after";
+        }
+    }
+    for (const GameResult result : {ResultTeacherWins, ResultDraw, ResultLearnerWins}) {
+        EXPECT_NE(std::find(results.begin(), results.end(), result), results.end()) << result;
+    }
+}
+
+TEST(LearnFromGame, AnAbandonedGameTeachesNothing) {
+    Learner learner(support::fixedClock());
+    Game game(MarkLearner);
+    game.play(TableCell(0));
+    game.play(TableCell(4));
+    game.abandon();
+    const CellTables before = copyOfCellTables(learner.cellTables);
+    learnFromGame(learner, game);
+    for (int t = 0; t < CellCount; ++t) {
+        for (std::size_t j = 0; j < learner.pool.size(); ++j) {
+            ASSERT_EQ(learner.cellTables[t]->countTrue[j], before[t]->countTrue[j]);
+        }
+    }
+}
+
+TEST(Reward, ATeacherWinIsALossAndEveryOtherEndADraw) {
+    EXPECT_EQ(rewardOf(ResultTeacherWins), RewardLoss);
+    EXPECT_EQ(rewardOf(ResultDraw), RewardDraw);
+    EXPECT_EQ(rewardOf(ResultLearnerWins), RewardDraw);
 }
 
 }  // namespace
