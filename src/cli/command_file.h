@@ -6,12 +6,10 @@
 #include <string_view>
 
 #include "cli/interrupt.h"
+#include "cli/outcome.h"
 #include "cli/output_file.h"
 
 namespace ttt::cli {
-
-// Standard output, which a command's file went to, could not be written.
-struct StandardOutputFailed {};
 
 // Refuses a target that standard output, open as `outDescriptor` (or -1 for none), goes to
 // already, with a hint to "-": "--csv 'out.txt' is standard output; give '--csv -' to write

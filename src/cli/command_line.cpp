@@ -1,7 +1,6 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "cli/format.h"
 
@@ -32,14 +31,12 @@ std::uint64_t wholeNumber(std::string_view command, std::string_view name, std::
     if (!allDigits(digits)) {
         fail(command, quoted(name) + " must be a whole number, not " + quoted(text));
     }
-    std::uint64_t number = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (result.ec != std::errc{} || (negative && number != 0) || number < range.min ||
-        number > range.max) {
+    const std::optional<std::uint64_t> number = readWholeNumber(digits);
+    if (!number || (negative && *number != 0) || *number < range.min || *number > range.max) {
         fail(command, quoted(name) + " must be from " + std::to_string(range.min) + " to " +
                           std::to_string(range.max) + ", not " + quoted(text));
     }
-    return number;
+    return *number;
 }
 
 // `text` as K/N, with N within `range` and K below N.
@@ -50,19 +47,16 @@ Shard shardOf(std::string_view command, std::string_view name, std::string_view 
         fail(command, quoted(name) + " must be K/N, two whole numbers, not " + quoted(text));
     }
     const std::string shownRange = std::to_string(range.min) + " to " + std::to_string(range.max);
-    std::uint64_t index = 0;
-    std::uint64_t count = 0;
-    const auto parsedIndex = std::from_chars(text.data(), text.data() + slash, index);
-    const auto parsedCount =
-        std::from_chars(text.data() + slash + 1, text.data() + text.size(), count);
-    if (parsedCount.ec != std::errc{} || count < range.min || count > range.max) {
+    const std::optional<std::uint64_t> index = readWholeNumber(text.substr(0, slash));
+    const std::optional<std::uint64_t> count = readWholeNumber(text.substr(slash + 1));
+    if (!count || *count < range.min || *count > range.max) {
         fail(command, quoted(name) + " must have N from " + shownRange + ", not " + quoted(text));
     }
-    if (parsedIndex.ec != std::errc{} || index >= count) {
+    if (!index || *index >= *count) {
         fail(command, quoted(name) + " must have K from 0 to N-1, not " + quoted(text));
     }
-    return Shard{.index = static_cast<std::uint32_t>(index),
-                 .count = static_cast<std::uint32_t>(count)};
+    return Shard{.index = static_cast<std::uint32_t>(*index),
+                 .count = static_cast<std::uint32_t>(*count)};
 }
 
 // "auto, always or never".
@@ -262,6 +256,10 @@ std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
         }
     }
     return given;
+}
+
+void refuseValue(std::string_view command, const OptionEntry& option, std::string_view text) {
+    fail(command, quoted(option.name) + " must be " + option.expected + ", not " + quoted(text));
 }
 
 std::string helpText(std::string_view command, std::span<const OptionEntry> table,

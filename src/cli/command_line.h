@@ -60,6 +60,7 @@ struct OptionEntry {
     Range range;                     // of a whole number; of N for a shard
     std::string help;                // with its range and default filled in
     std::vector<std::string> words;  // the values a text may take; empty: any text
+    std::string expected;            // how the values are written, when the field checks them
     bool isOperand() const { return !name.starts_with('-'); }
 };
 
@@ -79,6 +80,11 @@ std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
                                                      std::span<const OptionEntry> table,
                                                      std::span<const std::string_view> args);
 
+// Refuses the value `text` that a field of `option` would not store: "'--opponent' must be
+// perfect, random or mixed:P ..., not 'x'". Throws UsageError naming `command`.
+[[noreturn]] void refuseValue(std::string_view command, const OptionEntry& option,
+                              std::string_view text);
+
 // The help of a command: the usage line, `description`, the operands and options of the
 // table with "-h, --help" last, and then `notes` and `examples` (one command line each),
 // every line within the lab's line width.
@@ -97,11 +103,12 @@ std::string fillInHelp(std::string_view help, OptionEntry::Takes takes, Range ra
 // Where the value of an option goes in Options, and so what the option takes: whole numbers
 // go to std::uint32_t (with a default of its own, which the help shows) or to
 // std::optional<std::uint32_t>, texts to std::optional<std::string>, every operand left to
-// std::vector<std::string>, a shard to std::optional<Shard>, and a flag to bool.
+// std::vector<std::string>, a shard to std::optional<Shard>, and a flag to bool. A field of
+// its own may check the value it stores, and refuse it: store returns false then.
 template <typename Options>
 struct Field {
     OptionEntry::Takes takes = OptionEntry::Takes::Text;
-    void (*store)(Options& options, const GivenValue& value) = nullptr;
+    bool (*store)(Options& options, const GivenValue& value) = nullptr;
     // The default that the help shows, from Options{}; empty when there is none to show.
     std::string (*defaultOf)(const Options& defaults) = nullptr;
 };
@@ -116,23 +123,29 @@ struct MemberOf<Value Class::*> {
     using Type = Value;
 };
 
-inline void assign(std::uint32_t& field, const GivenValue& value) {
+inline bool assign(std::uint32_t& field, const GivenValue& value) {
     field = static_cast<std::uint32_t>(value.number);
+    return true;
 }
-inline void assign(std::optional<std::uint32_t>& field, const GivenValue& value) {
+inline bool assign(std::optional<std::uint32_t>& field, const GivenValue& value) {
     field = static_cast<std::uint32_t>(value.number);
+    return true;
 }
-inline void assign(std::optional<std::string>& field, const GivenValue& value) {
+inline bool assign(std::optional<std::string>& field, const GivenValue& value) {
     field = value.text;
+    return true;
 }
-inline void assign(std::vector<std::string>& field, const GivenValue& value) {
+inline bool assign(std::vector<std::string>& field, const GivenValue& value) {
     field.push_back(value.text);
+    return true;
 }
-inline void assign(std::optional<Shard>& field, const GivenValue& value) {
+inline bool assign(std::optional<Shard>& field, const GivenValue& value) {
     field = value.shard;
+    return true;
 }
-inline void assign(bool& field, const GivenValue&) {
+inline bool assign(bool& field, const GivenValue&) {
     field = true;
+    return true;
 }
 
 }  // namespace detail
@@ -155,7 +168,7 @@ constexpr auto fieldOf() {
     return Field<Options>{
         .takes = takes,
         .store = [](Options& options,
-                    const GivenValue& value) { detail::assign(options.*Member, value); },
+                    const GivenValue& value) { return detail::assign(options.*Member, value); },
         .defaultOf = [](const Options& defaults) -> std::string {
             if constexpr (std::is_same_v<Value, std::uint32_t>) {
                 return std::to_string(defaults.*Member);
@@ -177,6 +190,7 @@ struct Option {
     std::string help;
     Range range{};                              // of a whole number; of N for a shard
     std::span<const std::string_view> words{};  // the values a text may take; empty: any text
+    std::string_view expected{};                // how the values go, for a field that checks them
 };
 
 // A command's table with its types: it parses a command line into Options.
@@ -185,6 +199,8 @@ class CommandLine {
 public:
     CommandLine(std::string_view command, std::initializer_list<Option<Options>> options)
         : CommandLine(command, std::span<const Option<Options>>(options.begin(), options.size())) {}
+    CommandLine(std::string_view command, const std::vector<Option<Options>>& options)
+        : CommandLine(command, std::span<const Option<Options>>(options)) {}
     CommandLine(std::string_view command, std::span<const Option<Options>> options)
         : command_(command) {
         const Options defaults{};
@@ -198,6 +214,7 @@ public:
                 .help = fillInHelp(option.help, option.field.takes, option.range,
                                    option.field.defaultOf(defaults)),
                 .words = {option.words.begin(), option.words.end()},
+                .expected = std::string(option.expected),
             });
         }
     }
@@ -210,7 +227,9 @@ public:
         }
         Options options{};
         for (const GivenValue& value : *given) {
-            stores_[value.entry](options, value);
+            if (!stores_[value.entry](options, value)) {
+                refuseValue(command_, table_[value.entry], value.text);
+            }
         }
         return options;
     }
@@ -221,7 +240,7 @@ public:
 
 private:
     std::string command_;
-    std::vector<void (*)(Options&, const GivenValue&)> stores_;
+    std::vector<bool (*)(Options&, const GivenValue&)> stores_;
     std::vector<OptionEntry> table_;
 };
 

@@ -25,6 +25,24 @@ std::string duration(double seconds) {
                          : format("%lld:%02lld", whole / 60, whole % 60);
 }
 
+std::optional<std::uint64_t> readWholeNumber(std::string_view text, std::uint64_t max) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (digit > max || value > (max - digit) / 10) {
+            return std::nullopt;
+        }
+        value = 10 * value + digit;
+    }
+    return value;
+}
+
 std::string_view trimmed(std::string_view text) {
     constexpr std::string_view Blanks = " \t\r\n";
     const std::size_t start = text.find_first_not_of(Blanks);

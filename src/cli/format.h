@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ std::string duration(double seconds);
 // newline; lines after the first begin with `indent` blanks. The blanks between words that
 // stay on one line stay as they are; a word longer than a line stands on a line of its own.
 std::string wrap(std::string_view text, std::size_t width = LineWidth, std::size_t indent = 0);
+
+// A whole number in plain decimal digits, leading zeros allowed, up to `max`; none for any
+// other text and for a larger number.
+std::optional<std::uint64_t> readWholeNumber(std::string_view text, std::uint64_t max = UINT64_MAX);
 
 // `text` without the blanks, tabs and line ends around it.
 std::string_view trimmed(std::string_view text);

@@ -1,0 +1,26 @@
+#include "cli/outcome.h"
+
+namespace ttt::cli {
+
+int reportUsageError(std::ostream& errors, const UsageError& error) {
+    errors << error.what() << "\n" << helpHint(error.command()) << "\n";
+    return ExitRefused;
+}
+
+int reportFileError(std::ostream& errors, std::string_view command, const FileError& error) {
+    errors << programName(command) << ": " << error.what() << "\n";
+    return ExitRefused;
+}
+
+int reportCannotWrite(std::ostream& errors) {
+    errors << programName("") << ": cannot write to standard output\n";
+    return ExitCannotWrite;
+}
+
+void finishOutput(std::ostream& stream) {
+    if (!stream.flush()) {
+        throw StandardOutputFailed{};
+    }
+}
+
+}  // namespace ttt::cli

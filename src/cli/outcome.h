@@ -1,0 +1,35 @@
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "cli/command_line.h"
+#include "cli/output_file.h"
+
+namespace ttt::cli {
+
+// Exit statuses of a command, besides success: output that cannot be written; a command
+// line or a file that the command refuses (one it cannot read or write, or whose contents
+// it cannot use); and work ended by Ctrl-C.
+inline constexpr int ExitCannotWrite = 1;
+inline constexpr int ExitRefused = 2;
+inline constexpr int ExitInterrupted = 130;
+
+// Standard output, which a command wrote to, could not be written.
+struct StandardOutputFailed {};
+
+// A usage error on `errors`: its message, and on the next line the hint to the help.
+// Returns ExitRefused.
+int reportUsageError(std::ostream& errors, const UsageError& error);
+
+// A file that `command` could not use, on `errors`: "tictactoe-lab study: cannot ...",
+// without a hint to the help, since the command line was sound. Returns ExitRefused.
+int reportFileError(std::ostream& errors, std::string_view command, const FileError& error);
+
+// "tictactoe-lab: cannot write to standard output" on `errors`. Returns ExitCannotWrite.
+int reportCannotWrite(std::ostream& errors);
+
+// Flushes `stream`: throws StandardOutputFailed when what was written to it could not be.
+void finishOutput(std::ostream& stream);
+
+}  // namespace ttt::cli
