@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "driver/learner.h"
-#include "explain/explanation.h"
+#include "explain/choice.h"
+#include "explain/games_now.h"
 #include "game/board.h"
-#include "game/positions.h"
+#include "game/perfect_play.h"
 
 namespace ttt::explain {
 

@@ -8,12 +8,12 @@
 
 #include "cli/format.h"
 #include "driver/training.h"
-#include "explain/explanation.h"
 #include "explain/formula.h"
 #include "explain/learner_text.h"
 #include "explain/notation.h"
+#include "explain/policy.h"
+#include "explain/records.h"
 #include "game/judge.h"
-#include "game/minimax.h"
 #include "game/positions.h"
 #include "subjects/encoded_positions.h"
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "driver/learner.h"
-#include "explain/explanation.h"
+#include "explain/decision.h"
+#include "explain/games_now.h"
 #include "game/board.h"
 #include "game/evaluation.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "explain/explanation.h"
+#include "explain/games_now.h"
 #include "explain/timeline.h"
 
 namespace ttt::explain {

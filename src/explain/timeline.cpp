@@ -1,11 +1,9 @@
 #include "explain/timeline.h"
 
-#include <ctime>
-
 #include "cli/format.h"
 #include "driver/learner.h"
 #include "driver/training.h"
-#include "explain/explanation.h"
+#include "explain/games_now.h"
 
 namespace ttt::explain {
 
@@ -25,8 +23,7 @@ Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads,
     // The two positions that a test game puts first before the learner: the teacher's b2,
     // and the empty board.
     BlockRecorder recorder(testOpenings(), threads);
-    timeline.learner = std::make_unique<Learner>(
-        [second] { return static_cast<std::time_t>(second); }, &recorder, settings);
+    timeline.learner = std::make_unique<Learner>(frozenClock(second), &recorder, settings);
     recorder.judge(*timeline.learner);
     trainUntilFinished(*timeline.learner, blocks);
     recorder.finish();

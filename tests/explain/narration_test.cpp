@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "cli/format.h"
-#include "explain/explanation.h"
+#include "driver/training.h"
+#include "explain/games_now.h"
 #include "explain/learner_text.h"
 #include "explain/notation.h"
 

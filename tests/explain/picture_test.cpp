@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "explain/explanation.h"
+#include "driver/training.h"
+#include "explain/games_now.h"
 #include "support/fixtures.h"
 #include "support/xml.h"
 
