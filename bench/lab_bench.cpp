@@ -125,7 +125,7 @@ void BM_CompareRows(benchmark::State& state) {
     const MadeUpCsv csv(Runs);
     for (auto _ : state) {
         const study::Comparison comparison =
-            study::readComparison({csv.path(), csv.path()}, study::GroupBy::File);
+            study::readComparison({csv.path(), csv.path()}, nullptr);
         benchmark::DoNotOptimize(study::lastBlockDifference(comparison, 1, false));
     }
     state.counters["rows/s"] =

@@ -22,34 +22,18 @@ struct GroupKey {
     bool operator==(const GroupKey&) const = default;
 };
 
-GroupKey keyOf(GroupBy by, std::size_t file, const TrainingSettings& settings) {
-    switch (by) {
-        case GroupBy::File:
-            return {.file = file, .settings = settings};
-        case GroupBy::Opponent:
-            return {.file = 0, .settings = {.opponent = settings.opponent}};
-        case GroupBy::Attempts:
-            return {.file = 0, .settings = {.attempts = settings.attempts}};
-        case GroupBy::Interval:
-            return {.file = 0, .settings = {.interval = settings.interval}};
+GroupKey keyOf(const Setting* by, std::size_t file, const TrainingSettings& settings) {
+    if (by == nullptr) {
+        return {.file = file, .settings = settings};
     }
-    return {};
+    GroupKey key{.file = 0, .settings = {}};
+    by->field(key.settings) = by->valueIn(settings);
+    return key;
 }
 
 // What names a group's runs: the setting of --by, or all of them.
-std::string settingNamed(GroupBy by, const TrainingSettings& settings) {
-    const std::array<std::string, 3> phrases = settingPhrases(settings);
-    switch (by) {
-        case GroupBy::Opponent:
-            return phrases[0];
-        case GroupBy::Attempts:
-            return phrases[1];
-        case GroupBy::Interval:
-            return phrases[2];
-        case GroupBy::File:
-            break;
-    }
-    return settingsNamed(settings);
+std::string settingNamed(const Setting* by, const TrainingSettings& settings) {
+    return by != nullptr ? settingPhrase(*by, settings) : settingsNamed(settings);
 }
 
 // A label cut to fit a line after its letter.
@@ -60,7 +44,7 @@ std::string fitted(const std::string& label) {
 
 }  // namespace
 
-Comparison readComparison(const std::vector<std::string>& paths, GroupBy by) {
+Comparison readComparison(const std::vector<std::string>& paths, const Setting* by) {
     Comparison comparison;
     std::vector<GroupKey> keys;
     RunReader::FirstRun first;
@@ -90,9 +74,8 @@ Comparison readComparison(const std::vector<std::string>& paths, GroupBy by) {
                 keys.push_back(key);
                 found = keys.end() - 1;
                 comparison.groups.push_back(ComparedGroup{
-                    .label = by == GroupBy::File
-                                 ? reader.name() + ", " + settingNamed(by, run->settings)
-                                 : settingNamed(by, run->settings),
+                    .label = by == nullptr ? reader.name() + ", " + settingNamed(by, run->settings)
+                                           : settingNamed(by, run->settings),
                     .settings = run->settings,
                     .place = reader.runPlace(),
                     .statistics = StudyStatistics(first.blocks, comparison.quality),

@@ -11,11 +11,6 @@
 
 namespace ttt::study {
 
-// How compare groups the runs it reads: by file and settings, each study's runs of one
-// setting a group, so that a file compared with itself is two equal groups; or by one
-// setting's value across all the files, their other settings the same within a group.
-enum class GroupBy { File, Opponent, Attempts, Interval };
-
 // One group of runs: what it is, their statistics per block, and per run what the test at
 // the last block needs, in start-second order.
 struct ComparedGroup {
@@ -47,10 +42,13 @@ inline char groupLetter(std::size_t g) {
     return static_cast<char>('A' + g);
 }
 
-// Reads the files, "-" for standard input (once), every row checked as summarize checks it.
-// Every run must have the blocks of the first, every file the quality figures or none, and
-// there must be two groups at least, none holding a start second twice. Throws CsvFault.
-Comparison readComparison(const std::vector<std::string>& paths, GroupBy by);
+// Reads the files, "-" for standard input (once), every row checked as summarize checks it,
+// into groups: with no setting `by`, by file and settings, each study's runs of one setting
+// a group, so that a file compared with itself is two equal groups; or by the value of the
+// setting `by` across all the files, their other settings the same within a group. Every
+// run must have the blocks of the first, every file the quality figures or none, and there
+// must be two groups at least, none holding a start second twice. Throws CsvFault.
+Comparison readComparison(const std::vector<std::string>& paths, const Setting* by);
 
 // The difference of group g from group 0 at the last block, in the percentage not lost
 // (or, with `randomLoss`, in the percentage of games that a random opponent wins): paired

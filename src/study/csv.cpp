@@ -18,10 +18,6 @@ auto& field(Row& row) {
         return row.*Member;
     } else if constexpr (requires { row.report.*Member; }) {
         return row.report.*Member;
-    } else if constexpr (requires { row.settings.*Member; }) {
-        return row.settings.*Member;
-    } else if constexpr (requires { row.settings.opponent.*Member; }) {
-        return row.settings.opponent.*Member;
     } else {
         return row.quality.*Member;
     }
@@ -51,7 +47,7 @@ constexpr std::uint64_t MostGames = std::uint64_t{TestBlockGames} * MostBlocks;
 
 }  // namespace
 
-const std::array<CsvColumn, 8> CsvColumns = {
+const std::array<CsvColumn, 8> ReportColumns = {
     column<&CsvRow::second>("start_second", 0, LastSecond),
     column<&CsvRow::subjects>("subjects", BaseSubjectCount, MostSubjects),
     column<&CsvRow::block>("block", 1, MostBlocks),
@@ -66,30 +62,26 @@ const std::array<CsvColumn, 8> CsvColumns = {
 
 namespace {
 
-// The opponent's column holds its name, "perfect", "random" or "mixed:P", for its
-// percentage of random moves.
-CsvColumn opponentColumn() {
-    CsvColumn opponent =
-        column<&Opponent::randomPercent>("opponent", Opponent::Perfect, Opponent::Random);
-    opponent.word = [](std::uint64_t value) {
-        return opponentName(Opponent{.randomPercent = static_cast<std::int32_t>(value)});
+// The column of a training setting, which a row holds in its settings.
+CsvColumn settingColumn(const Setting& setting) {
+    static CsvRow probe{};
+    const std::int32_t& held = setting.field(probe.settings);
+    return CsvColumn{
+        .name = setting.name,
+        .min = static_cast<std::uint64_t>(setting.min),
+        .max = static_cast<std::uint64_t>(setting.max),
+        .offset = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&held) -
+                                           reinterpret_cast<const unsigned char*>(&probe)),
+        .words = setting.takesWords() ? &setting : nullptr,
     };
-    opponent.number = [](std::string_view field) -> std::optional<std::uint64_t> {
-        const std::optional<Opponent> named = opponentNamed(field);
-        if (!named) {
-            return std::nullopt;
-        }
-        return static_cast<std::uint64_t>(named->randomPercent);
-    };
-    return opponent;
 }
 
 }  // namespace
 
 const std::array<CsvColumn, 3> SettingsColumns = {
-    opponentColumn(),
-    column<&TrainingSettings::attempts>("attempts", 1, MostAttempts),
-    column<&TrainingSettings::interval>("interval", FewestInterval, MostInterval),
+    settingColumn(TrainingSettingsTable[0]),
+    settingColumn(TrainingSettingsTable[1]),
+    settingColumn(TrainingSettingsTable[2]),
 };
 
 // The most positions that the learner can face, and the fewest and most moves in which an
@@ -108,8 +100,8 @@ const std::array<CsvColumn, 7> QualityColumns = {
     column<&Quality::beatenIn>("beaten_in", FewestBeatingMoves, MostBeatingMoves, 0, true),
 };
 
-std::vector<CsvColumn> csvColumns(bool quality, bool settings) {
-    std::vector<CsvColumn> columns(CsvColumns.begin(), CsvColumns.end());
+std::vector<CsvColumn> fileColumns(bool quality, bool settings) {
+    std::vector<CsvColumn> columns(ReportColumns.begin(), ReportColumns.end());
     if (settings) {
         columns.insert(columns.end(), SettingsColumns.begin(), SettingsColumns.end());
     }
@@ -121,7 +113,7 @@ std::vector<CsvColumn> csvColumns(bool quality, bool settings) {
 
 std::string csvHeader(bool quality, bool settings) {
     std::string header;
-    for (const CsvColumn& column : csvColumns(quality, settings)) {
+    for (const CsvColumn& column : fileColumns(quality, settings)) {
         header += header.empty() ? "" : ",";
         header += column.name;
     }
@@ -138,8 +130,8 @@ std::string csvFields(std::span<const CsvColumn> columns, const CsvRow& row) {
         if (column.mayBeEmpty && value == 0) {
             continue;
         }
-        if (column.word != nullptr) {
-            fields += column.word(value);
+        if (column.words != nullptr) {
+            fields += column.words->word(static_cast<std::int32_t>(value));
             continue;
         }
         if (column.decimals == 0) {
@@ -159,7 +151,7 @@ std::string csvFields(std::span<const CsvColumn> columns, const CsvRow& row) {
 
 std::string csvRows(const RunRecord& record) {
     const bool quality = !record.quality.empty();
-    const std::vector<CsvColumn> columns = csvColumns(quality);
+    const std::vector<CsvColumn> columns = fileColumns(quality);
     std::string rows;
     CsvRow row{.second = record.second,
                .subjects = record.subjects,

@@ -33,8 +33,8 @@ struct CsvRow {
 // included, and the field of a row that it holds, a 32-bit whole number at `offset` within
 // the row (see valueOf and setValue). A number is whole, or with `decimals`
 // digits after its point, held as a whole number of those parts ("43.1" as 431); a field
-// that may be empty holds 0 then. A column of words writes its number as `word` gives it,
-// and reads it back with `number`, which gives none for a field that is no such word.
+// that may be empty holds 0 then. The column of a training setting of words holds the
+// setting's word for its number, as the setting writes and reads it.
 struct CsvColumn {
     std::string_view name;
     std::uint64_t min = 0;
@@ -42,8 +42,7 @@ struct CsvColumn {
     std::size_t offset = 0;
     int decimals = 0;
     bool mayBeEmpty = false;
-    std::string (*word)(std::uint64_t value) = nullptr;
-    std::optional<std::uint64_t> (*number)(std::string_view field) = nullptr;
+    const Setting* words = nullptr;  // null for a column of numbers
 };
 
 // The number that a column's field of the row holds, and a number put there; a field holds
@@ -59,16 +58,17 @@ inline void setValue(CsvRow& row, const CsvColumn& column, std::uint64_t value) 
 }
 
 // The columns in their order: the one table that writes the header and the rows, and
-// checks every field of a file read back. The settings columns follow the score report's,
-// and a study of --quality adds QualityColumns. Files written before the settings had
-// columns lack them, and were made with the program's settings.
-extern const std::array<CsvColumn, 8> CsvColumns;
+// checks every field of a file read back. The run's and its score report's come first, then
+// the training settings' (one for each of the table of the settings), and a study of
+// --quality adds QualityColumns. Files written before the settings had columns lack them,
+// and were made with the program's settings.
+extern const std::array<CsvColumn, 8> ReportColumns;
 extern const std::array<CsvColumn, 3> SettingsColumns;
 extern const std::array<CsvColumn, 7> QualityColumns;
 
-// The columns of a file with or without the quality figures, and with the settings unless
+// Every column of a file with or without the quality figures, and with the settings unless
 // it is one of those older files.
-std::vector<CsvColumn> csvColumns(bool quality, bool settings = true);
+std::vector<CsvColumn> fileColumns(bool quality, bool settings = true);
 
 // The header line, and one line per block of a run: with the quality columns when the
 // record has the figures.

@@ -27,7 +27,7 @@ constexpr std::uint32_t WindowPerJob = 4;
 RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality,
                     const TrainingSettings& settings) {
     BlockRecorder recorder;
-    Learner learner([second] { return static_cast<std::time_t>(second); }, &recorder, settings);
+    Learner learner(frozenClock(second), &recorder, settings);
     if (quality) {
         recorder.judge(learner);
     }
@@ -82,7 +82,8 @@ StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardw
                      .runs = runs,
                      .blocks = static_cast<std::int32_t>(request.blocks),
                      .jobs = std::min<unsigned>(jobs, runs),
-                     .quality = request.quality};
+                     .quality = request.quality,
+                     .settings = request.settings};
 }
 
 std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,

@@ -50,10 +50,7 @@ struct StudyRequest {
     std::optional<std::string> csvPath;
     std::optional<std::string> svgPath;
     bool quality = false;
-    // The training settings as the command line gives them (see the lab's settingsOf).
-    std::optional<std::string> opponent;
-    std::uint32_t attempts = GenerationAttempts;
-    std::uint32_t interval = TestInterval;
+    TrainingSettings settings;
 };
 
 // A request that no study can carry out: the message says why.
