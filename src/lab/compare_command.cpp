@@ -1,10 +1,8 @@
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/format.h"
-#include "cli/output_file.h"
+#include "cli/command.h"
 #include "lab/lab.h"
 #include "lab/reading_options.h"
 #include "study/comparison.h"
@@ -16,7 +14,6 @@ namespace ttt::lab {
 using cli::CommandHelp;
 using cli::CommandLine;
 using cli::fieldOf;
-using cli::OutputTarget;
 
 namespace {
 
@@ -26,15 +23,19 @@ struct CompareOptions {
     std::optional<std::string> svgPath;
 };
 
-constexpr std::array<std::string_view, 3> ByWords{"opponent", "attempts", "interval"};
+// The words of --by: the names of the training settings.
+const std::vector<std::string_view> ByWords = [] {
+    std::vector<std::string_view> words;
+    for (const Setting& setting : TrainingSettingsTable) {
+        words.push_back(setting.name);
+    }
+    return words;
+}();
 
 const CommandLine<CompareOptions> Line{
     "compare",
     {
-        {.name = "FILE",
-         .valueName = {},
-         .field = fieldOf<&CompareOptions::files>(),
-         .help = "a CSV file that study --csv wrote, or - for standard input"},
+        filesToRead<CompareOptions>(),
         {.name = "--by",
          .valueName = "SETTING",
          .field = fieldOf<&CompareOptions::by>(),
@@ -42,11 +43,7 @@ const CommandLine<CompareOptions> Line{
                  "or interval; the runs of a group must agree in the others (default: a "
                  "group for each file and setting)",
          .words = ByWords},
-        {.name = "--svg",
-         .valueName = "FILE",
-         .field = fieldOf<&CompareOptions::svgPath>(),
-         .help = "draw each group's median curve and its 25-75 % band into FILE, or - for "
-                 "standard output"},
+        pictureOfFiles<CompareOptions>("each group's median curve and its 25-75 % band"),
     }};
 
 const CommandHelp Help{
@@ -69,44 +66,19 @@ const CommandHelp Help{
                  "tictactoe-lab compare part-*.csv --by opponent"},
 };
 
-study::GroupBy groupBy(const std::optional<std::string>& word) {
-    if (word == "opponent") {
-        return study::GroupBy::Opponent;
-    }
-    if (word == "attempts") {
-        return study::GroupBy::Attempts;
-    }
-    if (word == "interval") {
-        return study::GroupBy::Interval;
-    }
-    return study::GroupBy::File;
-}
-
 int compare(const CompareOptions& options, const Environment& environment) {
-    const std::optional<OutputTarget> target =
-        checkedReading("compare", options.files, options.svgPath, environment);
-    const study::Comparison comparison = readOrRefuse(
-        "compare", [&] { return study::readComparison(options.files, groupBy(options.by)); });
-    writePictureAndText(
-        target, [&] { return study::comparisonSvg(comparison); },
-        study::comparisonText(comparison, rowsRead(comparison.rows, options.files.size())),
-        environment);
-    return 0;
-}
-
-int compareCommand(std::span<const std::string_view> args, const Environment& environment) {
-    return cli::parseAndRun(Line, Help, args, environment, [&](const CompareOptions& options) {
-        return compare(options, environment);
-    });
+    const Setting* by = options.by ? settingNamed(*options.by) : nullptr;
+    return readAndShow(
+        "compare", options, environment, [&] { return study::readComparison(options.files, by); },
+        [](const study::Comparison& comparison) { return study::comparisonSvg(comparison); },
+        [](const study::Comparison& comparison, const std::string& closing) {
+            return study::comparisonText(comparison, closing);
+        });
 }
 
 }  // namespace
 
-const Command CompareCommand{
-    .name = "compare",
-    .summary = "compare studies of different settings, with their statistics",
-    .run = compareCommand,
-    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
-};
+const Command CompareCommand = cli::commandOf<Line, Help, compare>(
+    "compare", "compare studies of different settings, with their statistics");
 
 }  // namespace ttt::lab

@@ -2,13 +2,14 @@
 #include <optional>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/command_file.h"
 #include "cli/format.h"
 #include "cli/output_file.h"
 #include "driver/judging.h"
 #include "driver/program.h"
+#include "driver/training.h"
 #include "explain/evaluation_text.h"
-#include "explain/explanation.h"
 #include "explain/learner_text.h"
 #include "lab/lab.h"
 #include "lab/learner_options.h"
@@ -25,32 +26,27 @@ namespace {
 struct EvaluateOptions {
     std::uint32_t second = 0;
     std::uint32_t blocks = RunTestBlocks;
+    TrainingSettings settings;
     bool list = false;
     std::optional<std::string> csvPath;
-    std::optional<std::string> opponent;
-    std::uint32_t attempts = GenerationAttempts;
-    std::uint32_t interval = TestInterval;
 };
 
 const CommandLine<EvaluateOptions> Line{
     "evaluate",
-    {
-        learnersSecond<EvaluateOptions>(),
-        learnersBlocks<EvaluateOptions>(),
-        learnersOpponent<EvaluateOptions>(),
-        learnersAttempts<EvaluateOptions>(),
-        learnersInterval<EvaluateOptions>(),
-        {.name = "--list",
-         .valueName = {},
-         .field = fieldOf<&EvaluateOptions::list>(),
-         .help = "list every position where it misses a win or throws a draw away, with the "
-                 "cell it takes and the cells that would do better"},
-        {.name = "--csv",
-         .valueName = "FILE",
-         .field = fieldOf<&EvaluateOptions::csvPath>(),
-         .help = "write the figures to FILE instead, or - for standard output: a header and "
-                 "one row, under the names of the columns of study --quality"},
-    }};
+    withSettings<EvaluateOptions>(
+        {learnersSecond<EvaluateOptions>(), learnersBlocks<EvaluateOptions>()},
+        {
+            {.name = "--list",
+             .valueName = {},
+             .field = fieldOf<&EvaluateOptions::list>(),
+             .help = "list every position where it misses a win or throws a draw away, with the "
+                     "cell it takes and the cells that would do better"},
+            {.name = "--csv",
+             .valueName = "FILE",
+             .field = fieldOf<&EvaluateOptions::csvPath>(),
+             .help = "write the figures to FILE instead, or - for standard output: a header and "
+                     "one row, under the names of the columns of study --quality"},
+        })};
 
 const CommandHelp Help{
     .description =
@@ -80,45 +76,38 @@ std::string csvText(const Quality& quality) {
     return header + "\n" + study::csvFields(study::QualityColumns, row) + "\n";
 }
 
-int evaluate(std::span<const std::string_view> args, const Environment& environment) {
-    return cli::parseAndRun(Line, Help, args, environment, [&](const EvaluateOptions& options) {
-        if (options.list && options.csvPath) {
-            throw cli::UsageError("evaluate", "--list and --csv go apart");
-        }
-        const TrainingSettings settings = settingsOf(options, "evaluate");
-        std::optional<cli::OutputTarget> target;
-        if (options.csvPath) {
-            target = cli::OutputTarget::resolve(*options.csvPath);
-            cli::refuseStandardOutputAgain("evaluate", "--csv", *target, environment.outDescriptor);
-        }
-        const auto blocks = static_cast<std::int32_t>(options.blocks);
-        const std::unique_ptr<Learner> learner =
-            explain::trainedLearner(options.second, blocks, settings);
-        const Evaluation evaluation = LearnerJudge(*learner).evaluate();
-        if (target) {
-            cli::CommandFile file(*target, environment.out, nullptr);
-            file.write(csvText(qualityOf(evaluation)));
-            file.commit();
-            return 0;
-        }
-        std::string text = explain::learnerHeading(options.second, blocks, *learner) + "\n" +
-                           explain::evaluationText(options.second, evaluation);
-        if (options.list) {
-            text += explain::mistakesText(evaluation);
-        }
-        environment.out << text;
-        cli::finishOutput(environment.out);
+int evaluate(const EvaluateOptions& options, const Environment& environment) {
+    if (options.list && options.csvPath) {
+        throw cli::UsageError("evaluate", "--list and --csv go apart");
+    }
+    const TrainingSettings& settings = options.settings;
+    std::optional<cli::OutputTarget> target;
+    if (options.csvPath) {
+        target = cli::OutputTarget::resolve(*options.csvPath);
+        cli::refuseStandardOutputAgain("evaluate", "--csv", *target, environment.outDescriptor);
+    }
+    const auto blocks = static_cast<std::int32_t>(options.blocks);
+    const std::unique_ptr<Learner> learner = trainedLearner(options.second, blocks, settings);
+    const Evaluation evaluation = LearnerJudge(*learner).evaluate();
+    if (target) {
+        cli::CommandFile file(*target, environment.out, nullptr);
+        file.write(csvText(qualityOf(evaluation)));
+        file.commit();
         return 0;
-    });
+    }
+    std::string text = explain::learnerHeading(options.second, blocks, *learner) + "\n" +
+                       explain::evaluationText(options.second, evaluation);
+    if (options.list) {
+        text += explain::mistakesText(evaluation);
+    }
+    environment.out << text;
+    cli::finishOutput(environment.out);
+    return 0;
 }
 
 }  // namespace
 
-const Command EvaluateCommand{
-    .name = "evaluate",
-    .summary = "judge a trained learner against every opponent, exactly",
-    .run = evaluate,
-    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
-};
+const Command EvaluateCommand = cli::commandOf<Line, Help, evaluate>(
+    "evaluate", "judge a trained learner against every opponent, exactly");
 
 }  // namespace ttt::lab

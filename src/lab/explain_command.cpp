@@ -4,11 +4,14 @@
 #include <string>
 
 #include "cli/colour.h"
+#include "cli/command.h"
+#include "cli/command_file.h"
 #include "cli/format.h"
 #include "driver/judging.h"
 #include "driver/program.h"
+#include "driver/training.h"
 #include "explain/evaluation_text.h"
-#include "explain/explanation.h"
+#include "explain/games_now.h"
 #include "explain/learner_text.h"
 #include "explain/narration.h"
 #include "explain/notation.h"
@@ -31,6 +34,7 @@ namespace {
 struct ExplainOptions {
     std::uint32_t second = 0;
     std::uint32_t blocks = RunTestBlocks;
+    TrainingSettings settings;
     std::optional<std::string> board;
     std::optional<std::uint32_t> top;    // none: 1, and only with --board
     std::optional<std::uint32_t> depth;  // none: 3, and only with --board
@@ -39,9 +43,6 @@ struct ExplainOptions {
     bool all = false;
     std::optional<std::string> colour;
     std::optional<std::string> svgPath;
-    std::optional<std::string> opponent;
-    std::uint32_t attempts = GenerationAttempts;
-    std::uint32_t interval = TestInterval;
 };
 
 constexpr std::uint32_t DefaultTop = 1;
@@ -51,58 +52,55 @@ constexpr std::uint32_t DefaultDepth = 3;
 
 const CommandLine<ExplainOptions> Line{
     "explain",
-    {
-        learnersSecond<ExplainOptions>(),
-        learnersBlocks<ExplainOptions>(),
-        learnersOpponent<ExplainOptions>(),
-        learnersAttempts<ExplainOptions>(),
-        learnersInterval<ExplainOptions>(),
-        {.name = "--board",
-         .valueName = "POSITION",
-         .field = fieldOf<&ExplainOptions::board>(),
-         .help = "explain this position instead: three rows of three of . (empty), C (the "
-                 "teacher) and A (the learner), top row first, split by /, as .A./.C./..."},
-        {.name = "--top",
-         .valueName = "K",
-         .field = fieldOf<&ExplainOptions::top>(),
-         .help = "with --board, the K highest and K lowest records of each cell, {range} "
-                 "(default 1: the ones that gave its high and its low)",
-         .range = {1, 100}},
-        {.name = "--depth",
-         .valueName = "D",
-         .field = fieldOf<&ExplainOptions::depth>(),
-         .help = "with --board, show formulas to D levels, deeper parts as their pool index "
-                 "#N, {range} (default 3)",
-         .range = {1, 20}},
-        {.name = "--subject",
-         .valueName = "N",
-         .field = fieldOf<&ExplainOptions::subject>(),
-         .help = "show instead subject N of the pool: its formula simplified, to --depth "
-                 "levels, where it holds and its records on each cell",
-         .range = {0, MostSubjects - 1}},
-        {.name = "--timeline",
-         .valueName = {},
-         .field = fieldOf<&ExplainOptions::timeline>(),
-         .help = "show instead how it got there: at the close of every test block up to B, "
-                 "its score, its figures against every opponent (see evaluate), its answer "
-                 "to the teacher's b2 and its own opening move"},
-        {.name = "--all",
-         .valueName = {},
-         .field = fieldOf<&ExplainOptions::all>(),
-         .help = "list every position where its policy errs, not the first few"},
-        {.name = "--color",
-         .valueName = "WHEN",
-         .field = fieldOf<&ExplainOptions::colour>(),
-         .help = "shade each score board by score, blue for the lowest to orange for the "
-                 "highest: auto (on a terminal, unless NO_COLOR is set), always or never "
-                 "(default auto)",
-         .words = cli::ColourWords},
-        {.name = "--svg",
-         .valueName = "FILE",
-         .field = fieldOf<&ExplainOptions::svgPath>(),
-         .help = "draw its games as small boards shaded by score, or with --timeline its "
-                 "curves, as an SVG picture into FILE ('-' for standard output)"},
-    }};
+    withSettings<ExplainOptions>(
+        {learnersSecond<ExplainOptions>(), learnersBlocks<ExplainOptions>()},
+        {
+            {.name = "--board",
+             .valueName = "POSITION",
+             .field = fieldOf<&ExplainOptions::board>(),
+             .help = "explain this position instead: three rows of three of . (empty), C (the "
+                     "teacher) and A (the learner), top row first, split by /, as .A./.C./..."},
+            {.name = "--top",
+             .valueName = "K",
+             .field = fieldOf<&ExplainOptions::top>(),
+             .help = "with --board, the K highest and K lowest records of each cell, {range} "
+                     "(default 1: the ones that gave its high and its low)",
+             .range = {1, 100}},
+            {.name = "--depth",
+             .valueName = "D",
+             .field = fieldOf<&ExplainOptions::depth>(),
+             .help = "with --board, show formulas to D levels, deeper parts as their pool index "
+                     "#N, {range} (default 3)",
+             .range = {1, 20}},
+            {.name = "--subject",
+             .valueName = "N",
+             .field = fieldOf<&ExplainOptions::subject>(),
+             .help = "show instead subject N of the pool: its formula simplified, to --depth "
+                     "levels, where it holds and its records on each cell",
+             .range = {0, MostSubjects - 1}},
+            {.name = "--timeline",
+             .valueName = {},
+             .field = fieldOf<&ExplainOptions::timeline>(),
+             .help = "show instead how it got there: at the close of every test block up to B, "
+                     "its score, its figures against every opponent (see evaluate), its answer "
+                     "to the teacher's b2 and its own opening move"},
+            {.name = "--all",
+             .valueName = {},
+             .field = fieldOf<&ExplainOptions::all>(),
+             .help = "list every position where its policy errs, not the first few"},
+            {.name = "--color",
+             .valueName = "WHEN",
+             .field = fieldOf<&ExplainOptions::colour>(),
+             .help = "shade each score board by score, blue for the lowest to orange for the "
+                     "highest: auto (on a terminal, unless NO_COLOR is set), always or never "
+                     "(default auto)",
+             .words = cli::ColourWords},
+            {.name = "--svg",
+             .valueName = "FILE",
+             .field = fieldOf<&ExplainOptions::svgPath>(),
+             .help = "draw its games as small boards shaded by score, or with --timeline its "
+                     "curves, as an SVG picture into FILE ('-' for standard output)"},
+        })};
 
 const CommandHelp Help{
     .description =
@@ -169,7 +167,7 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
         options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
     const auto blocks = static_cast<std::int32_t>(options.blocks);
     const int depth = static_cast<int>(options.depth.value_or(DefaultDepth));
-    const TrainingSettings settings = settingsOf(options, "explain");
+    const TrainingSettings& settings = options.settings;
     if (options.timeline) {
         // The judging of each block runs beside the training, on the threads that the
         // training leaves.
@@ -181,8 +179,7 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
                 .picture = options.svgPath ? explain::timelineSvg(options.second, timeline.rows)
                                            : std::string()};
     }
-    const std::unique_ptr<Learner> learner =
-        explain::trainedLearner(options.second, blocks, settings);
+    const std::unique_ptr<Learner> learner = trainedLearner(options.second, blocks, settings);
     if (options.subject) {
         if (*options.subject >= learner->pool.size()) {
             throw UsageError("explain", "--subject " + std::to_string(*options.subject) +
@@ -212,38 +209,32 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
                 options.svgPath ? explain::gamesSvg(options.second, blocks, games) : std::string()};
 }
 
-int explain(std::span<const std::string_view> args, const Environment& environment) {
-    return cli::parseAndRun(Line, Help, args, environment, [&](const ExplainOptions& options) {
-        checkTogether(options);
-        std::optional<OutputTarget> target;
-        if (options.svgPath) {
-            target = OutputTarget::resolve(*options.svgPath);
-            cli::refuseStandardOutputAgain("explain", "--svg", *target, environment.outDescriptor);
-        }
-        // With the picture on standard output, the text goes to standard error, plain.
-        const bool pictureToOutput = target && target->kind() == OutputTarget::Kind::StandardOutput;
-        std::ostream& textOut = pictureToOutput ? environment.errors : environment.out;
-        const Shown what =
-            shown(options, !pictureToOutput && cli::coloursOutput(options.colour, environment),
-                  environment.hardwareThreads);
-        if (target) {
-            cli::CommandFile picture(*target, environment.out, nullptr);
-            picture.write(what.picture);
-            picture.commit();
-        }
-        textOut << what.text;
-        cli::finishOutput(textOut);
-        return 0;
-    });
+int explain(const ExplainOptions& options, const Environment& environment) {
+    checkTogether(options);
+    std::optional<OutputTarget> target;
+    if (options.svgPath) {
+        target = OutputTarget::resolve(*options.svgPath);
+        cli::refuseStandardOutputAgain("explain", "--svg", *target, environment.outDescriptor);
+    }
+    // With the picture on standard output, the text goes to standard error, plain.
+    const bool pictureToOutput = target && target->kind() == OutputTarget::Kind::StandardOutput;
+    std::ostream& textOut = pictureToOutput ? environment.errors : environment.out;
+    const Shown what =
+        shown(options, !pictureToOutput && cli::coloursOutput(options.colour, environment),
+              environment.hardwareThreads);
+    if (target) {
+        cli::CommandFile picture(*target, environment.out, nullptr);
+        picture.write(what.picture);
+        picture.commit();
+    }
+    textOut << what.text;
+    cli::finishOutput(textOut);
+    return 0;
 }
 
 }  // namespace
 
-const Command ExplainCommand{
-    .name = "explain",
-    .summary = "show why a trained learner moves as it does",
-    .run = explain,
-    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
-};
+const Command ExplainCommand =
+    cli::commandOf<Line, Help, explain>("explain", "show why a trained learner moves as it does");
 
 }  // namespace ttt::lab

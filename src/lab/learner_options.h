@@ -1,11 +1,13 @@
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
-#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "cli/command_line.h"
-#include "cli/format.h"
 #include "driver/program.h"
 #include "driver/settings.h"
 
@@ -31,61 +33,65 @@ cli::Option<Options> learnersBlocks() {
             .range = {1, MostBlocks}};
 }
 
-// The options that train a run under other settings, for Options with the members
-// `opponent` (std::optional<std::string>), `attempts` and `interval` (std::uint32_t, with
-// the program's values).
-template <typename Options>
-cli::Option<Options> learnersOpponent() {
-    return {.name = "--opponent",
-            .valueName = "WHO",
-            .field = cli::fieldOf<&Options::opponent>(),
-            .help =
-                "who it trains against: perfect, the teacher (the program's); random, a "
-                "random empty cell; or mixed:P, a random move in P percent of its moves "
-                "and the teacher's otherwise, P from 1 to 99. Test games are always "
-                "against the teacher"};
+namespace detail {
+
+// The option of training setting S, into the member `settings` of Options.
+template <typename Options, std::size_t S>
+cli::Option<Options> settingOption() {
+    const Setting& setting = TrainingSettingsTable[S];
+    const cli::Field<Options> field{
+        .takes =
+            setting.takesWords() ? cli::OptionEntry::Takes::Text : cli::OptionEntry::Takes::Number,
+        .store =
+            [](Options& options, const cli::GivenValue& value) {
+                const Setting& named = TrainingSettingsTable[S];
+                if (!named.takesWords()) {
+                    named.field(options.settings) = static_cast<std::int32_t>(value.number);
+                    return true;
+                }
+                const auto word = named.valueOfWord(value.text, NameSource::CommandLine);
+                if (word) {
+                    named.field(options.settings) = *word;
+                }
+                return word.has_value();
+            },
+        .defaultOf =
+            [](const Options& defaults) {
+                const Setting& named = TrainingSettingsTable[S];
+                return named.takesWords() ? std::string()
+                                          : std::to_string(named.valueIn(defaults.settings));
+            },
+    };
+    static const std::string name = "--" + std::string(setting.name);
+    return {
+        .name = name,
+        .valueName = setting.valueName,
+        .field = field,
+        .help = std::string(setting.help),
+        .range = {static_cast<std::uint64_t>(setting.min), static_cast<std::uint64_t>(setting.max)},
+        .words = {},
+        .expected = setting.words};
 }
 
-template <typename Options>
-cli::Option<Options> learnersAttempts() {
-    return {.name = "--attempts",
-            .valueName = "N",
-            .field = cli::fieldOf<&Options::attempts>(),
-            .help =
-                "attempts at a new subject when the pool is generated, {range} (default "
-                "{default}, the program's); the pool's size follows",
-            .range = {1, MostAttempts}};
+template <typename Options, std::size_t... S>
+std::vector<cli::Option<Options>> settingOptions(std::index_sequence<S...> /*settings*/) {
+    return {settingOption<Options, S>()...};
 }
 
-template <typename Options>
-cli::Option<Options> learnersInterval() {
-    return {.name = "--interval",
-            .valueName = "C",
-            .field = cli::fieldOf<&Options::interval>(),
-            .help =
-                "training cycles from one test block to the next, {range} (default "
-                "{default}, the program's)",
-            .range = {FewestInterval, MostInterval}};
-}
+}  // namespace detail
 
-// The settings that those options give. Throws UsageError naming `command` for an opponent
-// that is none.
+// The options of a command about a learner: `before`, then the options that train it under
+// other settings (--opponent, --attempts and --interval, from the table of the settings,
+// into the member `settings`, a TrainingSettings), then `after`.
 template <typename Options>
-TrainingSettings settingsOf(const Options& options, std::string_view command) {
-    TrainingSettings settings{.opponent = {},
-                              .attempts = static_cast<std::int32_t>(options.attempts),
-                              .interval = static_cast<std::int32_t>(options.interval)};
-    if (options.opponent) {
-        const std::optional<Opponent> opponent = opponentNamed(*options.opponent);
-        if (!opponent) {
-            throw cli::UsageError(command,
-                                  "'--opponent' must be perfect, random or mixed:P "
-                                  "with P from 1 to 99, not " +
-                                      cli::quoted(*options.opponent));
-        }
-        settings.opponent = *opponent;
-    }
-    return settings;
+std::vector<cli::Option<Options>> withSettings(std::initializer_list<cli::Option<Options>> before,
+                                               std::initializer_list<cli::Option<Options>> after) {
+    std::vector<cli::Option<Options>> options(before);
+    const std::vector<cli::Option<Options>> settings = detail::settingOptions<Options>(
+        std::make_index_sequence<std::tuple_size_v<decltype(TrainingSettingsTable)>>{});
+    options.insert(options.end(), settings.begin(), settings.end());
+    options.insert(options.end(), after.begin(), after.end());
+    return options;
 }
 
 }  // namespace ttt::lab

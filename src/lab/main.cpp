@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         .inputIsTerminal = ::isatty(STDIN_FILENO) == 1,
         .inDescriptor = STDIN_FILENO,
         .outDescriptor = STDOUT_FILENO,
-        .terminal = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr,
+        .progressStream = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr,
         .now = std::time(nullptr),
         .hardwareThreads = std::thread::hardware_concurrency(),
         .outputIsTerminal = ::isatty(STDOUT_FILENO) == 1,

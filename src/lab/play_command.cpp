@@ -7,19 +7,21 @@
 #include <string>
 
 #include "cli/colour.h"
+#include "cli/command.h"
+#include "cli/command_file.h"
 #include "cli/format.h"
 #include "cli/interrupt.h"
 #include "cli/output_file.h"
 #include "driver/program.h"
-#include "explain/explanation.h"
+#include "driver/training.h"
 #include "lab/lab.h"
 #include "lab/learner_options.h"
-#include "lab/play_record.h"
-#include "lab/play_session.h"
+#include "lab/play_terminal.h"
+#include "play/record.h"
+#include "play/session.h"
 
 namespace ttt::lab {
 
-using cli::Command;
 using cli::CommandHelp;
 using cli::CommandLine;
 using cli::countOf;
@@ -27,69 +29,62 @@ using cli::Environment;
 using cli::fieldOf;
 using cli::format;
 using cli::OutputTarget;
-using cli::parseAndRun;
 using cli::quoted;
 using cli::UsageError;
-using explain::trainedLearner;
 
 namespace {
 
 struct PlayOptions {
     std::uint32_t second = 0;
     std::uint32_t blocks = RunTestBlocks;
+    TrainingSettings settings;
     std::optional<std::string> first;
     bool learn = false;
     bool plain = false;
     std::optional<std::string> recordPath;
     std::optional<std::string> loadPath;
     std::optional<std::string> colour;
-    std::optional<std::string> opponent;
-    std::uint32_t attempts = GenerationAttempts;
-    std::uint32_t interval = TestInterval;
 };
 
 constexpr std::array<std::string_view, 3> OpenerWords{"you", "learner", "alternate"};
 
 const CommandLine<PlayOptions> Line{
     "play",
-    {
-        learnersSecond<PlayOptions>(),
-        learnersBlocks<PlayOptions>(),
-        learnersOpponent<PlayOptions>(),
-        learnersAttempts<PlayOptions>(),
-        learnersInterval<PlayOptions>(),
-        {.name = "--first",
-         .valueName = "WHO",
-         .field = fieldOf<&PlayOptions::first>(),
-         .help = "who opens each game: you, learner, or alternate, you the odd games and "
-                 "the learner the even ones, as in a test block (default alternate)",
-         .words = OpenerWords},
-        {.name = "--learn",
-         .valueName = {},
-         .field = fieldOf<&PlayOptions::learn>(),
-         .help = "let the learner learn from every game you finish, as it learns in "
-                 "training: -1 when it lost, +1 otherwise"},
-        {.name = "--record",
-         .valueName = "FILE",
-         .field = fieldOf<&PlayOptions::recordPath>(),
-         .help = "write the session's games into FILE as text, one game a line, after "
-                 "those of --load"},
-        {.name = "--load",
-         .valueName = "FILE",
-         .field = fieldOf<&PlayOptions::loadPath>(),
-         .help = "play the games of a record first, silently, and learn from them with "
-                 "--learn: a taught learner rebuilt"},
-        {.name = "--plain",
-         .valueName = {},
-         .field = fieldOf<&PlayOptions::plain>(),
-         .help = "on a terminal too, show the session line by line instead of on one screen"},
-        {.name = "--color",
-         .valueName = "WHEN",
-         .field = fieldOf<&PlayOptions::colour>(),
-         .help = "mark the winning line in colour on the screen: auto (unless NO_COLOR is "
-                 "set), always or never (default auto)",
-         .words = cli::ColourWords},
-    }};
+    withSettings<PlayOptions>(
+        {learnersSecond<PlayOptions>(), learnersBlocks<PlayOptions>()},
+        {
+            {.name = "--first",
+             .valueName = "WHO",
+             .field = fieldOf<&PlayOptions::first>(),
+             .help = "who opens each game: you, learner, or alternate, you the odd games and "
+                     "the learner the even ones, as in a test block (default alternate)",
+             .words = OpenerWords},
+            {.name = "--learn",
+             .valueName = {},
+             .field = fieldOf<&PlayOptions::learn>(),
+             .help = "let the learner learn from every game you finish, as it learns in "
+                     "training: -1 when it lost, +1 otherwise"},
+            {.name = "--record",
+             .valueName = "FILE",
+             .field = fieldOf<&PlayOptions::recordPath>(),
+             .help = "write the session's games into FILE as text, one game a line, after "
+                     "those of --load"},
+            {.name = "--load",
+             .valueName = "FILE",
+             .field = fieldOf<&PlayOptions::loadPath>(),
+             .help = "play the games of a record first, silently, and learn from them with "
+                     "--learn: a taught learner rebuilt"},
+            {.name = "--plain",
+             .valueName = {},
+             .field = fieldOf<&PlayOptions::plain>(),
+             .help = "on a terminal too, show the session line by line instead of on one screen"},
+            {.name = "--color",
+             .valueName = "WHEN",
+             .field = fieldOf<&PlayOptions::colour>(),
+             .help = "mark the winning line in colour on the screen: auto (unless NO_COLOR is "
+                     "set), always or never (default auto)",
+             .words = cli::ColourWords},
+        })};
 
 const CommandHelp Help{
     .description =
@@ -111,16 +106,16 @@ const CommandHelp Help{
                  "printf 'b2\\na1\\n' | tictactoe-lab play 7"},
 };
 
-Opener openerOf(const std::optional<std::string>& word) {
+play::Opener openerOf(const std::optional<std::string>& word) {
     if (word == "you") {
-        return Opener::You;
+        return play::Opener::Person;
     }
-    return word == "learner" ? Opener::Learner : Opener::Alternate;
+    return word == "learner" ? play::Opener::Learner : play::Opener::Alternate;
 }
 
 // The record of --load, read and checked against this learner. Throws UsageError or
 // FileError.
-std::vector<PlayedGame> loadedGames(const std::string& path, const RecordedLearner& learner) {
+std::vector<Game> loadedGames(const std::string& path, const play::RecordedLearner& learner) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw cli::FileError("cannot read " + quoted(path) + ": " + std::strerror(errno));
@@ -133,13 +128,13 @@ std::vector<PlayedGame> loadedGames(const std::string& path, const RecordedLearn
     if (text.size() > LargestRecord) {
         throw UsageError("play", "--load " + quoted(path) + " is larger than any record");
     }
-    Record record;
+    play::Record record;
     try {
-        record = readRecord(text, cli::printable(path));
-    } catch (const RecordFault& fault) {
+        record = play::readRecord(text, cli::printable(path));
+    } catch (const play::RecordFault& fault) {
         throw UsageError("play", fault.what());
     }
-    const RecordedLearner& was = record.learner;
+    const play::RecordedLearner& was = record.learner;
     if (was.second != learner.second || was.blocks != learner.blocks) {
         throw UsageError(
             "play", format("--load %s is of second %u after %s", quoted(path).c_str(), was.second,
@@ -157,70 +152,61 @@ std::vector<PlayedGame> loadedGames(const std::string& path, const RecordedLearn
                                      (was.learning ? " was played with --learn; give it here too"
                                                    : " was played without --learn; leave it out"));
     }
-    return record.games;
+    return std::move(record.games);
 }
 
-int play(std::span<const std::string_view> args, const Environment& environment) {
-    return parseAndRun(Line, Help, args, environment, [&](const PlayOptions& options) {
-        const auto blocks = static_cast<std::int32_t>(options.blocks);
-        const RecordedLearner recorded{.second = options.second,
-                                       .blocks = blocks,
-                                       .learning = options.learn,
-                                       .settings = settingsOf(options, "play")};
-        std::optional<OutputTarget> target;
-        if (options.recordPath) {
-            target = OutputTarget::resolve(*options.recordPath);
-            if (target->kind() == OutputTarget::Kind::StandardOutput) {
-                throw UsageError("play",
-                                 "--record needs a file: standard output holds the "
-                                 "session");
-            }
-            cli::refuseStandardOutputAgain("play", "--record", *target, environment.outDescriptor);
+int playSession(const PlayOptions& options, const Environment& environment) {
+    const auto blocks = static_cast<std::int32_t>(options.blocks);
+    const play::SessionSettings settings{.second = options.second,
+                                         .blocks = blocks,
+                                         .training = options.settings,
+                                         .first = openerOf(options.first),
+                                         .learn = options.learn};
+    const play::RecordedLearner recorded{.second = options.second,
+                                         .blocks = blocks,
+                                         .learning = options.learn,
+                                         .settings = options.settings};
+    std::optional<OutputTarget> target;
+    if (options.recordPath) {
+        target = OutputTarget::resolve(*options.recordPath);
+        if (target->kind() == OutputTarget::Kind::StandardOutput) {
+            throw UsageError("play", "--record needs a file: standard output holds the session");
         }
-        const std::vector<PlayedGame> loaded =
-            options.loadPath ? loadedGames(*options.loadPath, recorded) : std::vector<PlayedGame>{};
-        // From here Ctrl-C ends the session with its tally, even before the first prompt.
-        std::atomic<bool> stop = false;
-        const cli::Interrupts interrupts(stop);
-        const std::unique_ptr<Learner> learner =
-            trainedLearner(options.second, blocks, recorded.settings);
-        for (std::size_t g = 0; g < loaded.size(); ++g) {
-            if (const auto fault = replayGame(*learner, loaded[g], options.learn)) {
-                throw UsageError(
-                    "play",
-                    format("--load %s, game %zu: ", quoted(*options.loadPath).c_str(), g + 1) +
-                        *fault);
-            }
+        cli::refuseStandardOutputAgain("play", "--record", *target, environment.outDescriptor);
+    }
+    std::vector<Game> loaded =
+        options.loadPath ? loadedGames(*options.loadPath, recorded) : std::vector<Game>{};
+    // From here Ctrl-C ends the session with its tally, even before the first prompt.
+    std::atomic<bool> stop = false;
+    const cli::Interrupts interrupts(stop);
+    const std::unique_ptr<Learner> learner =
+        trainedLearner(options.second, blocks, options.settings);
+    for (std::size_t g = 0; g < loaded.size(); ++g) {
+        if (const auto fault = play::replayGame(*learner, loaded[g], options.learn)) {
+            throw UsageError(
+                "play",
+                format("--load %s, game %zu: ", quoted(*options.loadPath).c_str(), g + 1) + *fault);
         }
-        const bool screen = !options.plain && environment.inputIsTerminal &&
-                            environment.outputIsTerminal && environment.terminalColumns >= 80 &&
-                            environment.terminalRows >= 24;
-        const PlaySettings settings{
-            .second = options.second,
-            .blocks = blocks,
-            .first = openerOf(options.first),
-            .learn = options.learn,
-            .screen = screen,
-            .colour = screen && cli::coloursOutput(options.colour, environment)};
-        PlaySession session(environment, *learner, settings, interrupts, loaded);
-        session.run();
-        if (target) {
-            cli::CommandFile record(*target, environment.out, nullptr);
-            record.write(recordText(recorded, session.games()));
-            record.commit();
-        }
-        cli::finishOutput(environment.out);
-        return 0;
-    });
+    }
+    const bool screen = !options.plain && environment.inputIsTerminal &&
+                        environment.outputIsTerminal && environment.terminalColumns >= 80 &&
+                        environment.terminalRows >= 24;
+    const TerminalLook look{.screen = screen,
+                            .colour = screen && cli::coloursOutput(options.colour, environment)};
+    play::Session session(*learner, settings, std::move(loaded));
+    playOnTerminal(session, environment, interrupts, look, [] {});
+    if (target) {
+        cli::CommandFile record(*target, environment.out, nullptr);
+        record.write(play::recordText(recorded, session.games()));
+        record.commit();
+    }
+    cli::finishOutput(environment.out);
+    return 0;
 }
 
 }  // namespace
 
-const Command PlayCommand{
-    .name = "play",
-    .summary = "play against a trained learner",
-    .run = play,
-    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
-};
+const Command PlayCommand =
+    cli::commandOf<Line, Help, playSession>("play", "play against a trained learner");
 
 }  // namespace ttt::lab

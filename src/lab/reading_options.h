@@ -7,11 +7,30 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command.h"
+#include "cli/command_line.h"
+#include "cli/environment.h"
 #include "cli/output_file.h"
 #include "study/run_reader.h"
 
 namespace ttt::lab {
+
+// The operand FILE... of a command that reads studies' CSV files, and its option --svg, for
+// Options with the members `files` and `svgPath`.
+template <typename Options>
+cli::Option<Options> filesToRead() {
+    return {.name = "FILE",
+            .valueName = {},
+            .field = cli::fieldOf<&Options::files>(),
+            .help = "a CSV file that study --csv wrote, or - for standard input"};
+}
+
+template <typename Options>
+cli::Option<Options> pictureOfFiles(std::string_view drawn) {
+    return {.name = "--svg",
+            .valueName = "FILE",
+            .field = cli::fieldOf<&Options::svgPath>(),
+            .help = "draw " + std::string(drawn) + " into FILE, or - for standard output"};
+}
 
 // The checks of a command that reads studies' CSV files and may draw a picture of them,
 // made before anything is read: standard input, "-", stands once among the files at most,
@@ -42,5 +61,21 @@ void writePictureAndText(const std::optional<cli::OutputTarget>& target,
 
 // The closing line of what was read: "1,200 rows read from 3 files".
 std::string rowsRead(std::uint64_t rows, std::size_t files);
+
+// The work of a command that reads the files of `options` and shows what it found: the
+// checks, then what `read` finds (which has its rows read), `picture` of it into the target
+// of --svg and `text` of it, with the closing line, on standard output. Returns 0.
+template <typename Options, typename Read, typename Picture, typename Text>
+int readAndShow(std::string_view command, const Options& options,
+                const cli::Environment& environment, const Read& read, const Picture& picture,
+                const Text& text) {
+    const std::optional<cli::OutputTarget> target =
+        checkedReading(command, options.files, options.svgPath, environment);
+    const auto found = readOrRefuse(command, read);
+    writePictureAndText(
+        target, [&] { return picture(found); },
+        text(found, rowsRead(found.rows, options.files.size())), environment);
+    return 0;
+}
 
 }  // namespace ttt::lab

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <thread>
 
+#include "cli/command.h"
 #include "driver/console_view.h"
 #include "driver/program.h"
 #include "lab/lab.h"
@@ -13,37 +14,33 @@ using cli::CommandHelp;
 using cli::CommandLine;
 using cli::Environment;
 using cli::fieldOf;
-using cli::parseAndRun;
 
 namespace {
 
 struct ReplayOptions {
     std::uint32_t second = 0;
     std::uint32_t paceMs = 0;
-    std::optional<std::string> opponent;
-    std::uint32_t attempts = GenerationAttempts;
-    std::uint32_t interval = TestInterval;
+    TrainingSettings settings;
 };
 
 const CommandLine<ReplayOptions> Line{
     "replay",
-    {
-        {.name = "SECOND",
-         .valueName = {},
-         .field = fieldOf<&ReplayOptions::second>(),
-         .help = "the start second, in seconds since 1970-01-01 00:00:00 UTC, {range}",
-         .range = {0, LastSecond}},
-        {.name = "--pace",
-         .valueName = "MS",
-         .field = fieldOf<&ReplayOptions::paceMs>(),
-         .help = "after every board drawn, show it and wait MS milliseconds, {range} "
-                 "(default {default}), so that the test games can be watched; the bytes "
-                 "stay the same",
-         .range = {0, 10'000}},
-        learnersOpponent<ReplayOptions>(),
-        learnersAttempts<ReplayOptions>(),
-        learnersInterval<ReplayOptions>(),
-    }};
+    withSettings<ReplayOptions>(
+        {
+            {.name = "SECOND",
+             .valueName = {},
+             .field = fieldOf<&ReplayOptions::second>(),
+             .help = "the start second, in seconds since 1970-01-01 00:00:00 UTC, {range}",
+             .range = {0, LastSecond}},
+            {.name = "--pace",
+             .valueName = "MS",
+             .field = fieldOf<&ReplayOptions::paceMs>(),
+             .help = "after every board drawn, show it and wait MS milliseconds, {range} "
+                     "(default {default}), so that the test games can be watched; the bytes "
+                     "stay the same",
+             .range = {0, 10'000}},
+        },
+        {})};
 
 const CommandHelp Help{
     .description =
@@ -78,27 +75,17 @@ private:
     std::chrono::milliseconds pause_;
 };
 
-int replay(std::span<const std::string_view> args, const Environment& environment) {
-    return parseAndRun(Line, Help, args, environment, [&](const ReplayOptions& options) {
-        const TrainingSettings settings = settingsOf(options, "replay");
-        PacedView view(environment.out, std::chrono::milliseconds(options.paceMs));
-        const std::uint32_t second = options.second;
-        if (!playRun(
-                environment.in, view, [second] { return static_cast<std::time_t>(second); },
-                settings)) {
-            throw cli::StandardOutputFailed{};
-        }
-        return 0;
-    });
+int replay(const ReplayOptions& options, const Environment& environment) {
+    PacedView view(environment.out, std::chrono::milliseconds(options.paceMs));
+    if (!playRun(environment.in, view, frozenClock(options.second), options.settings)) {
+        throw cli::StandardOutputFailed{};
+    }
+    return 0;
 }
 
 }  // namespace
 
-const Command ReplayCommand{
-    .name = "replay",
-    .summary = "write one run again, at a pace a person can watch",
-    .run = replay,
-    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
-};
+const Command ReplayCommand = cli::commandOf<Line, Help, replay>(
+    "replay", "write one run again, at a pace a person can watch");
 
 }  // namespace ttt::lab

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/format.h"
 #include "cli/interrupt.h"
 #include "cli/progress.h"
@@ -26,7 +27,9 @@ using study::StudyRequest;
 namespace {
 
 CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
-    return {"study",
+    return {
+        "study",
+        withSettings<StudyRequest>(
             {
                 {.name = "--runs",
                  .valueName = "N",
@@ -45,9 +48,8 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                  .help = "test blocks per run, {range} (default {default}, the program's own); "
                          "more blocks train longer",
                  .range = {1, MostBlocks}},
-                learnersOpponent<StudyRequest>(),
-                learnersAttempts<StudyRequest>(),
-                learnersInterval<StudyRequest>(),
+            },
+            {
                 {.name = "--jobs",
                  .valueName = "J",
                  .field = fieldOf<&StudyRequest::jobs>(),
@@ -76,7 +78,7 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                          "does: the CSV gains the columns reached, missed_wins, thrown_draws, "
                          "random_win, random_draw, random_loss and beaten_in, the summary how "
                          "often a random opponent wins, and the picture its curve"},
-            }};
+            })};
 }
 
 const CommandHelp Help{
@@ -105,7 +107,6 @@ int makeStudy(const StudyRequest& request, const Environment& environment) {
     } catch (const study::PlanError& error) {
         throw cli::UsageError("study", error.what());
     }
-    plan.settings = settingsOf(request, "study");
     study::StudyFiles files(request, environment.out, environment.outDescriptor);
     // With a file on standard output, the summary goes to standard error.
     std::ostream& summaryOut = files.toStandardOutput() ? environment.errors : environment.out;
@@ -117,7 +118,7 @@ int makeStudy(const StudyRequest& request, const Environment& environment) {
     files.open(interrupts);
 
     study::StudyStatistics statistics(plan.blocks, plan.quality);
-    cli::Progress progress(plan.runs, environment.terminal);
+    cli::Progress progress(plan.runs, environment.progressStream);
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -164,20 +165,9 @@ int makeStudy(const StudyRequest& request, const Environment& environment) {
     return outcome.interrupted ? cli::ExitInterrupted : 0;
 }
 
-int study(std::span<const std::string_view> args, const Environment& environment) {
-    return cli::parseAndRun(
-        commandLine(environment.hardwareThreads), Help, args, environment,
-        [&](const StudyRequest& request) { return makeStudy(request, environment); });
-}
-
 }  // namespace
 
-const Command StudyCommand{
-    .name = "study",
-    .summary = "make many runs and show how the score grows as the learner trains",
-    .run = study,
-    // The manual speaks of no machine in particular.
-    .document = [] { return cli::CommandDoc{.table = commandLine(0).table(), .help = Help}; },
-};
+const Command StudyCommand = cli::commandOf<commandLine, Help, makeStudy>(
+    "study", "make many runs and show how the score grows as the learner trains");
 
 }  // namespace ttt::lab

@@ -2,9 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/format.h"
-#include "cli/interrupt.h"
-#include "cli/output_file.h"
+#include "cli/command.h"
 #include "lab/lab.h"
 #include "lab/reading_options.h"
 #include "study/report.h"
@@ -15,8 +13,6 @@ namespace ttt::lab {
 
 using cli::CommandHelp;
 using cli::CommandLine;
-using cli::fieldOf;
-using cli::OutputTarget;
 
 namespace {
 
@@ -27,16 +23,7 @@ struct SummarizeOptions {
 
 const CommandLine<SummarizeOptions> Line{
     "summarize",
-    {
-        {.name = "FILE",
-         .valueName = {},
-         .field = fieldOf<&SummarizeOptions::files>(),
-         .help = "a CSV file that study --csv wrote, or - for standard input"},
-        {.name = "--svg",
-         .valueName = "FILE",
-         .field = fieldOf<&SummarizeOptions::svgPath>(),
-         .help = "draw the learning curve into FILE, or - for standard output"},
-    }};
+    {filesToRead<SummarizeOptions>(), pictureOfFiles<SummarizeOptions>("the learning curve")}};
 
 const CommandHelp Help{
     .description =
@@ -55,31 +42,19 @@ const CommandHelp Help{
 };
 
 int summarize(const SummarizeOptions& options, const Environment& environment) {
-    const std::optional<OutputTarget> target =
-        checkedReading("summarize", options.files, options.svgPath, environment);
-    const study::StudiesRead read =
-        readOrRefuse("summarize", [&] { return study::readStudies(options.files); });
-    writePictureAndText(
-        target, [&] { return study::learningCurveSvg(read.statistics, read.runs, false); },
-        study::summaryText(read.statistics, read.runs, "",
-                           rowsRead(read.rows, options.files.size())),
-        environment);
-    return 0;
-}
-
-int summarizeCommand(std::span<const std::string_view> args, const Environment& environment) {
-    return cli::parseAndRun(Line, Help, args, environment, [&](const SummarizeOptions& options) {
-        return summarize(options, environment);
-    });
+    return readAndShow(
+        "summarize", options, environment, [&] { return study::readStudies(options.files); },
+        [](const study::StudiesRead& read) {
+            return study::learningCurveSvg(read.statistics, read.runs, false);
+        },
+        [](const study::StudiesRead& read, const std::string& closing) {
+            return study::summaryText(read.statistics, read.runs, "", closing);
+        });
 }
 
 }  // namespace
 
-const Command SummarizeCommand{
-    .name = "summarize",
-    .summary = "summarize the CSV files of studies, made on one machine or many",
-    .run = summarizeCommand,
-    .document = [] { return cli::CommandDoc{.table = Line.table(), .help = Help}; },
-};
+const Command SummarizeCommand = cli::commandOf<Line, Help, summarize>(
+    "summarize", "summarize the CSV files of studies, made on one machine or many");
 
 }  // namespace ttt::lab

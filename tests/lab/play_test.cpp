@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "cli/format.h"
-#include "explain/explanation.h"
+#include "driver/training.h"
+#include "explain/choice.h"
 #include "explain/notation.h"
 #include "game/judge.h"
 #include "game/positions.h"
 #include "lab/lab.h"
-#include "lab/play_record.h"
-#include "lab/play_session.h"
 #include "learning/cell_table.h"
 #include "learning/greedy_move.h"
+#include "play/record.h"
+#include "play/session.h"
 #include "subjects/encoding.h"
 #include "support/fixtures.h"
 #include "support/lab_fixtures.h"
@@ -29,7 +30,11 @@ namespace ttt::lab {
 namespace {
 
 using explain::parseCell;
-using explain::trainedLearner;
+using play::readRecord;
+using play::Record;
+using play::RecordedLearner;
+using play::recordText;
+using play::replayGame;
 
 constexpr std::uint32_t Second = 1767225619;
 
@@ -463,7 +468,7 @@ TEST(Play, WithLearnTheLearnerLearnsFromEachGameAndItsRecordRebuildsIt) {
               (RecordedLearner{.second = Second, .blocks = 10, .learning = true, .settings = {}}));
     EXPECT_EQ(kept.games.size(), static_cast<std::size_t>(games));
     const std::unique_ptr<Learner> rebuilt = trainedLearner(Second, 10);
-    for (const PlayedGame& game : kept.games) {
+    for (const Game& game : kept.games) {
         EXPECT_EQ(replayGame(*rebuilt, game, true), std::nullopt);
     }
     for (const Board& position : positionsLearnerFaces()) {

@@ -151,11 +151,11 @@ TEST(Csv, RowsReadTheSameWhateverTheSizeOfEachRead) {
 // range.
 TEST(Csv, EveryColumnChecksItsRangeOnReading) {
     const TempDir dir;
-    const std::vector<CsvColumn> columns = csvColumns(false);
+    const std::vector<CsvColumn> columns = fileColumns(false);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const CsvColumn& column = columns[c];
         for (const bool above : {false, true}) {
-            if ((!above && column.min == 0) || column.word != nullptr) {
+            if ((!above && column.min == 0) || column.words != nullptr) {
                 continue;
             }
             CsvRow row{.second = 1767225600,

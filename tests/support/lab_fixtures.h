@@ -55,7 +55,7 @@ inline LabRun runLabWith(std::vector<std::string_view> args, const LabSetting& s
     const lab::Environment environment{.in = in,
                                        .out = out,
                                        .errors = errors,
-                                       .terminal = setting.terminal ? &terminal : nullptr,
+                                       .progressStream = setting.terminal ? &terminal : nullptr,
                                        .now = setting.now,
                                        .hardwareThreads = setting.hardwareThreads};
     LabRun run;

@@ -1,26 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/settings.h"
-#include "game/board.h"
+#include "game/game.h"
 
-namespace ttt::lab {
-
-// A game of a play session, as its record keeps it: who opened, every move in turn (the
-// opener's first), and how it ended for the person.
-struct PlayedGame {
-    enum class End { Won, Drew, Lost, Abandoned };
-    bool personOpened = true;
-    std::vector<TableCell> moves;
-    End end = End::Abandoned;
-    bool operator==(const PlayedGame&) const = default;
-};
+namespace ttt::play {
 
 // Which learner a record's games were played against: its second, its test blocks, its
 // training settings, and whether it learned from them.
@@ -33,12 +22,14 @@ struct RecordedLearner {
 };
 
 // A record as plain text: a first line that names the learner, and one line a game, who
-// opened, the moves as cell names and the end. Settings that are not the program's stand
-// before the learning, "blocks 10, opponent random, interval 200, learning":
+// opened ("you", the person, who plays C, or "learner"), the moves as cell names and how it
+// ended for the person: won, drew, lost or abandoned. Settings that are not the program's
+// stand before the learning, "blocks 10, opponent random, interval 200, learning":
 //   tictactoe-lab play record: second 1767225619, blocks 10, learning
 //   you b2 a3 a1 c3 b3 b1 a2 c2 c1 drew
 //   learner a3 b2 a1 abandoned
-std::string recordText(const RecordedLearner& learner, const std::vector<PlayedGame>& games);
+// Every game is a game from the empty board, finished or abandoned.
+std::string recordText(const RecordedLearner& learner, const std::vector<Game>& games);
 
 // A record's line that cannot be read: the message names the line and what is wrong.
 class RecordFault : public std::runtime_error {
@@ -52,14 +43,8 @@ public:
 // Throws RecordFault.
 struct Record {
     RecordedLearner learner;
-    std::vector<PlayedGame> games;
+    std::vector<Game> games;
 };
 Record readRecord(std::string_view text, std::string_view name);
 
-// How the game of `board` ended for the person, who plays C: none while it is open.
-std::optional<PlayedGame::End> endOf(const Board& board);
-
-// The board after the game's moves, the opener's mark first.
-Board boardAfter(const PlayedGame& game);
-
-}  // namespace ttt::lab
+}  // namespace ttt::play
