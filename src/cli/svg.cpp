@@ -88,6 +88,32 @@ void SvgBody::line(double x1, double y1, double x2, double y2, const std::string
         "\" y2=\"" + svgNumber(y2) + "\" " + style + "/>");
 }
 
+void drawGrid(SvgBody& picture, const PlotPanel& panel, const std::vector<Tick>& ticks) {
+    for (const Tick& tick : ticks) {
+        const double y = panel.y(tick.value);
+        picture.line(PlotLeft, y, PlotRight, y, SvgGridStroke);
+        picture.text(PlotLeft - 6, y + 4, tick.label, " font-size=\"12\" text-anchor=\"end\"");
+    }
+}
+
+void drawTicks(SvgBody& picture, const PlotAxis& axis, std::initializer_list<double> bottoms,
+               const std::vector<Tick>& ticks, const std::string& labelAttributes) {
+    for (const Tick& tick : ticks) {
+        const double x = axis.x(tick.value);
+        for (const double bottom : bottoms) {
+            picture.line(x, bottom, x, bottom + 5, SvgAxisStroke);
+        }
+        for (const double bottom : bottoms) {
+            picture.text(x, bottom + 18, tick.label, labelAttributes);
+        }
+    }
+}
+
+void drawAxes(SvgBody& picture, const PlotPanel& panel) {
+    picture.line(PlotLeft, panel.bottom, PlotRight, panel.bottom, SvgAxisStroke);
+    picture.line(PlotLeft, panel.top, PlotLeft, panel.bottom, SvgAxisStroke);
+}
+
 std::string svgDocument(double width, double height, std::string_view textColour,
                         std::string_view title, const SvgBody& body) {
     const std::string w = format("%.0f", width);

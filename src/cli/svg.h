@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,50 @@ public:
 private:
     std::string body_;
 };
+
+// The lab's plots: pictures 800 units wide whose panels share the plot area from PlotLeft to
+// PlotRight, their axes' labels on the left and below.
+inline constexpr double PlotWidth = 800;
+inline constexpr double PlotLeft = 72;
+inline constexpr double PlotRight = 770;
+
+// The horizontal axis of a plot: `lowest` at PlotLeft and `highest` at PlotRight.
+struct PlotAxis {
+    double lowest = 0;
+    double highest = 1;
+    double x(double value) const {
+        return highest <= lowest
+                   ? (PlotLeft + PlotRight) / 2
+                   : PlotLeft + (PlotRight - PlotLeft) * (value - lowest) / (highest - lowest);
+    }
+};
+
+// One panel of a plot: the band from `top` to `bottom`, its values from 0 at the bottom to
+// `highest` at the top.
+struct PlotPanel {
+    double top = 0;
+    double bottom = 0;
+    double highest = 100;
+    double y(double value) const { return bottom - (bottom - top) * value / highest; }
+};
+
+// A value of an axis and its label.
+struct Tick {
+    double value = 0;
+    std::string label;
+};
+
+// The grid of a panel: a line across the plot area at each tick's value, its label at the
+// left.
+void drawGrid(SvgBody& picture, const PlotPanel& panel, const std::vector<Tick>& ticks);
+
+// The ticks of the horizontal axis under the panels that end at `bottoms`: each tick's short
+// lines under every one of them, then its labels, which take `labelAttributes`.
+void drawTicks(SvgBody& picture, const PlotAxis& axis, std::initializer_list<double> bottoms,
+               const std::vector<Tick>& ticks, const std::string& labelAttributes);
+
+// The axes of a panel: its bottom and its left edge.
+void drawAxes(SvgBody& picture, const PlotPanel& panel);
 
 // A self-contained SVG of `width` x `height` in sans-serif type of `textColour`, with its
 // title and its elements.

@@ -19,7 +19,11 @@ using cli::svgPoints;
 
 namespace {
 
-constexpr double Width = 800;
+using cli::PlotLeft;
+using cli::PlotRight;
+constexpr double Width = cli::PlotWidth;
+constexpr double Left = PlotLeft;
+constexpr double Right = PlotRight;
 constexpr const char* MarkFill = "#ffffff";
 
 // The games' picture: boards of three cells of `Cell` units, `Gap` apart, a game a row.
@@ -125,39 +129,24 @@ namespace {
 
 // The timeline's picture: two panels over the blocks.
 constexpr double TimelineHeight = 500;
-constexpr double Left = 72;
-constexpr double Right = 770;
-constexpr double PercentTop = 96;
-constexpr double PercentBottom = 290;
-constexpr double CountsTop = 336;
-constexpr double CountsBottom = 446;
 
 constexpr const char* ScoreColour = "#1f4e8c";
 constexpr const char* RandomColour = "#c44e00";
 constexpr const char* MissedColour = "#3182bd";
 constexpr const char* ThrownColour = "#fd8d3c";
 
-class Axes {
-public:
-    Axes(std::size_t blocks, double mostCount)
-        : blocks_(static_cast<double>(blocks)), mostCount_(std::max(mostCount, 1.0)) {}
+// The percentages above, and the counts of positions below, up to `mostCount`; the blocks
+// from 1 to `blocks` across.
+struct TimelineFrame {
+    TimelineFrame(std::size_t blockCount, double mostCount)
+        : blocks{.lowest = 1, .highest = static_cast<double>(blockCount)},
+          counts{.top = 336, .bottom = 446, .highest = std::max(mostCount, 1.0)} {}
 
-    double x(std::size_t block) const {
-        return blocks_ <= 1
-                   ? (Left + Right) / 2
-                   : Left + (Right - Left) * static_cast<double>(block - 1) / (blocks_ - 1);
-    }
-    static double percentY(double percent) {
-        return PercentBottom - (PercentBottom - PercentTop) * percent / 100.0;
-    }
-    double countY(double count) const {
-        return CountsBottom - (CountsBottom - CountsTop) * count / mostCount_;
-    }
-    double mostCount() const { return mostCount_; }
+    double x(std::size_t block) const { return blocks.x(static_cast<double>(block)); }
 
-private:
-    double blocks_;
-    double mostCount_;
+    cli::PlotAxis blocks;
+    cli::PlotPanel percents{.top = 96, .bottom = 290, .highest = 100};
+    cli::PlotPanel counts;
 };
 
 void curve(cli::SvgBody& picture, const std::vector<std::pair<double, double>>& at,
@@ -183,7 +172,7 @@ std::string timelineSvg(std::uint32_t second, const std::vector<TimelineRow>& ro
         mostCount = std::max({mostCount, row.quality.missedWins, row.quality.thrownDraws});
     }
     const double countStep = cli::svgTickStep(mostCount, 4);
-    const Axes axes(rows.size(), std::ceil(mostCount / countStep) * countStep);
+    const TimelineFrame frame(rows.size(), std::ceil(mostCount / countStep) * countStep);
     cli::SvgBody picture;
     picture.rect(0, 0, Width, TimelineHeight, "#ffffff");
     const std::string title = format("How the learner of start second %u got there", second);
@@ -192,43 +181,42 @@ std::string timelineSvg(std::uint32_t second, const std::vector<TimelineRow>& ro
     picture.text(Width / 2, 26, title, middle(18, "bold"));
     picture.text(Width / 2, 46, subtitle, middle(13));
 
-    const std::string& grid = cli::SvgGridStroke;
-    const std::string& axis = cli::SvgAxisStroke;
-    const std::string small = " font-size=\"12\" text-anchor=\"end\"";
+    std::vector<cli::Tick> percents;
     for (int percent = 0; percent <= 100; percent += 20) {
-        picture.line(Left, Axes::percentY(percent), Right, Axes::percentY(percent), grid);
-        picture.text(Left - 6, Axes::percentY(percent) + 4, std::to_string(percent), small);
+        percents.push_back({static_cast<double>(percent), std::to_string(percent)});
     }
-    for (double count = 0; count <= axes.mostCount() + 1e-9; count += countStep) {
-        picture.line(Left, axes.countY(count), Right, axes.countY(count), grid);
-        picture.text(Left - 6, axes.countY(count) + 4, format("%.0f", count), small);
+    std::vector<cli::Tick> counts;
+    for (double count = 0; count <= frame.counts.highest + 1e-9; count += countStep) {
+        counts.push_back({count, format("%.0f", count)});
     }
+    std::vector<cli::Tick> blocks;
     const double blockStep = cli::svgTickStep(static_cast<double>(rows.size()), 10);
     for (double block = blockStep; block <= static_cast<double>(rows.size()) + 1e-9;
          block += blockStep) {
-        const double x = axes.x(static_cast<std::size_t>(std::llround(block)));
-        picture.line(x, CountsBottom, x, CountsBottom + 5, axis);
-        picture.text(x, CountsBottom + 18, format("%.0f", block), middle(12));
+        blocks.push_back({static_cast<double>(std::llround(block)), format("%.0f", block)});
     }
-    picture.line(Left, PercentBottom, Right, PercentBottom, axis);
-    picture.line(Left, PercentTop, Left, PercentBottom, axis);
-    picture.line(Left, CountsBottom, Right, CountsBottom, axis);
-    picture.line(Left, CountsTop, Left, CountsBottom, axis);
-    picture.text((Left + Right) / 2, CountsBottom + 38, "test blocks", middle(13));
-    picture.text(18, (PercentTop + PercentBottom) / 2, "% of games",
+    const cli::PlotPanel& top = frame.percents;
+    const cli::PlotPanel& bottom = frame.counts;
+    cli::drawGrid(picture, top, percents);
+    cli::drawGrid(picture, bottom, counts);
+    cli::drawTicks(picture, frame.blocks, {bottom.bottom}, blocks, middle(12));
+    cli::drawAxes(picture, top);
+    cli::drawAxes(picture, bottom);
+    picture.text((Left + Right) / 2, bottom.bottom + 38, "test blocks", middle(13));
+    picture.text(
+        18, (top.top + top.bottom) / 2, "% of games",
+        middle(13) + " transform=\"rotate(-90 18 " + svgNumber((top.top + top.bottom) / 2) + ")\"");
+    picture.text(18, (bottom.top + bottom.bottom) / 2, "positions",
                  middle(13) + " transform=\"rotate(-90 18 " +
-                     svgNumber((PercentTop + PercentBottom) / 2) + ")\"");
-    picture.text(18, (CountsTop + CountsBottom) / 2, "positions",
-                 middle(13) + " transform=\"rotate(-90 18 " +
-                     svgNumber((CountsTop + CountsBottom) / 2) + ")\"");
+                     svgNumber((bottom.top + bottom.bottom) / 2) + ")\"");
 
     if (!rows.empty()) {
         // Where the answers that it keeps begin, behind the curves.
         const std::size_t answer = keptFrom(rows, &TimelineRow::answer);
         const std::size_t opening = keptFrom(rows, &TimelineRow::opening);
         const auto kept = [&](std::size_t block, const std::string& label, double y) {
-            const double x = axes.x(block + 1);
-            picture.line(x, PercentTop, x, CountsBottom,
+            const double x = frame.x(block + 1);
+            picture.line(x, top.top, x, bottom.bottom,
                          "class=\"kept\" stroke=\"#777777\" stroke-width=\"1\" "
                          "stroke-dasharray=\"2 3\"");
             // A white rim keeps the label readable where it crosses the other line.
@@ -237,30 +225,29 @@ std::string timelineSvg(std::uint32_t second, const std::vector<TimelineRow>& ro
                          "paint-order=\"stroke\"");
         };
         kept(answer, "answers b2 with " + cellName(rows.back().answer) + " from here",
-             PercentTop + 12);
-        kept(opening, "opens with " + cellName(rows.back().opening) + " from here",
-             PercentTop + 26);
+             top.top + 12);
+        kept(opening, "opens with " + cellName(rows.back().opening) + " from here", top.top + 26);
 
         std::vector<std::pair<double, double>> score, random, missed, thrown;
         for (std::size_t b = 0; b < rows.size(); ++b) {
             const TimelineRow& row = rows[b];
-            const double x = axes.x(b + 1);
-            score.emplace_back(x, Axes::percentY(row.report.percentNotLost));
-            random.emplace_back(x, Axes::percentY(row.quality.randomLoss / 10.0));
-            missed.emplace_back(x, axes.countY(row.quality.missedWins));
-            thrown.emplace_back(x, axes.countY(row.quality.thrownDraws));
+            const double x = frame.x(b + 1);
+            score.emplace_back(x, top.y(row.report.percentNotLost));
+            random.emplace_back(x, top.y(row.quality.randomLoss / 10.0));
+            missed.emplace_back(x, bottom.y(row.quality.missedWins));
+            thrown.emplace_back(x, bottom.y(row.quality.thrownDraws));
         }
         curve(picture, score, ScoreColour, "score", false);
         curve(picture, random, RandomColour, "random-loss", true);
         curve(picture, missed, MissedColour, "missed-wins", false);
         curve(picture, thrown, ThrownColour, "thrown-draws", true);
     }
-    legendEntry(picture, Left, PercentTop - 20, ScoreColour, false,
+    legendEntry(picture, Left, top.top - 20, ScoreColour, false,
                 "test games not lost, all blocks so far");
-    legendEntry(picture, Left + 300, PercentTop - 20, RandomColour, true,
+    legendEntry(picture, Left + 300, top.top - 20, RandomColour, true,
                 "games that a random opponent wins");
-    legendEntry(picture, Left, CountsTop - 14, MissedColour, false, "wins it misses");
-    legendEntry(picture, Left + 300, CountsTop - 14, ThrownColour, true, "draws it throws away");
+    legendEntry(picture, Left, bottom.top - 14, MissedColour, false, "wins it misses");
+    legendEntry(picture, Left + 300, bottom.top - 14, ThrownColour, true, "draws it throws away");
     return cli::svgDocument(Width, TimelineHeight, cli::SvgTextColour, title + ", " + subtitle,
                             picture);
 }

@@ -18,14 +18,14 @@ using cli::svgPoints;
 
 namespace {
 
-constexpr double Width = 800;
+using cli::PlotLeft;
+using cli::PlotRight;
+using cli::PlotWidth;
+using cli::Tick;
+
 constexpr double Height = 500;
-constexpr double Left = 72;  // plot area, in picture units
-constexpr double Right = 770;
-constexpr double CurveTop = 96;
-constexpr double CurveBottom = 318;
-constexpr double BarsTop = 374;
-constexpr double BarsBottom = 446;
+constexpr cli::PlotPanel CurvePanel{.top = 96, .bottom = 318, .highest = 100};
+constexpr cli::PlotPanel BarsPanel{.top = 374, .bottom = 446, .highest = 1};
 
 constexpr const char* MedianColour = "#1f4e8c";
 constexpr const char* InnerBandColour = "#6f9bd1";
@@ -37,17 +37,38 @@ constexpr const char* RandomColour = "#c0392b";
 // block, so that the last bar stands inside the plot.
 class Picture : public cli::SvgBody {
 public:
-    Picture(double maxGames, std::int32_t blocks) : axisGames_(maxGames * (1.0 + 0.5 / blocks)) {}
+    Picture(double maxGames, std::int32_t blocks)
+        : axis_{.lowest = 0, .highest = maxGames * (1.0 + 0.5 / blocks)} {}
 
-    double x(double games) const { return Left + (Right - Left) * games / axisGames_; }
-    static double curveY(double percent) {
-        return CurveBottom - (CurveBottom - CurveTop) * percent / 100.0;
-    }
-    static double barsY(double share) { return BarsBottom - (BarsBottom - BarsTop) * share; }
+    double x(double games) const { return axis_.x(games); }
+    const cli::PlotAxis& axis() const { return axis_; }
+    static double curveY(double percent) { return CurvePanel.y(percent); }
+    static double barsY(double share) { return BarsPanel.y(share); }
 
 private:
-    double axisGames_;
+    cli::PlotAxis axis_;
 };
+
+// The labels of whole numbers of games from 0 to `most` in steps of `step`.
+std::vector<Tick> gameTicks(double most, double step) {
+    std::vector<Tick> ticks;
+    for (double games = 0; games <= most + 1e-9; games += step) {
+        ticks.push_back({games, std::to_string(static_cast<long long>(std::llround(games)))});
+    }
+    return ticks;
+}
+
+// Percentages from 0 to `most` in steps of `step`, each at its value over `per`: 100 for an
+// axis of shares.
+std::vector<Tick> percentTicks(int most, int step, double per = 1) {
+    std::vector<Tick> ticks;
+    for (int percent = 0; percent <= most; percent += step) {
+        ticks.push_back({percent / per, std::to_string(percent)});
+    }
+    return ticks;
+}
+
+constexpr const char* TickLabels = " font-size=\"12\" text-anchor=\"middle\"";
 
 // A band between two quantiles: along the upper one, back along the lower one.
 void band(Picture& picture, const StudyStatistics& statistics, int Spread::*lower,
@@ -66,43 +87,24 @@ void band(Picture& picture, const StudyStatistics& statistics, int Spread::*lowe
 }
 
 void axes(Picture& picture, double maxGames) {
-    const std::string& grid = cli::SvgGridStroke;
-    const std::string& axis = cli::SvgAxisStroke;
-    const std::string small = " font-size=\"12\" text-anchor=\"end\"";
-    for (int percent = 0; percent <= 100; percent += 20) {
-        const double y = Picture::curveY(percent);
-        picture.line(Left, y, Right, y, grid);
-        picture.text(Left - 6, y + 4, std::to_string(percent), small);
-    }
-    for (const int percent : {0, 50, 100}) {
-        const double y = Picture::barsY(percent / 100.0);
-        picture.line(Left, y, Right, y, grid);
-        picture.text(Left - 6, y + 4, std::to_string(percent), small);
-    }
-    const double step = cli::svgTickStep(maxGames, 10);
-    for (double games = 0; games <= maxGames + 1e-9; games += step) {
-        const double x = picture.x(games);
-        picture.line(x, CurveBottom, x, CurveBottom + 5, axis);
-        picture.line(x, BarsBottom, x, BarsBottom + 5, axis);
-        const std::string label = std::to_string(static_cast<long long>(std::llround(games)));
-        picture.text(x, CurveBottom + 18, label, " font-size=\"12\" text-anchor=\"middle\"");
-        picture.text(x, BarsBottom + 18, label, " font-size=\"12\" text-anchor=\"middle\"");
-    }
-    picture.line(Left, CurveBottom, Right, CurveBottom, axis);
-    picture.line(Left, CurveTop, Left, CurveBottom, axis);
-    picture.line(Left, BarsBottom, Right, BarsBottom, axis);
-    picture.line(Left, BarsTop, Left, BarsBottom, axis);
-    picture.text((Left + Right) / 2, BarsBottom + 38, "test games played",
+    cli::drawGrid(picture, CurvePanel, percentTicks(100, 20));
+    cli::drawGrid(picture, BarsPanel, percentTicks(100, 50, 100));
+    cli::drawTicks(picture, picture.axis(), {CurvePanel.bottom, BarsPanel.bottom},
+                   gameTicks(maxGames, cli::svgTickStep(maxGames, 10)), TickLabels);
+    cli::drawAxes(picture, CurvePanel);
+    cli::drawAxes(picture, BarsPanel);
+    picture.text((PlotLeft + PlotRight) / 2, BarsPanel.bottom + 38, "test games played",
                  " font-size=\"13\" text-anchor=\"middle\"");
-    picture.uprightLabel(18, (CurveTop + CurveBottom) / 2, "% of test games not lost");
-    picture.uprightLabel(18, (BarsTop + BarsBottom) / 2, "% of runs");
-    picture.text(Left + 4, BarsTop - 8, "runs whose block lost no game", " font-size=\"13\"");
+    picture.uprightLabel(18, (CurvePanel.top + CurvePanel.bottom) / 2, "% of test games not lost");
+    picture.uprightLabel(18, (BarsPanel.top + BarsPanel.bottom) / 2, "% of runs");
+    picture.text(PlotLeft + 4, BarsPanel.top - 8, "runs whose block lost no game",
+                 " font-size=\"13\"");
 }
 
 // One row above the plot, so that it never hides a part of the curve.
 void legend(Picture& picture, bool quality) {
-    const double y = CurveTop - 14;
-    double x = Left;
+    const double y = CurvePanel.top - 14;
+    double x = PlotLeft;
     picture.line(x, y, x + 22, y,
                  std::string("stroke=\"") + MedianColour + "\" stroke-width=\"2.5\"");
     picture.text(x + 28, y + 4, "median of the runs", " font-size=\"12\"");
@@ -143,11 +145,11 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
         runs.runs > 0 ? description.seconds + " " + description.times : std::string();
     const std::string subtitle =
         seconds.empty() ? description.runs : description.runs + ", " + seconds;
-    picture.rect(0, 0, Width, Height, "#ffffff");
-    picture.text(Width / 2, 24, title,
+    picture.rect(0, 0, PlotWidth, Height, "#ffffff");
+    picture.text(PlotWidth / 2, 24, title,
                  " font-size=\"18\" font-weight=\"bold\" text-anchor=\"middle\"");
-    picture.text(Width / 2, 44, description.runs, " font-size=\"13\" text-anchor=\"middle\"");
-    picture.text(Width / 2, 61, seconds, " font-size=\"12\" text-anchor=\"middle\"");
+    picture.text(PlotWidth / 2, 44, description.runs, " font-size=\"13\" text-anchor=\"middle\"");
+    picture.text(PlotWidth / 2, 61, seconds, " font-size=\"12\" text-anchor=\"middle\"");
     axes(picture, maxGames);
 
     if (statistics.runs() > 0) {
@@ -172,7 +174,7 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
         for (std::int32_t b = 0; b < blocks; ++b) {
             const double top = Picture::barsY(statistics.lossFreeShare(b));
             picture.rect(picture.x(statistics.games(b)) - barWidth / 2, top, barWidth,
-                         BarsBottom - top, BarColour, "loss-free");
+                         BarsPanel.bottom - top, BarColour, "loss-free");
         }
         if (statistics.quality()) {
             // Beside the score, the median share of games not lost against an opponent that
@@ -191,7 +193,8 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
         legend(picture, statistics.quality());
     }
 
-    return cli::svgDocument(Width, Height, cli::SvgTextColour, title + ": " + subtitle, picture);
+    return cli::svgDocument(PlotWidth, Height, cli::SvgTextColour, title + ": " + subtitle,
+                            picture);
 }
 
 namespace {
@@ -212,37 +215,30 @@ constexpr double PanelHeight = 190;
 constexpr double PanelGap = 62;
 constexpr double LegendRow = 18;
 
-// One panel of the comparison: a measure's curves, block by block, from `top` down.
-// Its axis runs up to `highest` percent.
+// One panel of the comparison: a measure's curves, block by block, from `top` down, its
+// axis up to `highest` percent, over the axis of the games.
 struct Panel {
-    double top = 0;
-    double maxGames = 0;
-    int highest = 100;
-    double x(double games) const { return Left + (Right - Left) * games / maxGames; }
-    double y(double percent) const { return top + PanelHeight * (1.0 - percent / highest); }
+    cli::PlotPanel frame;
+    cli::PlotAxis games;
+    double x(double played) const { return games.x(played); }
+    double y(double percent) const { return frame.y(percent); }
 };
 
+Panel panelAt(double top, double maxGames, int highest = 100) {
+    return {
+        .frame = {.top = top, .bottom = top + PanelHeight, .highest = static_cast<double>(highest)},
+        .games = {.lowest = 0, .highest = maxGames}};
+}
+
 void panelAxes(cli::SvgBody& picture, const Panel& panel, const std::string& label) {
-    const std::string& grid = cli::SvgGridStroke;
-    const std::string& axis = cli::SvgAxisStroke;
-    const double bottom = panel.y(0);
-    const int percentStep = static_cast<int>(cli::svgTickStep(panel.highest, 6));
-    for (int percent = 0; percent <= panel.highest; percent += percentStep) {
-        picture.line(Left, panel.y(percent), Right, panel.y(percent), grid);
-        picture.text(Left - 6, panel.y(percent) + 4, std::to_string(percent),
-                     " font-size=\"12\" text-anchor=\"end\"");
-    }
-    const double step = cli::svgTickStep(panel.maxGames, 10);
-    for (double games = 0; games <= panel.maxGames + 1e-9; games += step) {
-        const double x = panel.x(games);
-        picture.line(x, bottom, x, bottom + 5, axis);
-        picture.text(x, bottom + 18, std::to_string(static_cast<long long>(std::llround(games))),
-                     " font-size=\"12\" text-anchor=\"middle\"");
-    }
-    picture.line(Left, bottom, Right, bottom, axis);
-    picture.line(Left, panel.top, Left, bottom, axis);
-    const double middle = panel.top + PanelHeight / 2;
-    picture.uprightLabel(18, middle, label);
+    const int highest = static_cast<int>(panel.frame.highest);
+    cli::drawGrid(picture, panel.frame,
+                  percentTicks(highest, static_cast<int>(cli::svgTickStep(highest, 6))));
+    cli::drawTicks(picture, panel.games, {panel.frame.bottom},
+                   gameTicks(panel.games.highest, cli::svgTickStep(panel.games.highest, 10)),
+                   TickLabels);
+    cli::drawAxes(picture, panel.frame);
+    picture.uprightLabel(18, panel.frame.top + PanelHeight / 2, label);
 }
 
 // Each group's band and median of one measure: `spread` gives a block's quartiles in
@@ -281,7 +277,7 @@ void panelCurves(cli::SvgBody& picture, const Panel& panel, const Comparison& co
     }
     for (const auto& [y, g] : ends) {
         picture.text(
-            Right + 4, y + 4, std::string(1, groupLetter(g)),
+            PlotRight + 4, y + 4, std::string(1, groupLetter(g)),
             std::string(" font-size=\"12\" font-weight=\"bold\" fill=\"") + groupColour(g) + "\"");
     }
 }
@@ -295,17 +291,17 @@ std::string comparisonSvg(const Comparison& comparison) {
     const int panels = comparison.quality ? 2 : 1;
     const double height = firstTop + panels * (PanelHeight + PanelGap) - 10;
     cli::SvgBody picture;
-    picture.rect(0, 0, Width, height, "#ffffff");
+    picture.rect(0, 0, PlotWidth, height, "#ffffff");
     const std::string title = "Comparison of tictactoe-learner runs";
     const std::string subtitle = cli::format(
         "%zu groups of runs of %d test blocks; each curve the median of its "
         "group, its band the 25 to 75 %% of the runs",
         groups, comparison.blocks);
-    picture.text(Width / 2, 24, title,
+    picture.text(PlotWidth / 2, 24, title,
                  " font-size=\"18\" font-weight=\"bold\" text-anchor=\"middle\"");
-    picture.text(Width / 2, 44, subtitle, " font-size=\"12\" text-anchor=\"middle\"");
+    picture.text(PlotWidth / 2, 44, subtitle, " font-size=\"12\" text-anchor=\"middle\"");
     for (std::size_t g = 0; g < groups; ++g) {
-        const double x = Left + (g % 2 == 0 ? 0.0 : 350.0);
+        const double x = PlotLeft + (g % 2 == 0 ? 0.0 : 350.0);
         const double y = 66 + LegendRow * std::floor(static_cast<double>(g) / 2.0);
         picture.line(
             x, y, x + 22, y,
@@ -318,7 +314,7 @@ std::string comparisonSvg(const Comparison& comparison) {
         picture.text(x + 28, y + 4, label, " font-size=\"12\"");
     }
     const double maxGames = 10.0 * comparison.blocks;
-    const Panel notLost{.top = firstTop, .maxGames = maxGames * (1.0 + 0.5 / comparison.blocks)};
+    const Panel notLost = panelAt(firstTop, maxGames * (1.0 + 0.5 / comparison.blocks));
     panelAxes(picture, notLost, "% of test games not lost");
     panelCurves(
         picture, notLost, comparison, "not-lost", [](const StudyStatistics& s, std::int32_t b) {
@@ -335,9 +331,8 @@ std::string comparisonSvg(const Comparison& comparison) {
                 highest = std::max(highest, (p75 + 99) / 100 * 10);
             }
         }
-        const Panel random{.top = firstTop + PanelHeight + PanelGap,
-                           .maxGames = notLost.maxGames,
-                           .highest = highest};
+        const Panel random =
+            panelAt(firstTop + PanelHeight + PanelGap, notLost.games.highest, highest);
         panelAxes(picture, random, "% a random mover wins");
         panelCurves(picture, random, comparison, "random-wins",
                     [](const StudyStatistics& s, std::int32_t b) {
@@ -347,9 +342,10 @@ std::string comparisonSvg(const Comparison& comparison) {
                     });
         bottom = random.y(0);
     }
-    picture.text((Left + Right) / 2, bottom + 38, "test games played",
+    picture.text((PlotLeft + PlotRight) / 2, bottom + 38, "test games played",
                  " font-size=\"13\" text-anchor=\"middle\"");
-    return cli::svgDocument(Width, height, cli::SvgTextColour, title + ": " + subtitle, picture);
+    return cli::svgDocument(PlotWidth, height, cli::SvgTextColour, title + ": " + subtitle,
+                            picture);
 }
 
 }  // namespace ttt::study
