@@ -86,6 +86,16 @@ constexpr bool isEmpty(const Board& board, TableCell cell) {
     return isEmpty(board, toBoard(cell));
 }
 
+// Whether no cell of `board` is empty.
+constexpr bool isFull(const Board& board) {
+    for (const std::uint8_t mark : board) {
+        if (mark == MarkEmpty) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A move applied: `board` with `mark` put into `cell`, which must be empty.
 constexpr Board withMark(Board board, BoardCell cell, Mark mark) {
     assert(isEmpty(board, cell) && "a mark goes into an empty cell");

@@ -17,12 +17,7 @@ GameResult judge(const Board& board) {
     if (const std::optional<Line> line = completedLine(board)) {
         return static_cast<GameResult>(board[(*line)[0]]);
     }
-    for (const std::uint8_t cell : board) {
-        if (cell == MarkEmpty) {
-            return ResultOpen;
-        }
-    }
-    return ResultDraw;
+    return isFull(board) ? ResultDraw : ResultOpen;
 }
 
 }  // namespace ttt

@@ -155,14 +155,10 @@ GreedyChoice greedyChoice(const Board& board, const CellTables& tables,
                           std::span<const std::uint8_t> values) {
     GreedyChoice choice;
     float best = ScoreFloor;
-    for (int t = 0; t < CellCount; ++t) {
-        const TableCell cell(t);
-        if (markAt(board, cell) != MarkEmpty) {
-            continue;
-        }
+    for (const TableCell cell : emptyCellsInTableOrder(board)) {
         // The sum is formed as a 32-bit float, so every platform makes the same choice;
         // only a strictly better score replaces the best, so ties keep the lower index.
-        const float score = cellScore(*tables[static_cast<std::size_t>(t)], values);
+        const float score = cellScore(*tables[static_cast<std::size_t>(cell.index)], values);
         if (choice.count == 0) {
             choice.chosen = cell;
         }

@@ -31,15 +31,11 @@ public:
     TableCell choose(const Board& board, Values& value) const {
         TableCell chosen(-1);
         float best = -2.0f;
-        for (int t = 0; t < CellCount; ++t) {
-            const TableCell cell(t);
-            if (markAt(board, cell) != MarkEmpty) {
-                continue;
-            }
+        for (const TableCell cell : emptyCellsInTableOrder(board)) {
             if (chosen.index < 0) {
                 chosen = cell;
             }
-            const float score = scoreOf(static_cast<std::size_t>(t), value);
+            const float score = scoreOf(static_cast<std::size_t>(cell.index), value);
             if (score > best) {
                 best = score;
                 chosen = cell;

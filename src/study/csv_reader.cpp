@@ -344,15 +344,9 @@ void CsvReader::fieldsOf(std::string_view line, Row& row) const {
                                                     : " is not a whole number: '") +
                                shown(text) + "'");
         }
-        // Leading zeros change nothing; every column's largest value has fewer than 19
-        // digits, so a number of more lies outside its range whatever its digits.
-        const std::string_view digits = std::string_view(whole).substr(
-            std::min(whole.find_first_not_of('0'), whole.size() - 1));
-        std::uint64_t value = 0;
-        for (const char digit : digits.substr(0, 19)) {
-            value = value * 10 + static_cast<std::uint64_t>(digit - '0');
-        }
-        if (digits.size() > 18 || value < column.min || value > column.max) {
+        // A number too large to read lies outside every column's range.
+        const std::optional<std::uint64_t> value = cli::readWholeNumber(whole, column.max);
+        if (!value || *value < column.min) {
             CsvRow lowest;
             CsvRow highest;
             setValue(lowest, column, column.min);
@@ -361,7 +355,7 @@ void CsvReader::fieldsOf(std::string_view line, Row& row) const {
             fail(row.line, std::string(column.name) + " " + shown(text) + " lies outside " +
                                csvFields(alone, lowest) + " to " + csvFields(alone, highest));
         }
-        setValue(row.fields, column, value);
+        setValue(row.fields, column, *value);
     }
 }
 

@@ -10,8 +10,8 @@ namespace {
 // of its operator nor a wait for the composite before it. The arrays are held in locals,
 // which the byte stores cannot change.
 template <std::int32_t Op>
-void evaluateRun(const PoolIndex* lefts, const PoolIndex* rights, std::size_t begin,
-                 std::size_t end, std::uint8_t* const value) {
+void evaluateRun(const Slot* lefts, const Slot* rights, std::size_t begin, std::size_t end,
+                 std::uint8_t* const value) {
 #pragma GCC unroll 4
     for (std::size_t slot = begin; slot < end; ++slot) {
         const std::uint8_t left = value[lefts[slot]];

@@ -22,6 +22,9 @@ inline constexpr int SubjectOpCount = 6;
 // A subject's place in its pool, which is its identity.
 using PoolIndex = std::uint32_t;
 
+// The place of a subject's value among its pool's values (see SubjectPool).
+using Slot = std::uint32_t;
+
 // One Boolean feature of a position: a base subject (one cell predicate, written by the
 // board encoding) or a composite of one operator over two earlier subjects of its pool.
 // Its truth value is kept by the pool, beside all the others.

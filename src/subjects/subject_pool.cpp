@@ -113,7 +113,7 @@ void SubjectPool::arrange() {
         const Subject& subject = subjects_[j];
         if (!subject.isBase()) {
             const std::size_t slot = next[keyOf(j)]++;
-            slots_[j] = static_cast<PoolIndex>(slot);
+            slots_[j] = static_cast<Slot>(slot);
             subjectsBySlot_[slot] = static_cast<PoolIndex>(j);
             order_.lefts[slot] = slots_[subject.left];
             order_.rights[slot] = slots_[subject.right];

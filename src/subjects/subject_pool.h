@@ -48,8 +48,8 @@ struct EvaluationOrder {
         std::size_t end = 0;
         std::int32_t op = 0;
     };
-    std::vector<PoolIndex> lefts;  // by slot: the slots of a composite's operands
-    std::vector<PoolIndex> rights;
+    std::vector<Slot> lefts;  // by slot: the slots of a composite's operands
+    std::vector<Slot> rights;
     std::vector<Run> runs;
 };
 
@@ -137,7 +137,7 @@ private:
     std::size_t capacity_;
     std::vector<Subject> subjects_;
     std::vector<std::uint8_t> values_;
-    std::vector<PoolIndex> slots_;           // by pool index
+    std::vector<Slot> slots_;                // by pool index
     std::vector<PoolIndex> subjectsBySlot_;  // by slot
     std::array<std::vector<std::uint32_t>, SubjectOpCount> duplicateKeys_;
     EvaluationOrder order_;
