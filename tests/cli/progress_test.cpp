@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -50,10 +51,23 @@ TEST(Progress, ALongStudyShortensTheBarToFitTheLine) {
     EXPECT_LE(line.size() - 1, 79u);
 }
 
+// Without a terminal to draw on, updating and clearing the line write nowhere: not to the
+// program's own streams either, which the test holds while the line lives.
 TEST(Progress, DrawsNothingWithoutATerminal) {
-    Progress progress(5, nullptr);
-    progress.update(1, 1.0);
-    progress.clear();
+    std::ostringstream out;
+    std::ostringstream errors;
+    std::streambuf* const realOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* const realErrors = std::cerr.rdbuf(errors.rdbuf());
+    {
+        Progress progress(5, nullptr);
+        progress.update(1, 1.0);
+        progress.update(5, 2.0);
+        progress.clear();
+    }
+    std::cout.rdbuf(realOut);
+    std::cerr.rdbuf(realErrors);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(errors.str(), "");
 }
 
 }  // namespace

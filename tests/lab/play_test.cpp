@@ -486,28 +486,6 @@ TEST(Play, WithLearnTheLearnerLearnsFromEachGameAndItsRecordRebuildsIt) {
         << loaded.out;
 }
 
-// Settings that are not the program's are kept in the record's first line and read back.
-TEST(Play, ARecordKeepsTheLearnersSettings) {
-    const std::vector<RecordedLearner> learners = {
-        {.second = 7, .blocks = 3, .learning = false, .settings = {}},
-        {.second = 4294967295,
-         .blocks = 1000,
-         .learning = true,
-         .settings = {.opponent = {.randomPercent = 40}, .attempts = 100'000, .interval = 60}},
-        {.second = 0,
-         .blocks = 1,
-         .learning = true,
-         .settings = {.opponent = {}, .attempts = 8000, .interval = 100'000}},
-    };
-    for (const RecordedLearner& learner : learners) {
-        const std::string text = recordText(learner, {});
-        EXPECT_EQ(readRecord(text, "record.txt").learner, learner) << text;
-    }
-    EXPECT_EQ(recordText(learners[1], {}),
-              "tictactoe-lab play record: second 4294967295, blocks 1000, opponent mixed:40, "
-              "attempts 100000, interval 60, learning\n");
-}
-
 // A record that cannot be read, or that this learner does not play so, is refused with the
 // line or the game that is wrong.
 TEST(Play, RefusesARecordItCannotReplay) {

@@ -274,6 +274,9 @@ TEST(Summarize, ReadsTheSettingsAndKeepsOneSettingPerSummary) {
         {"7,7000,1,3,3,10,70,150,robot,8000,120\n",
          "2: opponent is not perfect, random or mixed:P with P from 1 to 99: 'robot'"},
         {"7,7000,1,3,3,10,70,150,mixed:0x,8000,120\n", "2: opponent is not perfect"},
+        {"7,7000,1,3,3,10,70,150,mixed:0,8000,120\n", "2: opponent is not perfect"},
+        {"7,7000,1,3,3,10,70,150,mixed:100,8000,120\n", "2: opponent is not perfect"},
+        {"7,7000,1,3,3,10,70,150,mixed:050,8000,120\n", "2: opponent is not perfect"},
         {"7,7000,1,3,3,10,70,150,perfect,8000,120\n7,7000,2,1,4,20,80,270,random,8000,120\n",
          "3: opponent random, but the run began with the program's"},
         // The same bytes of settings as a row before, after a row of other settings that

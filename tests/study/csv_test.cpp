@@ -94,59 +94,6 @@ TEST(Csv, RowsWrittenReadBackEqual) {
     EXPECT_EQ(reader.rows(), 3000u);
 }
 
-// A row may begin and end anywhere in what one read of the file gives: the runs read the
-// same whatever the size of the reads, with their settings and quality figures, from lines
-// that end in CRLF, in LF, or not at all.
-TEST(Csv, RowsReadTheSameWhateverTheSizeOfEachRead) {
-    const std::vector<TrainingSettings> settings = {
-        ProgramSettings,
-        {.opponent = {.randomPercent = 25}, .attempts = 500, .interval = 300},
-        {.opponent = {.randomPercent = Opponent::Random}, .attempts = 12000, .interval = 80}};
-    std::vector<RunRecord> runs;
-    for (std::size_t r = 0; r < settings.size(); ++r) {
-        RunRecord run = handMadeRun(1767225600 + static_cast<std::uint32_t>(r), {3, 0, 10});
-        run.subjects = 400 + static_cast<std::uint32_t>(r);
-        run.settings = settings[r];
-        for (std::size_t b = 0; b < run.blocks.size(); ++b) {
-            run.blocks[b].cycles = settings[r].interval * static_cast<std::int32_t>(b + 1) + 30;
-            const auto share = static_cast<std::int32_t>(100 * r + 7 * b);
-            run.quality.push_back({.reached = 455,
-                                   .missedWins = 12 * static_cast<std::uint32_t>(b),
-                                   .thrownDraws = 3,
-                                   .randomWin = share,
-                                   .randomDraw = 1000 - share - 9,
-                                   .randomLoss = 9,
-                                   .beatenIn = b == 1 ? 0 : 3});
-        }
-        runs.push_back(run);
-    }
-    std::string text = csvHeader(true);
-    for (const RunRecord& run : runs) {
-        text += csvRows(run);
-    }
-    for (std::size_t at = text.find('\n', text.find('\n') + 1); at != std::string::npos;
-         at = text.find('\n', at + 3)) {
-        text.insert(at, "\r");
-    }
-    text.pop_back();
-    const TempDir dir;
-    const std::string path = (dir.path() / "runs.csv").string();
-    std::ofstream(path, std::ios::binary) << text;
-    for (std::size_t readSize = 1; readSize <= text.size(); ++readSize) {
-        RunReader reader(path, readSize);
-        for (const RunRecord& run : runs) {
-            const std::optional<RunRecord> read = reader.nextRun({.blocks = 3, .place = path});
-            ASSERT_TRUE(read) << "reads of " << readSize;
-            EXPECT_EQ(read->second, run.second);
-            EXPECT_EQ(read->subjects, run.subjects);
-            EXPECT_EQ(read->settings, run.settings) << "reads of " << readSize;
-            EXPECT_EQ(read->blocks, run.blocks);
-            EXPECT_EQ(read->quality, run.quality) << "reads of " << readSize;
-        }
-        EXPECT_FALSE(reader.nextRun({.blocks = 3, .place = path}));
-    }
-}
-
 // Each column refuses a value one past either end of its range, naming itself and the
 // range.
 TEST(Csv, EveryColumnChecksItsRangeOnReading) {

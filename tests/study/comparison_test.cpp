@@ -1,0 +1,99 @@
+#include "study/comparison.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "study/csv.h"
+#include "study/run_reader.h"
+#include "support/fixtures.h"
+#include "support/lab_fixtures.h"
+
+namespace ttt::study {
+namespace {
+
+using support::handMadeRun;
+using support::TempDir;
+
+// A study file of hand-made runs of two blocks from `first`, each run r losing losses[r]
+// games in its last block, all under `settings`.
+std::string studyFile(const TempDir& dir, const std::string& name, std::uint32_t first,
+                      const std::vector<std::int32_t>& losses,
+                      const TrainingSettings& settings = ProgramSettings) {
+    std::string text = csvHeader();
+    for (std::size_t r = 0; r < losses.size(); ++r) {
+        RunRecord run = handMadeRun(first + static_cast<std::uint32_t>(r), {1, losses[r]});
+        run.settings = settings;
+        run.subjects = 300;
+        text += csvRows(run);
+    }
+    const std::string path = dir.file(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(Comparison, GroupsByFileAndSettingsOrByOneSettingAcrossFiles) {
+    const TempDir dir;
+    const TrainingSettings random{
+        .opponent = {.randomPercent = 100}, .attempts = 8000, .interval = 120};
+    const std::string a = studyFile(dir, "a.csv", 100, {0, 2, 4});
+    const std::string b = studyFile(dir, "b.csv", 100, {1, 3, 7}, random);
+    const std::string c = studyFile(dir, "c.csv", 200, {2, 2, 5, 9}, random);
+
+    const Comparison byFile = readComparison({a, b}, nullptr);
+    ASSERT_EQ(byFile.groups.size(), 2u);
+    EXPECT_EQ(byFile.groups[0].label, dir.file("a.csv") + ", the program's settings");
+    EXPECT_EQ(byFile.groups[1].label, dir.file("b.csv") + ", opponent random");
+    EXPECT_EQ(byFile.blocks, 2);
+    EXPECT_EQ(byFile.rows, 12u);
+
+    const Comparison byOpponent = readComparison({a, b, c}, settingNamed("opponent"));
+    ASSERT_EQ(byOpponent.groups.size(), 2u);
+    EXPECT_EQ(byOpponent.groups[0].label, "opponent perfect");
+    EXPECT_EQ(byOpponent.groups[1].label, "opponent random");
+    EXPECT_EQ(byOpponent.groups[1].finals.size(), 7u) << "the runs of b and c together";
+}
+
+// The difference at the last block is paired when the groups hold the same seconds, with
+// the runs of each second paired, and Welch's otherwise.
+TEST(Comparison, TheLastBlocksDifferenceIsPairedOnlyOverTheSameSeconds) {
+    const TempDir dir;
+    const std::string a = studyFile(dir, "a.csv", 100, {0, 2, 4});
+    const std::string same = studyFile(dir, "same.csv", 100, {1, 4, 4}, {.opponent = {50}});
+    const std::string other = studyFile(dir, "other.csv", 300, {1, 4, 4}, {.opponent = {50}});
+
+    const Comparison paired = readComparison({a, same}, nullptr);
+    const std::optional<MeanDifference> p = lastBlockDifference(paired, 1, false);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->test, "paired t-test");
+    // The finals not lost: 95, 85, 75 against 90, 75, 75: differences -5, -10, 0.
+    EXPECT_NEAR(p->difference, -5.0, 1e-9);
+    EXPECT_NEAR(p->df, 2.0, 1e-12);
+
+    const Comparison unpaired = readComparison({a, other}, nullptr);
+    const std::optional<MeanDifference> w = lastBlockDifference(unpaired, 1, false);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->test, "Welch's t-test");
+    EXPECT_NEAR(w->difference, -5.0, 1e-9);
+
+    const std::string one = studyFile(dir, "one.csv", 100, {3}, {.opponent = {50}});
+    EXPECT_FALSE(lastBlockDifference(readComparison({a, one}, nullptr), 1, false))
+        << "a group of one run has no spread";
+}
+
+TEST(Comparison, RefusesOneGroupAndRunsThatDifferInAnotherSetting) {
+    const TempDir dir;
+    const std::string a = studyFile(dir, "a.csv", 100, {0, 2});
+    const std::string b = studyFile(dir, "b.csv", 200, {1, 3});
+    EXPECT_THROW(readComparison({a, b}, settingNamed("opponent")), CsvFault)
+        << "one group of perfect runs";
+    const std::string fewer = studyFile(dir, "fewer.csv", 300, {1, 3}, {.attempts = 500});
+    const std::string random = studyFile(dir, "random.csv", 400, {1, 3}, {.opponent = {100}});
+    EXPECT_THROW(readComparison({a, fewer, random}, settingNamed("opponent")), CsvFault)
+        << "the perfect group holds runs of two attempts";
+}
+
+}  // namespace
+}  // namespace ttt::study
