@@ -13,27 +13,30 @@ struct Learner;
 // The players of a game as movers (see playOn): each gives its cell on the board it is
 // shown, and changes nothing but what it works with, as said.
 
+// A mover that works with the learner: its pool, its tables and its generator.
+class LearnersMover : public Mover {
+public:
+    explicit LearnersMover(Learner& learner) : learner_(learner) {}
+
+protected:
+    Learner& learner_;
+};
+
 // The learner's greedy move: the board is encoded into its pool (the values change), and
 // nothing else of the learner does, neither its live board nor its traces nor its
 // statistics.
-class GreedyMover final : public Mover {
+class GreedyMover final : public LearnersMover {
 public:
-    explicit GreedyMover(Learner& learner) : learner_(learner) {}
+    using LearnersMover::LearnersMover;
     std::optional<TableCell> move(const Board& board, Mark mark) override;
-
-private:
-    Learner& learner_;
 };
 
 // The learner's training move: the board encoded into its pool, and a random empty cell,
 // drawn from the learner's generator.
-class ExploratoryMover final : public Mover {
+class ExploratoryMover final : public LearnersMover {
 public:
-    explicit ExploratoryMover(Learner& learner) : learner_(learner) {}
+    using LearnersMover::LearnersMover;
     std::optional<TableCell> move(const Board& board, Mark mark) override;
-
-private:
-    Learner& learner_;
 };
 
 // The random mover: one draw r, and the (r mod e)-th of the board's e empty cells, counted
@@ -48,14 +51,11 @@ private:
 };
 
 // The learner's training opponent: the teacher, a random mover, or a mixed one, which draws
-// for each move whether it moves at random (see movesAtRandom).
-class TrainingOpponent final : public Mover {
+// for each move from the learner's generator whether it moves at random (see movesAtRandom).
+class TrainingOpponent final : public LearnersMover {
 public:
-    explicit TrainingOpponent(Learner& learner) : learner_(learner) {}
+    using LearnersMover::LearnersMover;
     std::optional<TableCell> move(const Board& board, Mark mark) override;
-
-private:
-    Learner& learner_;
 };
 
 // A move on the learner's live board, which must be open with `mark` to move, by `mover`:
