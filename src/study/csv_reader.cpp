@@ -76,7 +76,8 @@ CsvReader::CsvReader(const std::string& path, std::size_t readSize)
     if (error != 0) {
         throw CsvFault("cannot read " + quoted(path) + ": " + std::strerror(error));
     }
-    rereadable_ = S_ISREG(status.st_mode);
+    // Standard input is read once, whatever it is: another reader would find it read.
+    rereadable_ = path != "-" && S_ISREG(status.st_mode);
     identity_ = {status.st_dev, status.st_ino};
     const std::optional<std::string_view> header = nextLine();
     if (!header) {

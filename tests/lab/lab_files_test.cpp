@@ -212,6 +212,33 @@ TEST(LabFiles, AMessageShowsTheBytesOfANameAsEscapes) {
                Fault::FileError);
 }
 
+// Standard input is read as any file is, whether it comes through a pipe or from a file the
+// shell opened: a file smaller than one read, and one of several reads with rows across
+// their edges.
+TEST(LabFiles, SummarizeReadsStandardInputFromAPipeOrAFile) {
+    const TempDir folder;
+    for (const int runs : {10, 3000}) {
+        std::string text =
+            "start_second,subjects,block,block_losses,total_losses,total_games,"
+            "percent_not_lost,cycles,opponent,attempts,interval\n";
+        for (int r = 0; r < runs; ++r) {
+            text += std::to_string(1767225600 + r) + ",7000,1," + std::to_string(r % 3) + "," +
+                    std::to_string(r % 3) + ",10," + std::to_string(100 - 10 * (r % 3)) +
+                    ",150,perfect,8000,120\n";
+        }
+        std::ofstream(folder.path() / "runs.csv") << text;
+        const ShellRun named = runShell("$LAB summarize runs.csv > $OUT 2> $ERR", folder.path());
+        ASSERT_EQ(named.status, 0) << named.errors;
+        for (const char* command :
+             {"$LAB summarize - < runs.csv > $OUT 2> $ERR",
+              "cat runs.csv | $LAB summarize - > $OUT 2> $ERR"}) {
+            const ShellRun run = runShell(command, folder.path());
+            EXPECT_EQ(run.status, 0) << command << ": " << run.errors;
+            EXPECT_EQ(run.out, named.out) << command;
+        }
+    }
+}
+
 // The second file's rename fails once the first file is in place: a folder appears where
 // the picture should go, while the runs are made (once the temporary files exist, so after
 // the targets were checked).
