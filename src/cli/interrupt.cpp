@@ -18,10 +18,13 @@ constexpr std::array<int, 3> Signals = {SIGINT, SIGTERM, SIGHUP};
 // that a command writes; the rest is room to spare.
 std::atomic<std::atomic<bool>*> stopTarget{nullptr};
 std::atomic<int> interrupts{0};
+std::atomic<bool> everySignalStops{false};
+std::atomic<int> firstStop{0};
 std::array<std::atomic<const char*>, 4> abortFiles{};
 
 static_assert(std::atomic<int>::is_always_lock_free &&
               std::atomic<const char*>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free &&
               std::atomic<std::atomic<bool>*>::is_always_lock_free);
 
 sigset_t theSignals() {
@@ -45,7 +48,8 @@ sigset_t theSignals() {
 }
 
 extern "C" void onSignal(int signal) {
-    if (signal == SIGINT && interrupts.fetch_add(1) == 0) {
+    if ((signal == SIGINT || everySignalStops.load()) && interrupts.fetch_add(1) == 0) {
+        firstStop.store(signal);
         if (std::atomic<bool>* stop = stopTarget.load(); stop != nullptr) {
             stop->store(true);
         }
@@ -69,10 +73,12 @@ void endBySignal(int signal) {
     ::_exit(128 + signal);
 }
 
-Interrupts::Interrupts(std::atomic<bool>& stop) {
+Interrupts::Interrupts(std::atomic<bool>& stop, bool everyOneStops) {
     [[maybe_unused]] std::atomic<bool>* const before = stopTarget.exchange(&stop);
     assert(before == nullptr && "one Interrupts at a time");
     interrupts.store(0);
+    firstStop.store(0);
+    everySignalStops.store(everyOneStops);
     for (std::size_t i = 0; i < Signals.size(); ++i) {
         ::sigaction(Signals[i], nullptr, &found_[i]);
         // A signal that the program was started ignoring stays ignored, as under nohup or
@@ -113,6 +119,10 @@ Interrupts::~Interrupts() {
 
 bool Interrupts::interrupted() const {
     return interrupts.load() > 0;
+}
+
+int Interrupts::stoppedBy() const {
+    return firstStop.load();
 }
 
 void Interrupts::removeOnAbort(const char* path) {

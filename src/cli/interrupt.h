@@ -10,17 +10,20 @@ namespace ttt::cli {
 // (a study: no further run begins, and the runs in flight are finished). A second Ctrl-C, or
 // SIGTERM or SIGHUP at any time, ends the program at once: the temporary files named to
 // removeOnAbort are removed, and the program dies by that signal, so that whoever started it sees
-// how it ended. Signals that the program was started ignoring stay ignored. At its end the
+// how it ended. With `everySignalStops`, a first SIGTERM or SIGHUP stops the work as a first
+// Ctrl-C does: for a session whose every finished part is worth keeping, and that a closed
+// terminal ends. Signals that the program was started ignoring stay ignored. At its end the
 // dispositions it found are put back. One may live at a time.
 class Interrupts {
 public:
-    explicit Interrupts(std::atomic<bool>& stop);
+    explicit Interrupts(std::atomic<bool>& stop, bool everySignalStops = false);
     ~Interrupts();
     Interrupts(const Interrupts&) = delete;
     Interrupts& operator=(const Interrupts&) = delete;
 
-    // Whether a Ctrl-C has come.
+    // Whether a signal that stops the work has come, and the first that did (0 for none).
     bool interrupted() const;
+    int stoppedBy() const;
 
     // A file to remove when a signal ends the program at once; `path` must stay valid until
     // it is forgotten. Throws std::length_error when no room is left, so that a file is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <ostream>
 #include <string_view>
 
@@ -13,7 +14,16 @@ namespace ttt::cli {
 // it cannot use); and work ended by Ctrl-C.
 inline constexpr int ExitCannotWrite = 1;
 inline constexpr int ExitRefused = 2;
-inline constexpr int ExitInterrupted = 130;
+
+// The status of work that a signal stopped, once it has reported what it did: 128 and the
+// signal, as a shell shows it. The program then ends by that signal (see endBySignal).
+constexpr int exitBySignal(int signal) {
+    return 128 + signal;
+}
+constexpr bool endsBySignal(int status) {
+    return status > 128 && status < 128 + 64;
+}
+inline constexpr int ExitInterrupted = exitBySignal(SIGINT);
 
 // Standard output, which a command wrote to, could not be written.
 struct StandardOutputFailed {};

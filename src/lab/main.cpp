@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/interrupt.h"
+#include "cli/outcome.h"
 #include "lab/lab.h"
 
 int main(int argc, char** argv) {
@@ -38,11 +39,11 @@ int main(int argc, char** argv) {
         .variable = [](const char* name) -> const char* { return std::getenv(name); },
     };
     const int status = ttt::lab::runLab(args, environment);
-    if (status == ttt::cli::ExitInterrupted) {
-        // A study stopped by Ctrl-C has reported what it made; now it ends by the signal, so
+    if (ttt::cli::endsBySignal(status)) {
+        // Work stopped by a signal has reported what it made; now it ends by the signal, so
         // that a shell stops the script it was part of, as the user meant.
         std::cout.flush();
-        ttt::cli::endBySignal(SIGINT);
+        ttt::cli::endBySignal(status - 128);
     }
     return status;
 }

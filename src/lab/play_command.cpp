@@ -68,7 +68,7 @@ const CommandLine<PlayOptions> Line{
              .valueName = "FILE",
              .field = fieldOf<&PlayOptions::recordPath>(),
              .help = "write the session's games into FILE as text, one game a line, after "
-                     "those of --load"},
+                     "those of --load; a file keeps each game as it ends"},
             {.name = "--load",
              .valueName = "FILE",
              .field = fieldOf<&PlayOptions::loadPath>(),
@@ -99,8 +99,8 @@ const CommandHelp Help{
         "left. At the prompt, help lists the commands, hint gives each empty cell's outcome "
         "for you under perfect play, why shows the learner's scores for its last move, undo "
         "takes back your last move and the learner's answer, and new abandons the game. q, "
-        "Ctrl-C or the end of the input ends the session with its tally. Moves may come "
-        "from a pipe, one a line.",
+        "Ctrl-C, the end of the input, or SIGTERM or SIGHUP (a terminal closed) ends the "
+        "session with its tally and its record. Moves may come from a pipe, one a line.",
     .examples = {"tictactoe-lab play 1767225619",
                  "tictactoe-lab play 1767225619 --learn --record taught.txt",
                  "printf 'b2\\na1\\n' | tictactoe-lab play 7"},
@@ -176,9 +176,10 @@ int playSession(const PlayOptions& options, const Environment& environment) {
     }
     std::vector<Game> loaded =
         options.loadPath ? loadedGames(*options.loadPath, recorded) : std::vector<Game>{};
-    // From here Ctrl-C ends the session with its tally, even before the first prompt.
+    // From here Ctrl-C, SIGTERM and SIGHUP (a terminal closed) end the session with its
+    // tally and its record, even before the first prompt.
     std::atomic<bool> stop = false;
-    const cli::Interrupts interrupts(stop);
+    cli::Interrupts interrupts(stop, true);
     const std::unique_ptr<Learner> learner =
         trainedLearner(options.second, blocks, options.settings);
     for (std::size_t g = 0; g < loaded.size(); ++g) {
@@ -194,11 +195,28 @@ int playSession(const PlayOptions& options, const Environment& environment) {
     const TerminalLook look{.screen = screen,
                             .colour = screen && cli::coloursOutput(options.colour, environment)};
     play::Session session(*learner, settings, std::move(loaded));
-    playOnTerminal(session, environment, interrupts, look, [] {});
-    if (target) {
-        cli::CommandFile record(*target, environment.out, nullptr);
+    // A file of its own keeps every game as it ends, replaced whole each time; a pipe or a
+    // terminal takes the record once, at the end.
+    const bool inPlace = target && target->kind() == OutputTarget::Kind::InPlace;
+    const auto keepRecord = [&] {
+        cli::CommandFile record(*target, environment.out, &interrupts);
         record.write(play::recordText(recorded, session.games()));
         record.commit();
+    };
+    playOnTerminal(session, environment, interrupts, look, [&] {
+        if (target && !inPlace) {
+            keepRecord();
+        }
+    });
+    if (target && (inPlace || session.games().empty())) {
+        try {
+            keepRecord();
+        } catch (const cli::OpenAbandoned&) {
+            environment.errors << cli::programName("play") << ": --record "
+                               << quoted(target->path())
+                               << " was not written: no reader came before the signal\n";
+            return cli::exitBySignal(interrupts.stoppedBy());
+        }
     }
     cli::finishOutput(environment.out);
     return 0;

@@ -298,7 +298,7 @@ TEST(LabFiles, ASignalWhileTheFilesOpenLeavesNoTemporaryFile) {
 
 // A wait to open a FIFO that has no reader ends at the first signal: summarize dies by it,
 // and a study takes a Ctrl-C as the end of the wait, reports that nothing was done and
-// dies by it too.
+// dies by it too; so does a session of play whose record waits for its reader.
 TEST(LabFiles, AWaitForAFifosReaderEndsAtTheFirstSignal) {
     struct Case {
         std::vector<std::string> command;
@@ -311,6 +311,9 @@ TEST(LabFiles, AWaitForAFifosReaderEndsAtTheFirstSignal) {
         {{lab, "summarize", "c.csv", "--svg", "pipe"}, SIGHUP},
         {{lab, "study", "--runs", "3", "--first", "1", "--csv", "pipe"}, SIGINT},
         {{lab, "study", "--runs", "3", "--first", "1", "--svg", "pipe", "--csv", "c2.csv"}, SIGINT},
+        {{lab, "play", "7", "--record", "pipe"}, SIGINT},
+        {{lab, "play", "7", "--record", "pipe"}, SIGTERM},
+        {{lab, "play", "7", "--record", "pipe"}, SIGHUP},
     };
     for (const Case& c : cases) {
         const TempDir folder;
@@ -334,6 +337,32 @@ TEST(LabFiles, AWaitForAFifosReaderEndsAtTheFirstSignal) {
         }
         EXPECT_EQ(listing(folder.path()).find(".tmp"), std::string::npos);
         EXPECT_FALSE(fs::exists(folder.path() / "c2.csv")) << "nothing written";
+    }
+}
+
+// A session of play keeps every game it finishes in its record as the game ends, and SIGTERM
+// or SIGHUP (a terminal closed) ends it as Ctrl-C does: with its tally, the record complete.
+TEST(LabFiles, PlayKeepsEachFinishedGameAndEndsByTermOrHupWithItsRecord) {
+    for (const char* signal : {"TERM", "HUP", "INT"}) {
+        const TempDir folder;
+        // The moves come through a FIFO that the shell holds open, so that the session waits
+        // for more while the signal comes; with job control, as in a terminal, a command in
+        // the background takes Ctrl-C.
+        const ShellRun run = runShell(
+            std::string("set -m; mkfifo in; $LAB play 1767225619 --first you --record r.txt < in > $OUT "
+                        "2> $ERR & lab=$!; exec 3> in; printf '5\\n1\\n3\\n7\\n9\\n2\\n4\\n6\\n8\\n' >&3; "
+                        "sleep 1.5; kill -") +
+                signal + " $lab; wait $lab; echo status $? >> $OUT; exec 3>&-; rm in",
+            folder.path());
+        const std::string record = readFile(folder.path() / "r.txt");
+        EXPECT_TRUE(record.starts_with("tictactoe-lab play record: second 1767225619, blocks 10, "
+                                       "not learning\nyou b2 "))
+            << signal << ": " << record;
+        EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2) << signal << record;
+        EXPECT_NE(run.out.find("\nYou won 1, drew 0 and lost 0 of 1 game.\n"), std::string::npos)
+            << signal << ": " << run.out;
+        EXPECT_NE(run.out.find("status 0"), std::string::npos) << signal << ": " << run.out;
+        EXPECT_EQ(listing(folder.path()).find(".tmp"), std::string::npos);
     }
 }
 
