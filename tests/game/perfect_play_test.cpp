@@ -27,7 +27,9 @@ TEST(PerfectPlay, EveryMoveOfEveryPositionHasTheOutcomeOfPlainMinimaxForItsMover
     std::set<std::pair<Board, Mark>> positions;
     everyPosition(EmptyBoard, MarkTeacher, positions);
     everyPosition(EmptyBoard, MarkLearner, positions);
-    for (const auto& [board, mover] : positions) {
+    for (const auto& position : positions) {
+        const Board& board = position.first;
+        const Mark mover = position.second;
         Outcome best = OutcomeLoss;
         support::forEachChild(board, mover, [&](const Board&, int cell) {
             const Outcome expected = support::plainOutcome(board, BoardCell(cell), mover);
