@@ -1,7 +1,9 @@
 #pragma once
 
+#include <new>
 #include <span>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -35,7 +37,8 @@ int showHelp(const Environment& environment, const std::string& help);
 // The arguments as a command line of Options, or the command's help shown: calls `run`
 // with the options and returns its status. This is where a command's failures become exit
 // statuses: a usage error, of the command line or of the checks that `run` makes before its
-// work; a file that cannot be used; and standard output that cannot be written.
+// work; a file that cannot be used; standard output that cannot be written; and memory or
+// threads that run out, after the work has let go of what it held (a temporary file).
 template <typename Options, typename Run>
 int parseAndRun(const CommandLine<Options>& line, const CommandHelp& help,
                 std::span<const std::string_view> args, const Environment& environment, Run&& run) {
@@ -51,6 +54,11 @@ int parseAndRun(const CommandLine<Options>& line, const CommandHelp& help,
         return reportFileError(environment.errors, line.command(), error);
     } catch (const StandardOutputFailed&) {
         return reportCannotWrite(environment.errors);
+    } catch (const std::bad_alloc&) {
+        return reportLackOf(environment.errors, line.command(), "memory");
+    } catch (const std::system_error& error) {
+        return reportLackOf(environment.errors, line.command(),
+                            "threads: " + error.code().message());
     }
 }
 

@@ -17,6 +17,11 @@ int reportCannotWrite(std::ostream& errors) {
     return ExitCannotWrite;
 }
 
+int reportLackOf(std::ostream& errors, std::string_view command, const std::string& what) {
+    errors << programName(command) << ": out of " << what << "\n";
+    return ExitFailed;
+}
+
 void finishOutput(std::ostream& stream) {
     if (!stream.flush()) {
         throw StandardOutputFailed{};

@@ -9,10 +9,11 @@
 
 namespace ttt::cli {
 
-// Exit statuses of a command, besides success: output that cannot be written; a command
-// line or a file that the command refuses (one it cannot read or write, or whose contents
-// it cannot use); and work ended by Ctrl-C.
+// Exit statuses of a command, besides success: output that cannot be written, or a machine
+// that ran out of what the work needs; a command line or a file that the command refuses
+// (one it cannot read or write, or whose contents it cannot use); and work ended by Ctrl-C.
 inline constexpr int ExitCannotWrite = 1;
+inline constexpr int ExitFailed = 1;  // the machine ran out of memory or threads
 inline constexpr int ExitRefused = 2;
 
 // The status of work that a signal stopped, once it has reported what it did: 128 and the
@@ -38,6 +39,10 @@ int reportFileError(std::ostream& errors, std::string_view command, const FileEr
 
 // "tictactoe-lab: cannot write to standard output" on `errors`. Returns ExitCannotWrite.
 int reportCannotWrite(std::ostream& errors);
+
+// What ran out, memory or threads, for `command`, on `errors`: "tictactoe-lab study: out of
+// memory". Returns ExitFailed.
+int reportLackOf(std::ostream& errors, std::string_view command, const std::string& what);
 
 // Flushes `stream`: throws StandardOutputFailed when what was written to it could not be.
 void finishOutput(std::ostream& stream);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -108,7 +109,18 @@ struct BlockRecorder::Judging {
     std::deque<Block> waiting;
     std::size_t limit = 0;
     bool closing = false;
+    std::exception_ptr fault;  // of a judge, or of a thread that did not start
     std::vector<std::jthread> threads;
+
+    // Ends the threads, once nothing waits for them.
+    void close() {
+        {
+            const std::lock_guard lock(mutex);
+            closing = true;
+            changed.notify_all();
+        }
+        threads.clear();
+    }
 };
 
 BlockRecorder::BlockRecorder(std::vector<Board> positions, unsigned threads)
@@ -118,32 +130,44 @@ BlockRecorder::BlockRecorder(std::vector<Board> positions, unsigned threads)
     }
     judging_ = std::make_unique<Judging>();
     judging_->limit = 2 * std::size_t{threads};
-    for (unsigned t = 0; t < threads; ++t) {
-        judging_->threads.emplace_back([this] {
-            Judging& judging = *judging_;
-            for (;;) {
-                std::unique_lock lock(judging.mutex);
-                judging.changed.wait(lock,
-                                     [&] { return judging.closing || !judging.waiting.empty(); });
-                if (judging.waiting.empty()) {
-                    return;
-                }
-                Judging::Block block = std::move(judging.waiting.front());
-                judging.waiting.pop_front();
-                judging.changed.notify_all();
-                lock.unlock();
+    const auto judgeBlocks = [this] {
+        Judging& judging = *judging_;
+        for (;;) {
+            std::unique_lock lock(judging.mutex);
+            judging.changed.wait(lock, [&] { return judging.closing || !judging.waiting.empty(); });
+            if (judging.waiting.empty()) {
+                return;
+            }
+            Judging::Block block = std::move(judging.waiting.front());
+            judging.waiting.pop_front();
+            judging.changed.notify_all();
+            lock.unlock();
+            try {
                 std::vector<TableCell> on;
                 const Quality judged = qualityOf(judge_->evaluate(block.tables, positions_, on));
                 lock.lock();
                 quality[block.index] = judged;
                 cells[block.index] = std::move(on);
+            } catch (...) {
+                lock.lock();
+                judging.fault = judging.fault ? judging.fault : std::current_exception();
             }
-        });
+        }
+    };
+    try {
+        for (unsigned t = 0; t < threads; ++t) {
+            judging_->threads.emplace_back(judgeBlocks);
+        }
+    } catch (...) {
+        judging_->close();
+        throw;
     }
 }
 
 BlockRecorder::~BlockRecorder() {
-    finish();
+    if (judging_) {
+        judging_->close();
+    }
 }
 
 void BlockRecorder::blockClosed(const BlockReport& report) {
@@ -171,13 +195,12 @@ void BlockRecorder::finish() {
     if (!judging_) {
         return;
     }
-    {
-        const std::lock_guard lock(judging_->mutex);
-        judging_->closing = true;
-        judging_->changed.notify_all();
-    }
-    judging_->threads.clear();  // joins them, once nothing waits
+    judging_->close();
+    const std::exception_ptr fault = judging_->fault;
     judging_.reset();
+    if (fault) {
+        std::rethrow_exception(fault);
+    }
 }
 
 }  // namespace ttt

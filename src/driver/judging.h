@@ -80,7 +80,8 @@ public:
     void poolGenerated(std::size_t size) override { subjects = size; }
     void blockClosed(const BlockReport& report) override;
 
-    // Waits until every block closed so far is judged: then quality and cells hold them.
+    // Waits until every block closed so far is judged: then quality and cells hold them. A
+    // judge that failed (memory that ran out) is thrown here.
     void finish();
 
     std::size_t subjects = 0;

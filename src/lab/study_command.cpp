@@ -55,7 +55,12 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                  .field = fieldOf<&StudyRequest::jobs>(),
                  .help = "runs at once, {range} (default: the hardware threads" +
                          (hardwareThreads > 0 ? ", " + std::to_string(hardwareThreads) + " here)"
-                                              : std::string(")")),
+                                              : std::string(")")) +
+                         ", and no more than 4 GiB of memory holds: " +
+                         std::to_string(study::StudyMemoryBudget /
+                                        study::runMemory({.attempts = MostAttempts}, true)) +
+                         " runs of --attempts " + std::to_string(MostAttempts) +
+                         " with --quality",
                  .range = {1, 1'024}},
                 {.name = "--shard",
                  .valueName = "K/N",

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "cli/format.h"
 #include "driver/learner.h"
 #include "driver/training.h"
+#include "game/positions.h"
 
 namespace ttt::study {
 
@@ -45,6 +47,21 @@ RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality,
 
 }  // namespace
 
+std::uint64_t runMemory(const TrainingSettings& settings, bool quality) {
+    const std::uint64_t subjects = poolCapacity(settings.attempts);
+    // Each table keeps four floats and a byte per record; the pool a subject, its value,
+    // its slots and a key. Judging keeps every faced position's values, a bit each, and
+    // a copy of a block's tables for the judge.
+    constexpr std::uint64_t TablesPerSubject = CellCount * (4 * sizeof(float) + 1);
+    constexpr std::uint64_t PoolPerSubject = sizeof(Subject) + 1 + 2 * sizeof(Slot) + 4;
+    constexpr std::uint64_t Overhead = 1 << 20;
+    std::uint64_t bytes = Overhead + subjects * (TablesPerSubject + PoolPerSubject);
+    if (quality) {
+        bytes += subjects * (positionsLearnerFaces().size() / 8 + TablesPerSubject);
+    }
+    return bytes;
+}
+
 StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardwareThreads) {
     std::uint64_t first = 0;
     std::string from;
@@ -77,11 +94,14 @@ StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardw
         first += std::uint64_t{shard.index} * length + std::min(shard.index, longer);
         runs = length + (shard.index < longer ? 1 : 0);
     }
-    const unsigned jobs = request.jobs.value_or(std::max(1u, hardwareThreads));
+    const unsigned asked = request.jobs.value_or(std::max(1u, hardwareThreads));
+    const std::uint64_t fit =
+        std::max<std::uint64_t>(1, StudyMemoryBudget / runMemory(request.settings, request.quality));
+    const auto jobs = static_cast<unsigned>(std::min<std::uint64_t>({asked, runs, fit}));
     return StudyPlan{.first = static_cast<std::uint32_t>(first),
                      .runs = runs,
                      .blocks = static_cast<std::int32_t>(request.blocks),
-                     .jobs = std::min<unsigned>(jobs, runs),
+                     .jobs = jobs,
                      .quality = request.quality,
                      .settings = request.settings};
 }
@@ -97,31 +117,52 @@ std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
     std::condition_variable changed;
     std::uint32_t started = 0;   // runs claimed by a thread
     std::uint32_t handedOn = 0;  // runs given to consume
-    unsigned working = jobs;
+    unsigned working = 0;
+    std::exception_ptr fault;  // the first, which ends the study
+    const auto ending = [&] { return stop || fault != nullptr; };
 
     auto work = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(
-                lock, [&] { return stop || started == plan.runs || started < handedOn + window; });
-            if (stop || started == plan.runs) {
+            changed.wait(lock, [&] {
+                return ending() || started == plan.runs || started < handedOn + window;
+            });
+            if (ending() || started == plan.runs) {
                 break;
             }
             const std::uint32_t run = started++;
             lock.unlock();
-            RunRecord record =
-                recordRun(plan.first + run, plan.blocks, plan.quality, plan.settings);
-            lock.lock();
-            finished[run % window] = std::move(record);
+            try {
+                RunRecord record =
+                    recordRun(plan.first + run, plan.blocks, plan.quality, plan.settings);
+                lock.lock();
+                finished[run % window] = std::move(record);
+            } catch (...) {
+                lock.lock();
+                fault = fault ? fault : std::current_exception();
+            }
             changed.notify_all();
         }
         --working;
         changed.notify_all();
     };
     std::vector<std::jthread> threads;
-    threads.reserve(jobs);
-    for (unsigned job = 0; job < jobs; ++job) {
-        threads.emplace_back(work);
+    try {
+        threads.reserve(jobs);
+        for (unsigned job = 0; job < jobs; ++job) {
+            const std::lock_guard lock(mutex);
+            threads.emplace_back(work);
+            ++working;
+        }
+    } catch (...) {
+        // The threads that started end before the fault goes on: they are joined here.
+        {
+            const std::lock_guard lock(mutex);
+            fault = std::current_exception();
+            changed.notify_all();
+        }
+        threads.clear();
+        throw;
     }
 
     progress(0);
@@ -138,6 +179,14 @@ std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
             progress(handedOn);
             lock.lock();
             continue;
+        }
+        if (fault) {
+            // The run that failed cannot be handed on, nor any after it: the threads end,
+            // and so does the study.
+            changed.notify_all();
+            lock.unlock();
+            threads.clear();
+            std::rethrow_exception(fault);
         }
         if (working == 0) {
             break;

@@ -53,6 +53,12 @@ struct StudyRequest {
     TrainingSettings settings;
 };
 
+// The memory that a study's runs in flight may take together, and what one run takes, its
+// learner's pool and tables and, judged at every block's close, the values of every position
+// it can face: --jobs makes no more runs at once than fit.
+inline constexpr std::uint64_t StudyMemoryBudget = std::uint64_t{4} << 30;  // 4 GiB
+std::uint64_t runMemory(const TrainingSettings& settings, bool quality);
+
 // A request that no study can carry out: the message says why.
 class PlanError : public std::runtime_error {
 public:
@@ -62,7 +68,7 @@ public:
 // The plan of a request at the clock's second `now`: its first second from `first` or the
 // clock, its last second within the start seconds, the part of a shard (the K-th of N
 // contiguous parts, the first runs mod N parts one run longer), and no more threads than
-// runs. Throws PlanError.
+// runs, nor than the memory budget holds. Throws PlanError.
 StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardwareThreads);
 
 // Makes the plan's runs on `jobs` threads, each thread with learners of its own, and
@@ -71,7 +77,9 @@ StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardw
 // the runs handed on so far, after each of them and at least every tenth of a second.
 // Once `stop` is set no further run begins; the runs in flight are finished and handed
 // on. Returns the number of runs handed on: the plan's first runs, without a gap.
-// `consume` and `progress` must not throw: the threads wait for what they take in.
+// `consume` and `progress` must not throw: the threads wait for what they take in. A run
+// that fails (memory that runs out) or a thread that cannot start stops the study: every
+// thread is ended, and the fault is thrown here.
 std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
                        const std::function<void(const RunRecord&)>& consume,
                        const std::function<void(std::uint32_t done)>& progress);

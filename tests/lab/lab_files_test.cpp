@@ -366,6 +366,36 @@ TEST(LabFiles, PlayKeepsEachFinishedGameAndEndsByTermOrHupWithItsRecord) {
     }
 }
 
+// Out of memory or threads, a command says so and ends with status 1, leaving no temporary
+// file: a study whose runs cannot have what they need, and an evaluation of a large pool.
+TEST(LabFiles, OutOfMemoryOrThreadsEndsWithAMessageAndNoTemporaryFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit a limit of the address space";
+#endif
+    const struct {
+        const char* command;
+        const char* limit;
+    } cases[] = {
+        {"study --runs 64 --first 7 --blocks 1 --attempts 100000 --quality --jobs 64 --csv x.csv",
+         "400000"},
+        {"study --runs 8 --first 7 --blocks 1 --attempts 100000 --jobs 8 --csv x.csv "
+         "--svg x.svg",
+         "120000"},
+        {"evaluate 7 --blocks 1 --attempts 100000 --csv x.csv", "70000"},
+    };
+    for (const auto& c : cases) {
+        const TempDir folder;
+        const ShellRun run = runShell(
+            std::string("ulimit -v ") + c.limit + "; $LAB " + c.command + " > $OUT 2> $ERR",
+            folder.path());
+        EXPECT_EQ(run.status, 1) << c.command << ": " << run.errors;
+        EXPECT_TRUE(run.errors.find(": out of memory\n") != std::string::npos ||
+                    run.errors.find(": out of threads: ") != std::string::npos)
+            << c.command << ": " << run.errors;
+        EXPECT_EQ(listing(folder.path()), "") << c.command;
+    }
+}
+
 // A study that a signal ends dies by that signal, after its clean-up, so that whoever
 // started it sees how it ended: a shell then stops its script.
 TEST(LabFiles, TheLabDiesByTheSignalThatEndsIt) {

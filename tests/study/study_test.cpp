@@ -174,5 +174,31 @@ TEST(Study, AStopLetsTheRunsInFlightFinishAndHandsOnAPrefix) {
               0u);
 }
 
+// However many jobs a study is given, the runs in flight stay within the memory budget, and
+// the estimate of a run covers what one takes.
+TEST(Study, RunsInFlightStayWithinTheMemoryBudget) {
+    for (const bool quality : {false, true}) {
+        for (const std::int32_t attempts : {1, GenerationAttempts, MostAttempts}) {
+            StudyRequest request;
+            request.runs = 100'000;
+            request.first = 7;
+            request.jobs = 1024;
+            request.quality = quality;
+            request.settings.attempts = attempts;
+            const StudyPlan plan = planStudy(request, 0, 16);
+            const std::uint64_t each = runMemory(request.settings, quality);
+            EXPECT_LE(plan.jobs * each, StudyMemoryBudget) << attempts << " " << quality;
+            if (plan.jobs < 1024) {
+                EXPECT_GT((plan.jobs + 1) * each, StudyMemoryBudget) << "no fewer than fit";
+            }
+        }
+    }
+    // A run's pool and tables: at least four floats and a byte per record in nine tables.
+    const std::uint64_t subjects = poolCapacity(MostAttempts);
+    EXPECT_GE(runMemory({.attempts = MostAttempts}, false), subjects * 9 * 17);
+    EXPECT_GE(runMemory({.attempts = MostAttempts}, true),
+              runMemory({.attempts = MostAttempts}, false) + subjects * 4520 / 8);
+}
+
 }  // namespace
 }  // namespace ttt::study
