@@ -1,7 +1,6 @@
 #include "driver/judging.h"
 
 #include <cassert>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -17,9 +16,7 @@ LearnerJudge::LearnerJudge(const Learner& learner)
     : learner_(learner), positions_(learner.pool, positionsLearnerFaces()) {}
 
 Quality qualityOf(const Evaluation& evaluation) {
-    const auto tenths = [](double share) {
-        return static_cast<std::int32_t>(std::lround(share * 1000));
-    };
+    const auto tenths = [](std::uint64_t share) { return tenthsOfPercent(share); };
     std::int32_t beatenIn = 0;
     for (const auto& beating : {evaluation.beatenWhenOpening, evaluation.beatenWhenOpponentOpens}) {
         if (beating && (beatenIn == 0 || beating->opponentMoves < beatenIn)) {

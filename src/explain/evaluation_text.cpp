@@ -24,8 +24,15 @@ const Evaluation& perfectPlayer() {
     return evaluation;
 }
 
-std::string percent(double share) {
-    return format("%5.1f %%", 100.0 * share);
+// A share in percent, exactly rounded to a tenth: "43.7".
+std::string percentOf(std::uint64_t share) {
+    const std::int32_t tenths = tenthsOfPercent(share);
+    return format("%d.%d", tenths / 10, tenths % 10);
+}
+
+// The same in a column: " 43.7 %".
+std::string percent(std::uint64_t share) {
+    return format("%5s %%", percentOf(share).c_str());
 }
 
 std::string sharesRow(const char* who, const Shares& shares) {
@@ -117,10 +124,10 @@ std::string evaluationText(std::uint32_t second, const Evaluation& evaluation) {
 
 std::string evaluationSummary(std::uint32_t second, const Evaluation& evaluation) {
     return wrap(
-        format("Against a random opponent it loses %.1f %% of its games; it is %s; it "
+        format("Against a random opponent it loses %s %% of its games; it is %s; it "
                "errs on %zu of the %zu positions it can meet (tictactoe-lab evaluate "
                "%u).",
-               100.0 * evaluation.random.loss, beatenInBrief(evaluation).c_str(),
+               percentOf(evaluation.random.loss).c_str(), beatenInBrief(evaluation).c_str(),
                mistakesOf(evaluation), evaluation.reached, second));
 }
 

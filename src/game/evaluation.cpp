@@ -51,11 +51,13 @@ public:
 
     Evaluation evaluate() {
         Evaluation evaluation;
-        evaluation.randomWhenOpening = shares(EmptyBoard, MarkLearner);
-        evaluation.randomWhenOpponentOpens = shares(EmptyBoard, MarkTeacher);
-        const Shares& a = evaluation.randomWhenOpening;
-        const Shares& b = evaluation.randomWhenOpponentOpens;
-        evaluation.random = {(a.win + b.win) / 2, (a.draw + b.draw) / 2, (a.loss + b.loss) / 2};
+        // The shares of the empty board stand in half the denominator: twice each of them is
+        // the share, and their sum the mean of the two.
+        const Shares a = shares(EmptyBoard, MarkLearner);
+        const Shares b = shares(EmptyBoard, MarkTeacher);
+        evaluation.randomWhenOpening = {2 * a.win, 2 * a.draw, 2 * a.loss};
+        evaluation.randomWhenOpponentOpens = {2 * b.win, 2 * b.draw, 2 * b.loss};
+        evaluation.random = {a.win + b.win, a.draw + b.draw, a.loss + b.loss};
         evaluation.beatenWhenOpening = beating(MarkLearner);
         evaluation.beatenWhenOpponentOpens = beating(MarkTeacher);
         reach(EmptyBoard, MarkLearner);
@@ -103,36 +105,40 @@ private:
     }
 
     // The shares for the player of an open position with `mover` to move, when the
-    // opponent moves at random.
+    // opponent moves at random: whole numbers of shareUnitOf(its empty cells), exactly.
     Shares shares(const Board& board, Mark mover) {
         const std::size_t slot = slotOf(board, mover);
         if (sharesKnown_[slot]) {
             return shares_[slot];
         }
+        const int empty = marksOf(board, MarkEmpty);
+        const std::uint64_t whole = shareUnitOf(empty - 1);  // every game of a child
         const PlayerMoves moves = movesOf(board, mover);
         Shares total;
         for (const BoardCell cell : moves) {
             const Board child = withMark(board, cell, mover);
-            Shares got;
             switch (judge(child)) {
-                case ResultOpen:
-                    got = shares(child, otherMark(mover));
+                case ResultOpen: {
+                    const Shares got = shares(child, otherMark(mover));
+                    total.win += got.win;
+                    total.draw += got.draw;
+                    total.loss += got.loss;
                     break;
+                }
                 case ResultDraw:
-                    got.draw = 1.0;
+                    total.draw += whole;
                     break;
                 case ResultLearnerWins:
-                    got.win = 1.0;
+                    total.win += whole;
                     break;
                 case ResultTeacherWins:
-                    got.loss = 1.0;
+                    total.loss += whole;
                     break;
             }
-            total.win += got.win;
-            total.draw += got.draw;
-            total.loss += got.loss;
         }
-        const double each = 1.0 / moves.size();
+        // The position's unit is lcm(1..empty) children's units, which its moves divide.
+        const std::uint64_t each =
+            leastCommonMultipleUpTo(empty) / static_cast<std::uint64_t>(moves.size());
         shares_[slot] = {total.win * each, total.draw * each, total.loss * each};
         sharesKnown_[slot] = true;
         return shares_[slot];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -29,12 +30,58 @@ PlayerMoves randomMoves(const Board& position);
 // A player that plays perfectly: the first cell in table order of the best outcome.
 PlayerMoves perfectMoves(const Board& position);
 
-// The shares of games won, drawn and lost, from 0 to 1.
+// Shares of games are exact: a share is a whole number of ShareDenominator. A game against
+// a player that takes one of c cells with the same chance splits its share among them, so a
+// share of a position with e empty cells is a whole number of the product of the least
+// common multiples of 1 to k, for k up to e: c divides that of e. The mean of the two
+// openings halves it once more.
+constexpr std::uint64_t leastCommonMultipleUpTo(int k) {
+    std::uint64_t multiple = 1;
+    for (std::uint64_t n = 2; n <= static_cast<std::uint64_t>(k); ++n) {
+        std::uint64_t a = multiple;
+        std::uint64_t b = n;
+        while (b != 0) {
+            const std::uint64_t rest = a % b;
+            a = b;
+            b = rest;
+        }
+        multiple = multiple / a * n;
+    }
+    return multiple;
+}
+constexpr std::uint64_t shareUnitOf(int emptyCells) {
+    std::uint64_t unit = 1;
+    for (int k = 1; k <= emptyCells; ++k) {
+        unit *= leastCommonMultipleUpTo(k);
+    }
+    return unit;
+}
+inline constexpr std::uint64_t ShareDenominator = 2 * shareUnitOf(CellCount);
+
+// The shares of games won, drawn and lost, each a whole number of ShareDenominator; they add
+// up to it.
 struct Shares {
-    double win = 0.0;
-    double draw = 0.0;
-    double loss = 0.0;
+    std::uint64_t win = 0;
+    std::uint64_t draw = 0;
+    std::uint64_t loss = 0;
 };
+
+// A share in tenths of a percent, rounded to the nearer, and a tie to the even one, as C's
+// printf rounds an exact value: 0 to 1000.
+constexpr std::int32_t tenthsOfPercent(std::uint64_t share) {
+    const std::uint64_t scaled = 1000 * share;
+    std::uint64_t tenths = scaled / ShareDenominator;
+    const std::uint64_t rest = scaled % ShareDenominator;
+    if (2 * rest > ShareDenominator || (2 * rest == ShareDenominator && tenths % 2 == 1)) {
+        ++tenths;
+    }
+    return static_cast<std::int32_t>(tenths);
+}
+
+// A share as a fraction from 0 to 1, for arithmetic that needs no exactness.
+constexpr double fractionOf(std::uint64_t share) {
+    return static_cast<double>(share) / static_cast<double>(ShareDenominator);
+}
 
 // A fastest win of the opponent: how many moves it makes, and the whole game as its moves
 // in turn, both players', the first mover's first.

@@ -198,17 +198,19 @@ int playSession(const PlayOptions& options, const Environment& environment) {
     // A file of its own keeps every game as it ends, replaced whole each time; a pipe or a
     // terminal takes the record once, at the end.
     const bool inPlace = target && target->kind() == OutputTarget::Kind::InPlace;
+    bool kept = false;
     const auto keepRecord = [&] {
         cli::CommandFile record(*target, environment.out, &interrupts);
         record.write(play::recordText(recorded, session.games()));
         record.commit();
+        kept = true;
     };
     playOnTerminal(session, environment, interrupts, look, [&] {
         if (target && !inPlace) {
             keepRecord();
         }
     });
-    if (target && (inPlace || session.games().empty())) {
+    if (target && (inPlace || !kept)) {
         try {
             keepRecord();
         } catch (const cli::OpenAbandoned&) {

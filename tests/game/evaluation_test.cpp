@@ -19,20 +19,26 @@ namespace {
 
 // The figures again, the slow and plain way: every opponent choice walked anew, nothing
 // remembered, and outcomes by plain minimax.
+struct PlainShares {
+    double win = 0;
+    double draw = 0;
+    double loss = 0;
+};
+
 class PlainEvaluation {
 public:
     explicit PlainEvaluation(const Player& player) : player_(player) {}
 
-    Shares shares(const Board& board, Mark mover) const {
+    PlainShares shares(const Board& board, Mark mover) const {
         const PlayerMoves moves = mover == MarkLearner ? player_(board) : randomMoves(board);
-        Shares total;
+        PlainShares total;
         for (const BoardCell cell : moves) {
             const Board child = withMark(board, cell, mover);
             const GameResult result = judge(child);
-            const Shares got = result == ResultOpen          ? shares(child, other(mover))
-                               : result == ResultDraw        ? Shares{0, 1, 0}
-                               : result == ResultLearnerWins ? Shares{1, 0, 0}
-                                                             : Shares{0, 0, 1};
+            const PlainShares got = result == ResultOpen          ? shares(child, other(mover))
+                                    : result == ResultDraw        ? PlainShares{0, 1, 0}
+                                    : result == ResultLearnerWins ? PlainShares{1, 0, 0}
+                                                                  : PlainShares{0, 0, 1};
             total.win += got.win / moves.size();
             total.draw += got.draw / moves.size();
             total.loss += got.loss / moves.size();
@@ -88,11 +94,11 @@ void expectFiguresOfPlainWalk(const Player& player, const std::string& what) {
          {std::tuple{MarkLearner, evaluation.randomWhenOpening, evaluation.beatenWhenOpening},
           std::tuple{MarkTeacher, evaluation.randomWhenOpponentOpens,
                      evaluation.beatenWhenOpponentOpens}}) {
-        const Shares expected = plain.shares(EmptyBoard, opener);
-        EXPECT_NEAR(shares.win, expected.win, 1e-12) << what;
-        EXPECT_NEAR(shares.draw, expected.draw, 1e-12) << what;
-        EXPECT_NEAR(shares.loss, expected.loss, 1e-12) << what;
-        EXPECT_NEAR(shares.win + shares.draw + shares.loss, 1.0, 1e-12) << what;
+        const PlainShares expected = plain.shares(EmptyBoard, opener);
+        EXPECT_NEAR(fractionOf(shares.win), expected.win, 1e-12) << what;
+        EXPECT_NEAR(fractionOf(shares.draw), expected.draw, 1e-12) << what;
+        EXPECT_NEAR(fractionOf(shares.loss), expected.loss, 1e-12) << what;
+        EXPECT_EQ(shares.win + shares.draw + shares.loss, ShareDenominator) << what;
         const int fewest = plain.fewest(EmptyBoard, opener);
         ASSERT_EQ(beaten.has_value(), fewest != PlainEvaluation::Never) << what;
         if (beaten) {
@@ -177,13 +183,13 @@ TEST(Evaluation, TheFiguresAreThoseOfAPlainWalkOverEveryChoice) {
 // opponent, and a perfect player none, is never beaten and never errs.
 TEST(Evaluation, ARandomMoverAndAPerfectPlayerGiveTheScale) {
     const Evaluation random = evaluatePlayer(randomMoves);
-    EXPECT_NEAR(random.random.loss, 0.4365, 0.0001);
+    EXPECT_NEAR(fractionOf(random.random.loss), 0.4365, 0.0001);
     EXPECT_EQ(random.reached, positionsLearnerFaces().size());
     ASSERT_TRUE(random.beatenWhenOpening && random.beatenWhenOpponentOpens);
     EXPECT_EQ(random.beatenWhenOpening->opponentMoves, 3);
     EXPECT_EQ(random.beatenWhenOpponentOpens->opponentMoves, 3);
     const Evaluation perfect = evaluatePlayer(perfectMoves);
-    EXPECT_EQ(perfect.random.loss, 0.0);
+    EXPECT_EQ(perfect.random.loss, 0u);
     EXPECT_FALSE(perfect.beatenWhenOpening);
     EXPECT_FALSE(perfect.beatenWhenOpponentOpens);
     EXPECT_TRUE(perfect.missedWins.empty());
@@ -201,11 +207,32 @@ TEST(Evaluation, AHundredPercentLearnerStillLosesToARandomMover) {
         moves.add(greedyCellOn(learner, position));
         return moves;
     });
-    EXPECT_NEAR(evaluation.random.loss, 0.431, 0.0005);
+    EXPECT_NEAR(fractionOf(evaluation.random.loss), 0.431, 0.0005);
     EXPECT_EQ(evaluation.beatenWhenOpening->opponentMoves, 3);
     EXPECT_EQ(evaluation.beatenWhenOpponentOpens->opponentMoves, 3);
     EXPECT_EQ(evaluation.reached, 455u);
     EXPECT_EQ(evaluation.missedWins.size() + evaluation.thrownDraws.size(), 201u);
+}
+
+// The shares are exact, and a share halfway between two tenths of a percent rounds to the
+// even one, as printf rounds an exact value; any other to the nearer.
+TEST(Shares, RoundToTheNearerTenthAndATieToTheEvenOne) {
+    struct Case {
+        std::uint64_t numerator, denominator;
+        std::int32_t tenths;
+    };
+    const Case cases[] = {
+        {3375, 10000, 338}, {3125, 10000, 312}, {1875, 10000, 188}, {625, 10000, 62},
+        {1, 2000, 0},       {3, 2000, 2},       {1, 3, 333},        {2, 3, 667},
+        {0, 1, 0},          {1, 1, 1000},       {9995, 10000, 1000}, {9985, 10000, 998},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ShareDenominator % c.denominator, 0u);
+        EXPECT_EQ(tenthsOfPercent(ShareDenominator / c.denominator * c.numerator), c.tenths)
+            << c.numerator << "/" << c.denominator;
+    }
+    EXPECT_EQ(tenthsOfPercent(ShareDenominator / 10000 * 3375 - 1), 337) << "below the tie";
+    EXPECT_EQ(tenthsOfPercent(ShareDenominator / 10000 * 3125 + 1), 313) << "above the tie";
 }
 
 }  // namespace

@@ -221,8 +221,20 @@ TEST(Lab, EvaluateJudgesTheLearnerAgainstEveryOpponent) {
 
     const LabRun csv = runLabWith({"evaluate", "1767225619", "--csv", "-"});
     EXPECT_EQ(csv.out,
-              "reached,missed_wins,thrown_draws,random_win,random_draw,random_loss,beaten_in\n"
-              "455,129,72,36.9,20.0,43.1,3\n");
+              "start_second,subjects,block,opponent,attempts,interval,reached,missed_wins,"
+              "thrown_draws,random_win,random_draw,random_loss,beaten_in\n"
+              "1767225619,7588,10,perfect,8000,120,455,129,72,36.9,20.0,43.1,3\n");
+    const LabRun other = runLabWith({"evaluate", "1767225600", "--blocks", "2", "--opponent",
+                                     "random", "--interval", "90", "--csv", "-"});
+    EXPECT_TRUE(other.out.find("\n1767225600,") != std::string::npos &&
+                other.out.find(",2,random,8000,90,") != std::string::npos)
+        << other.out;
+
+    // A share that lies halfway between two tenths, 18.75 %, is rounded to the even one.
+    const LabRun tie = runLabWith({"evaluate", "1767225613"});
+    EXPECT_NE(tie.out.find("\n  the learner, when it opens    62.5 %   18.8 %   18.8 %\n"),
+              std::string::npos)
+        << tie.out;
 
     const LabRun explained = runLabWith({"explain", "1767225619"});
     std::string heading = explained.out.substr(0, explained.out.find("\n\n"));
@@ -254,11 +266,19 @@ TEST(Lab, AStudyOfQualityJudgesEachBlockAsEvaluateDoes) {
         }
         block = block.substr(0, block.find(','));
         const LabRun evaluated = runLabWith({"evaluate", second, "--blocks", block, "--csv", "-"});
-        std::string fields = row;
-        for (int comma = 0; comma < 11; ++comma) {
-            fields = fields.substr(fields.find(',') + 1);
+        // The learner's columns, its second, pool and block, and from its settings on.
+        std::vector<std::string> fields;
+        std::stringstream split(row);
+        for (std::string field; std::getline(split, field, ',');) {
+            fields.push_back(field);
         }
-        EXPECT_EQ(evaluated.out.substr(evaluated.out.find('\n') + 1), fields + "\n") << row;
+        std::string learnersRow;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (f < 3 || f >= 8) {
+                learnersRow += (learnersRow.empty() ? "" : ",") + fields[f];
+            }
+        }
+        EXPECT_EQ(evaluated.out.substr(evaluated.out.find('\n') + 1), learnersRow + "\n") << row;
     }
     // The summary tells how often a random opponent wins, block by block.
     EXPECT_NE(study.errors.find("% of games that a random opponent wins, across runs"),
@@ -287,6 +307,10 @@ TEST(Lab, ExplainsTimelineJudgesEachBlockAsEvaluateDoes) {
         const LabRun evaluated =
             runLabWith({"evaluate", "1767225702", "--blocks", std::to_string(block), "--csv", "-"});
         std::istringstream csv(evaluated.out.substr(evaluated.out.find('\n') + 1));
+        for (int learnersColumns = 0; learnersColumns < 6; ++learnersColumns) {
+            std::string skipped;
+            std::getline(csv, skipped, ',');
+        }
         std::string reached, csvMissed, csvThrown, win, draw, loss, beatenIn;
         std::getline(csv, reached, ',');
         std::getline(csv, csvMissed, ',');
