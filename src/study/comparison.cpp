@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "cli/format.h"
 #include "study/report.h"
@@ -47,10 +48,14 @@ std::string fitted(const std::string& label) {
 Comparison readComparison(const std::vector<std::string>& paths, const Setting* by) {
     Comparison comparison;
     std::vector<GroupKey> keys;
+    // Where each group's runs stand, by second: a second stands once in a group.
+    std::vector<std::unordered_map<std::uint32_t, std::string>> placesOf;
     RunReader::FirstRun first;
     std::string firstName;
     for (std::size_t file = 0; file < paths.size(); ++file) {
-        RunReader reader(paths[file]);
+        // A file may hold several studies of the same seconds, joined: the groups they make
+        // are told apart by their settings.
+        RunReader reader(paths[file], RunReader::Order::Any);
         if (file == 0) {
             firstName = reader.name();
         } else {
@@ -72,6 +77,7 @@ Comparison readComparison(const std::vector<std::string>& paths, const Setting* 
                         format(": a group beyond the %zu that compare shows", MostGroups));
                 }
                 keys.push_back(key);
+                placesOf.emplace_back();
                 found = keys.end() - 1;
                 comparison.groups.push_back(ComparedGroup{
                     .label = by == nullptr ? reader.name() + ", " + settingNamed(by, run->settings)
@@ -81,13 +87,20 @@ Comparison readComparison(const std::vector<std::string>& paths, const Setting* 
                     .statistics = StudyStatistics(first.blocks, comparison.quality),
                     .finals = {}});
             }
-            ComparedGroup& group =
-                comparison.groups[static_cast<std::size_t>(found - keys.begin())];
+            const auto g = static_cast<std::size_t>(found - keys.begin());
+            ComparedGroup& group = comparison.groups[g];
             if (run->settings != group.settings) {
                 throw CsvFault(reader.runPlace() + ": a run of " + settingsNamed(run->settings) +
                                ", but the group of " + group.label + " began at " + group.place +
                                " with " + settingsNamed(group.settings) +
                                "; --by groups runs that differ in that setting only");
+            }
+            if (const auto [before, fresh] = placesOf[g].emplace(run->second, reader.runPlace());
+                !fresh) {
+                throw CsvFault(reader.runPlace() +
+                               format(": start second %u stands twice in the group of ",
+                                      run->second) +
+                               group.label + ", at " + before->second + " first");
             }
             group.statistics.add(*run);
             group.finals.push_back(
@@ -104,13 +117,6 @@ Comparison readComparison(const std::vector<std::string>& paths, const Setting* 
     for (ComparedGroup& group : comparison.groups) {
         std::sort(group.finals.begin(), group.finals.end(),
                   [](const auto& a, const auto& b) { return a.second < b.second; });
-        const auto twice =
-            std::adjacent_find(group.finals.begin(), group.finals.end(),
-                               [](const auto& a, const auto& b) { return a.second == b.second; });
-        if (twice != group.finals.end()) {
-            throw CsvFault(format("start second %u stands twice in the group of ", twice->second) +
-                           group.label);
-        }
     }
     return comparison;
 }
@@ -220,6 +226,13 @@ std::string testsText(const Comparison& comparison) {
                 d->test == "paired t-test"
                     ? format("paired t-test over %zu start seconds", runs)
                     : format("Welch's t-test of %zu and %zu runs", firstRuns, runs);
+            if (!d->varies && d->difference != 0.0) {
+                // Every run differs by the same: no error to test the difference against.
+                text += format("  %c - A, %s: %+.2f, and the runs do not vary: no interval\n"
+                               "      and no test (%s)\n",
+                               groupLetter(g), what, d->difference, design.c_str());
+                continue;
+            }
             text += format("  %c - A, %s: %+.2f, from %+.2f to %+.2f, %s\n      %s\n",
                            groupLetter(g), what, d->difference, d->low, d->high,
                            formattedP(d->p).c_str(), design.c_str());

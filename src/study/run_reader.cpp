@@ -38,7 +38,7 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
     // The row being checked, which each next row replaces.
     const CsvReader::Row& row = rows_.row();
     const std::uint32_t second = row.fields.second;
-    if (lastSecond_ && second < *lastSecond_) {
+    if (order_ == Order::BySecond && lastSecond_ && second < *lastSecond_) {
         fail(row.line, format("start second %u is out of order after %u", second, *lastSecond_));
     }
     lastSecond_ = second;

@@ -33,10 +33,15 @@ public:
         std::string place;
     };
 
+    // Whether a file's runs must come in the order of their seconds, as those of one study
+    // do, or may come in any order, as in files of several studies joined.
+    enum class Order { BySecond, Any };
+
     // Opens `path`, or standard input for "-", to read it `readSize` bytes at a time at
     // most. Throws CsvFault.
-    explicit RunReader(const std::string& path, std::size_t readSize = CsvReader::ReadSize)
-        : rows_(path, readSize) {}
+    explicit RunReader(const std::string& path, Order order = Order::BySecond,
+                       std::size_t readSize = CsvReader::ReadSize)
+        : rows_(path, readSize), order_(order) {}
 
     // The file's next run, or none at its end. A file without runs is a fault. Throws
     // CsvFault.
@@ -53,6 +58,7 @@ public:
 
 private:
     CsvReader rows_;
+    Order order_;
     std::uint64_t runRows_ = 0;
     bool rowAhead_ = false;  // whether the reader's row is the first of the next run, read ahead
     std::optional<std::uint32_t> lastSecond_;

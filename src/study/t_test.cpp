@@ -80,7 +80,8 @@ MeanDifference tested(std::string_view test, double difference, double error, do
                           .high = difference,
                           .t = 0.0,
                           .df = df,
-                          .p = difference == 0.0 ? 1.0 : 0.0};
+                          .p = difference == 0.0 ? 1.0 : 0.0,
+                          .varies = error > 0.0};
     if (error > 0.0) {
         const double margin = studentQuantileAbove((1.0 - Confidence) / 2.0, df) * error;
         result.low = difference - margin;

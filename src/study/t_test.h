@@ -16,8 +16,9 @@ double studentTwoSidedP(double t, double df);
 double studentQuantileAbove(double tail, double df);
 
 // A difference of means, b minus a, with its 95 % confidence interval and the two-sided
-// p-value of the test of no difference. When the differences do not vary at all, the
-// interval shrinks to the difference, and p is 1 for none and 0 for any other.
+// p-value of the test of no difference. When the differences do not vary at all there is no
+// error to test against (`varies` is false): the interval shrinks to the difference, and p
+// is 1 for no difference and 0, which means nothing, for any other.
 struct MeanDifference {
     std::string_view test;  // "paired t-test" or "Welch's t-test"
     double difference = 0.0;
@@ -26,6 +27,7 @@ struct MeanDifference {
     double t = 0.0;
     double df = 0.0;
     double p = 1.0;
+    bool varies = true;
 };
 
 // The paired t-test of b[i] - a[i] over n pairs, n at least 2.

@@ -95,5 +95,48 @@ TEST(Comparison, RefusesOneGroupAndRunsThatDifferInAnotherSetting) {
         << "the perfect group holds runs of two attempts";
 }
 
+// Runs that all differ by the same leave no error to test against: the text says so and
+// gives no interval or p-value; two groups that do not differ keep p = 1.
+TEST(Comparison, SaysWhenTheRunsDoNotVary) {
+    const TempDir dir;
+    const std::string a = studyFile(dir, "a.csv", 100, {0, 2});
+    const std::string b = studyFile(dir, "b.csv", 100, {2, 4}, {.opponent = {100}});
+    const std::string text = comparisonText(readComparison({a, b}, nullptr), "");
+    EXPECT_NE(text.find("  B - A, % of test games not lost: -10.00, and the runs do not vary: "
+                        "no interval\n      and no test (paired t-test over 2 start seconds)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("p <"), std::string::npos) << text;
+    const std::string itself = comparisonText(readComparison({a, a}, nullptr), "");
+    EXPECT_NE(itself.find(": +0.00, from +0.00 to +0.00, p = 1.0000\n"), std::string::npos)
+        << itself;
+}
+
+// One file may hold several studies of the same seconds, joined: it is read as the groups
+// it holds. A second that stands twice in one group is refused where it stands again.
+TEST(Comparison, ReadsTheGroupsOfStudiesJoinedInOneFile) {
+    const TempDir dir;
+    const std::string a = studyFile(dir, "a.csv", 100, {0, 2, 4});
+    const std::string b = studyFile(dir, "b.csv", 100, {1, 3, 5}, {.opponent = {100}});
+    const std::string joined = dir.file("joined.csv");
+    const std::string bRows = support::readFile(b);
+    std::ofstream(joined) << support::readFile(a) << bRows.substr(bRows.find('\n') + 1);
+    const Comparison comparison = readComparison({joined}, settingNamed("opponent"));
+    ASSERT_EQ(comparison.groups.size(), 2u);
+    EXPECT_EQ(lastBlockDifference(comparison, 1, false)->test, "paired t-test");
+
+    const std::string twice = dir.file("twice.csv");
+    const std::string aRows = support::readFile(a);
+    std::ofstream(twice) << aRows << aRows.substr(aRows.find('\n') + 1) << bRows;
+    try {
+        readComparison({twice}, settingNamed("opponent"));
+        ADD_FAILURE() << "a second twice in a group";
+    } catch (const CsvFault& fault) {
+        EXPECT_EQ(std::string(fault.what()),
+                  twice + ":8: start second 100 stands twice in the group of opponent perfect, "
+                          "at " + twice + ":2 first");
+    }
+}
+
 }  // namespace
 }  // namespace ttt::study

@@ -74,7 +74,7 @@ TEST(CsvReader, RowsReadTheSameWhateverTheSizeOfEachRead) {
             EXPECT_EQ(file.row().fields, row) << "reads of " << readSize;
         }
         EXPECT_FALSE(file.nextRow());
-        RunReader reader(path, readSize);
+        RunReader reader(path, RunReader::Order::BySecond, readSize);
         for (const RunRecord& run : runs) {
             const std::optional<RunRecord> read = reader.nextRun({.blocks = 3, .place = path});
             ASSERT_TRUE(read) << "reads of " << readSize;

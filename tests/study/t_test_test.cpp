@@ -62,7 +62,7 @@ TEST(TTest, GivesThePublishedValuesOfSmallSamples) {
 }
 
 // Samples that do not vary leave no error to divide by: the interval is the difference
-// itself, and p is 1 for no difference and 0 for any other.
+// itself, p is 1 for no difference, and any other difference has no test.
 TEST(TTest, SamplesThatDoNotVaryGiveADefinedResult) {
     const std::vector<double> same = {40, 55, 70};
     const MeanDifference itself = pairedTTest(same, same);
@@ -70,10 +70,12 @@ TEST(TTest, SamplesThatDoNotVaryGiveADefinedResult) {
     EXPECT_EQ(itself.low, 0.0);
     EXPECT_EQ(itself.high, 0.0);
     EXPECT_EQ(itself.p, 1.0);
+    EXPECT_FALSE(itself.varies);
     const MeanDifference shifted = pairedTTest(same, std::vector<double>{45, 60, 75});
     EXPECT_EQ(shifted.difference, 5.0);
     EXPECT_EQ(shifted.low, 5.0);
-    EXPECT_EQ(shifted.p, 0.0);
+    EXPECT_FALSE(shifted.varies) << "no test to give";
+    EXPECT_TRUE(pairedTTest(same, std::vector<double>{45, 60, 76}).varies);
     const MeanDifference flat = welchTTest(std::vector<double>{3, 3}, std::vector<double>{3, 3, 3});
     EXPECT_EQ(flat.p, 1.0);
     EXPECT_EQ(welchTTest(std::vector<double>{3, 3}, std::vector<double>{4, 4}).p, 0.0);
