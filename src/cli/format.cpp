@@ -43,6 +43,27 @@ std::optional<std::uint64_t> readWholeNumber(std::string_view text, std::uint64_
     return value;
 }
 
+std::string commandText(const std::vector<std::string>& parts, std::size_t indent,
+                        std::size_t width) {
+    std::string text(indent, ' ');
+    std::size_t column = indent;
+    for (std::size_t w = 0; w < parts.size(); ++w) {
+        const std::string& word = parts[w];
+        // Room for the part, and for the backslash that a later part may need after it.
+        const std::size_t needed = word.size() + (w + 1 < parts.size() ? 2 : 0);
+        if (w > 0 && column + 1 + needed > width) {
+            text += " \\\n" + std::string(indent + 4, ' ');
+            column = indent + 4;
+        } else if (w > 0) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+    }
+    return text + "\n";
+}
+
 std::string_view trimmed(std::string_view text) {
     constexpr std::string_view Blanks = " \t\r\n";
     const std::size_t start = text.find_first_not_of(Blanks);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ttt::cli {
 
@@ -47,6 +48,13 @@ std::string_view trimmed(std::string_view text);
 // phrase longer than a line is broken at its blanks, and an empty one is left out. Each
 // line ends with a newline.
 std::string wrapPhrases(std::initializer_list<std::string_view> phrases,
+                        std::size_t width = LineWidth);
+
+// A command line to be pasted into a shell, of parts that stay whole (the program and its
+// operands, an option with its value): on one line after `indent` blanks when it fits
+// `width`, else broken between its parts with a backslash at the end of each line but the
+// last, the later lines indented four more.
+std::string commandText(const std::vector<std::string>& parts, std::size_t indent,
                         std::size_t width = LineWidth);
 
 // Text from outside (an argument, a file name) as a message may show it: every byte that

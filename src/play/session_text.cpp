@@ -141,12 +141,23 @@ std::string thrownText(const GameEnded& ended, const SessionSettings& settings) 
     if (settings.learn) {
         return wrap(text + ".");
     }
-    const std::string command =
-        format("tictactoe-lab explain %u", settings.second) +
-        (settings.blocks == RunTestBlocks ? std::string()
-                                          : format(" --blocks %d", settings.blocks)) +
-        " --board " + explain::positionText(ended.thrown.front().position);
-    return wrap(text + "; " + command + " shows why.");
+    return wrap(text + "; this shows why:") +
+           cli::commandText(explainCommand(settings, ended.thrown.front().position), 2);
+}
+
+std::vector<std::string> explainCommand(const SessionSettings& settings, const Board& position) {
+    std::vector<std::string> parts = {format("tictactoe-lab explain %u", settings.second)};
+    if (settings.blocks != RunTestBlocks) {
+        parts.push_back(format("--blocks %d", settings.blocks));
+    }
+    for (const Setting& setting : TrainingSettingsTable) {
+        const std::int32_t value = setting.valueIn(settings.training);
+        if (value != setting.valueIn(ProgramSettings)) {
+            parts.push_back("--" + std::string(setting.name) + " " + setting.text(value));
+        }
+    }
+    parts.push_back("--board " + explain::positionText(position));
+    return parts;
 }
 
 }  // namespace ttt::play

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "play/session.h"
 
@@ -22,8 +23,12 @@ std::string endText(const Game& game);
 std::string messageText(const Event& event, const SessionSettings& settings);
 
 // After a game: every move of the learner's that threw a win or a draw away, and the
-// explain command that shows why (unless the learner has learned since); empty when none
-// did.
+// explain command that shows why (unless the learner has learned since), on lines of its
+// own, whole; empty when none did.
 std::string thrownText(const GameEnded& ended, const SessionSettings& settings);
+
+// The explain command that shows the session's learner on `position`, as the parts of
+// commandText: its second, blocks and every setting that is not the program's.
+std::vector<std::string> explainCommand(const SessionSettings& settings, const Board& position);
 
 }  // namespace ttt::play

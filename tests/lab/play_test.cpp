@@ -486,6 +486,49 @@ TEST(Play, WithLearnTheLearnerLearnsFromEachGameAndItsRecordRebuildsIt) {
         << loaded.out;
 }
 
+// After a game the session names every learner move that threw a win or a draw away, and
+// the explain command that shows why: with every setting of the learner, on lines of its
+// own that paste whole into a shell.
+TEST(Play, AfterAGameItNamesTheMovesThrownAwayAndTheCommandThatShowsWhy) {
+    support::LabSetting setting;
+    setting.input = "b2\na1\nc3\nb1\na3\nc1\nc2\n5\n1\n9\n3\n7\n";
+    const support::LabRun run =
+        support::runLabWith({"play", "1767225702", "--first", "learner", "--blocks", "20",
+                             "--opponent", "random", "--attempts", "500", "--interval", "90"},
+                            setting);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::size_t note = run.out.find("Against perfect play, its ");
+    ASSERT_NE(note, std::string::npos) << run.out;
+    const std::size_t commandAt = run.out.find("this shows why:\n", note);
+    ASSERT_NE(commandAt, std::string::npos) << run.out;
+    std::string command;
+    std::istringstream lines(run.out.substr(commandAt + 16));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        const bool continues = line.ends_with(" \\");
+        command += std::string(cli::trimmed(continues ? line.substr(0, line.size() - 2) : line));
+        if (!continues) {
+            break;
+        }
+        command += " ";
+    }
+    EXPECT_TRUE(command.starts_with("tictactoe-lab explain 1767225702 --blocks 20 --opponent "
+                                    "random --attempts 500 --interval 90 --board "))
+        << command;
+    std::vector<std::string> words;
+    std::istringstream split(command);
+    for (std::string word; split >> word;) {
+        words.push_back(word);
+    }
+    const support::LabRun explained =
+        support::runLabOn(std::vector<std::string>(words.begin() + 1, words.end()));
+    EXPECT_EQ(explained.status, 0) << explained.errors;
+    EXPECT_NE(explained.out.find("after 20 test blocks (opponent random, attempts 500, interval "
+                                 "90):"),
+              std::string::npos)
+        << explained.out;
+}
+
 // A record that cannot be read, or that this learner does not play so, is refused with the
 // line or the game that is wrong.
 TEST(Play, RefusesARecordItCannotReplay) {
