@@ -1,6 +1,7 @@
 #include "explain/formula.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -213,16 +214,138 @@ Formula formulaOf(const SubjectPool& pool, PoolIndex index, int depth) {
     return build(pool, index, 1, depth);
 }
 
-Formula simplified(const Formula& formula) {
-    switch (formula.kind) {
+namespace {
+
+// What is known of each cell where a part of a formula is read: a bit for each mark that
+// the cell may still hold.
+using Possible = std::array<std::uint8_t, CellCount>;
+constexpr std::uint8_t AnyMark = (1u << MarkCount) - 1;
+constexpr Possible Unknown = {AnyMark, AnyMark, AnyMark, AnyMark, AnyMark,
+                              AnyMark, AnyMark, AnyMark, AnyMark};
+
+// What `f` being true (or false, with `holds` false) says of the cells: a cell predicate
+// and its negation, and the conjuncts of a true conjunction or the disjuncts of a false
+// disjunction. False when that cannot be: a cell left with no mark.
+bool narrow(const Formula& f, bool holds, Possible& possible) {
+    switch (f.kind) {
+        case Formula::Kind::Cell: {
+            std::uint8_t& cell = possible[f.subject % CellCount];
+            const auto mark = static_cast<std::uint8_t>(1u << (f.subject / CellCount));
+            cell = holds ? cell & mark : cell & ~mark;
+            return cell != 0;
+        }
         case Formula::Kind::Not:
-            return negation(simplified(formula.operands[0]));
+            return narrow(f.operands[0], !holds, possible);
         case Formula::Kind::Binary:
-            return binary(formula.op, simplified(formula.operands[0]),
-                          simplified(formula.operands[1]));
+            if ((f.op == OpAnd && holds) || (f.op == OpOr && !holds)) {
+                return narrow(f.operands[0], holds, possible) &&
+                       narrow(f.operands[1], holds, possible);
+            }
+            return true;
         default:
-            return formula;
+            return true;
     }
+}
+
+// `f` with each cell predicate that `possible` decides replaced by its value, and the
+// rules applied again on the way up.
+Formula substituted(const Formula& f, const Possible& possible) {
+    switch (f.kind) {
+        case Formula::Kind::Cell: {
+            const std::uint8_t cell = possible[f.subject % CellCount];
+            const auto mark = static_cast<std::uint8_t>(1u << (f.subject / CellCount));
+            return (cell & mark) == 0 ? constant(false) : cell == mark ? constant(true) : f;
+        }
+        case Formula::Kind::Not:
+            return negation(substituted(f.operands[0], possible));
+        case Formula::Kind::Binary:
+            return binary(f.op, substituted(f.operands[0], possible),
+                          substituted(f.operands[1], possible));
+        default:
+            return f;
+    }
+}
+
+// The parts of a formula, up to `most`: more stops the count.
+std::size_t partsOf(const Formula& f, std::size_t most) {
+    std::size_t parts = 1;
+    for (const Formula& operand : f.operands) {
+        if (parts >= most) {
+            break;
+        }
+        parts += partsOf(operand, most - parts);
+    }
+    return parts;
+}
+
+Formula simplifiedWhere(const Formula& f, const Possible& possible);
+
+// A formula read again where `possible` holds: whole for a small one, which a person reads
+// anyway, and by its cell predicates alone for a large one, so that the time stays near
+// the formula's size.
+Formula readAgain(const Formula& f, const Possible& possible) {
+    constexpr std::size_t Small = 512;
+    return partsOf(f, Small + 1) <= Small ? simplifiedWhere(f, possible) : substituted(f, possible);
+}
+
+// The formula simplified where what `possible` says of the cells holds. An operand of a
+// conjunction is read where the other holds, an operand of a disjunction where the other
+// does not, and the consequent of an implication where its antecedent holds: there what
+// the other says of the cells holds too, so that no part is left that names a mark its
+// cell cannot hold there.
+Formula simplifiedWhere(const Formula& f, const Possible& possible) {
+    switch (f.kind) {
+        case Formula::Kind::Cell:
+            return substituted(f, possible);
+        case Formula::Kind::Not:
+            return negation(simplifiedWhere(f.operands[0], possible));
+        case Formula::Kind::Binary: {
+            if (f.op != OpAnd && f.op != OpOr && f.op != OpImplies) {
+                return binary(f.op, simplifiedWhere(f.operands[0], possible),
+                              simplifiedWhere(f.operands[1], possible));
+            }
+            // Where the first operand decides nothing, the second is read: as it holds for
+            // a conjunction and an implication, as it does not for a disjunction.
+            const bool firstHolds = f.op != OpOr;
+            const bool secondHolds = f.op == OpOr ? false : f.op == OpAnd;
+            Formula first = simplifiedWhere(f.operands[0], possible);
+            Possible afterFirst = possible;
+            if (!narrow(first, firstHolds, afterFirst)) {
+                // The first operand cannot be so, and is the other way: false for a
+                // conjunction, true for a disjunction, false for an antecedent.
+                return constant(f.op != OpAnd);
+            }
+            Formula second = simplifiedWhere(f.operands[1], afterFirst);
+            // What each now says may settle more of the other: each is read again where the
+            // other says what it says, until neither changes (a few times at most).
+            for (int pass = 0; pass < 8; ++pass) {
+                Possible afterSecond = possible;
+                if (!narrow(second, secondHolds, afterSecond)) {
+                    second = constant(!secondHolds);
+                    break;
+                }
+                Formula settled = readAgain(first, afterSecond);
+                if (settled == first) {
+                    break;
+                }
+                first = std::move(settled);
+                afterFirst = possible;
+                if (!narrow(first, firstHolds, afterFirst)) {
+                    return constant(f.op != OpAnd);
+                }
+                second = readAgain(second, afterFirst);
+            }
+            return binary(f.op, std::move(first), std::move(second));
+        }
+        default:
+            return f;
+    }
+}
+
+}  // namespace
+
+Formula simplified(const Formula& formula) {
+    return simplifiedWhere(formula, Unknown);
 }
 
 std::string formulaText(const Formula& formula) {

@@ -66,7 +66,13 @@ TEST(Formula, SimplifiedReadsAsAPersonWouldWriteIt) {
         makeCompositeSubject(OpEquiv, 30, 26),    // 38: (false <-> c3=A)
         makeCompositeSubject(OpNot, 28, 0),       // 39: not not not a1=.
         makeCompositeSubject(OpAnd, 13, 26),      // 40: (b2=C and c3=A)
-        makeCompositeSubject(OpAnd, 13, 40),      // 41: no absorption: it says c3=A too
+        makeCompositeSubject(OpAnd, 13, 40),      // 41: (b2=C and (b2=C and c3=A))
+        makeCompositeSubject(OpAnd, 26, 17),      // 42: (c3=A and c3=C), one cell twice
+        makeCompositeSubject(OpAnd, 40, 17),      // 43: ((b2=C and c3=A) and c3=C)
+        makeCompositeSubject(OpOr, 17, 1),        // 44: (c3=C or b1=.)
+        makeCompositeSubject(OpAnd, 26, 44),      // 45: (c3=A and (c3=C or b1=.))
+        makeCompositeSubject(OpImplies, 26, 44),  // 46: (c3=A -> (c3=C or b1=.))
+        makeCompositeSubject(OpOr, 8, 45),        // 47: (c3=. or (c3=A and (c3=C or b1=.)))
     });
     const struct {
         PoolIndex index;
@@ -84,7 +90,12 @@ TEST(Formula, SimplifiedReadsAsAPersonWouldWriteIt) {
         {38, "not c3=A"},
         {39, "not a1=."},
         {33, "(b2=C or c3=A)"},
-        {41, "(b2=C and (b2=C and c3=A))"},
+        {41, "(b2=C and c3=A)"},
+        {42, "false"},
+        {43, "false"},
+        {45, "(c3=A and b1=.)"},
+        {46, "(c3=A -> b1=.)"},
+        {47, "(c3=. or (c3=A and b1=.))"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readableFormula(pool, c.index, 20), c.text) << c.index;
@@ -112,6 +123,66 @@ TEST(Formula, SimplifiedKeepsItsTruthOnEveryPosition) {
         }
     }
     EXPECT_GT(shorter, 100u) << "the rules find something to simplify";
+}
+
+// What a formula read at one place says of the cells there, as this test finds it: the cell
+// predicates that the conjuncts of a true formula, or the disjuncts of a false one, state.
+using Marks = std::array<std::uint8_t, CellCount>;
+
+void stated(const Formula& f, bool holds, Marks& marks) {
+    if (f.kind == Formula::Kind::Cell) {
+        std::uint8_t& cell = marks[f.subject % CellCount];
+        const auto mark = static_cast<std::uint8_t>(1u << (f.subject / CellCount));
+        cell = holds ? cell & mark : cell & ~mark;
+    } else if (f.kind == Formula::Kind::Not) {
+        stated(f.operands[0], !holds, marks);
+    } else if (f.kind == Formula::Kind::Binary &&
+               ((f.op == OpAnd && holds) || (f.op == OpOr && !holds))) {
+        stated(f.operands[0], holds, marks);
+        stated(f.operands[1], holds, marks);
+    }
+}
+
+// Whether some cell predicate of `f` names a mark that its cell cannot hold where the
+// predicate is read: an operand of a conjunction read where the other holds, of a
+// disjunction where the other does not, a consequent where its antecedent holds.
+bool namesAnImpossibleMark(const Formula& f, const Marks& marks) {
+    if (f.kind == Formula::Kind::Cell) {
+        return (marks[f.subject % CellCount] & (1u << (f.subject / CellCount))) == 0;
+    }
+    if (f.kind == Formula::Kind::Not) {
+        return namesAnImpossibleMark(f.operands[0], marks);
+    }
+    if (f.kind != Formula::Kind::Binary) {
+        return false;
+    }
+    if (f.op != OpAnd && f.op != OpOr && f.op != OpImplies) {
+        return namesAnImpossibleMark(f.operands[0], marks) ||
+               namesAnImpossibleMark(f.operands[1], marks);
+    }
+    Marks whereFirst = marks;
+    stated(f.operands[1], f.op == OpAnd, whereFirst);
+    Marks whereSecond = marks;
+    stated(f.operands[0], f.op != OpOr, whereSecond);
+    return namesAnImpossibleMark(f.operands[0], whereFirst) ||
+           namesAnImpossibleMark(f.operands[1], whereSecond);
+}
+
+// No shown formula of any subject of three pools names a cell with a mark it cannot hold
+// there, such as "(c3=A and b3=C) and c3=C", at the default depth and deeper.
+TEST(Formula, NoShownFormulaHoldsACellWithTwoMarksAtOnce) {
+    const Marks anything = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+    for (const std::time_t second : {1767225600, 1767225619, 1767225702}) {
+        Learner learner(support::fixedClock(second));
+        for (const int depth : {3, 6}) {
+            for (std::size_t index = BaseSubjectCount; index < learner.pool.size(); ++index) {
+                const Formula shown =
+                    simplified(formulaOf(learner.pool, static_cast<PoolIndex>(index), depth));
+                ASSERT_FALSE(namesAnImpossibleMark(shown, anything))
+                    << second << " #" << index << ": " << formulaText(shown);
+            }
+        }
+    }
 }
 
 }  // namespace
