@@ -120,12 +120,10 @@ std::vector<Game> loadedGames(const std::string& path, const play::RecordedLearn
     if (!in) {
         throw cli::FileError("cannot read " + quoted(path) + ": " + std::strerror(errno));
     }
-    // A record holds a few lines a game; a file far larger is not one.
-    constexpr std::size_t LargestRecord = 1 << 24;
-    std::string text(LargestRecord + 1, '\0');
+    std::string text(play::LargestRecord + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > LargestRecord) {
+    if (text.size() > play::LargestRecord) {
         throw UsageError("play", "--load " + quoted(path) + " is larger than any record");
     }
     play::Record record;

@@ -287,7 +287,7 @@ void playOnTerminal(play::Session& session, const cli::Environment& environment,
     play::Reply reply = session.start();
     show(*view, reply, settings, ended);
     bool turnBegins = reply.turnBegins;
-    while (environment.out) {
+    while (environment.out && !session.full()) {
         if (turnBegins) {
             view->board(session.game().board());
         }

@@ -109,6 +109,22 @@ std::optional<RecordedLearner> learnerNamed(std::string_view rest) {
 
 }  // namespace
 
+const std::size_t LargestRecord = [] {
+    // The longest first line names every setting at its longest, the longest game line a
+    // learner's opening and nine moves, abandoned.
+    const RecordedLearner longest{
+        .second = static_cast<std::uint32_t>(LastSecond),
+        .blocks = static_cast<std::int32_t>(MostBlocks),
+        .learning = false,
+        .settings = {.opponent = {.randomPercent = 99},
+                     .attempts = MostAttempts,
+                     .interval = MostInterval}};
+    const std::size_t gameLine = std::string_view("learner").size() +
+                                 CellCount * std::string_view(" a1").size() +
+                                 std::string_view(" abandoned\n").size();
+    return recordText(longest, {}).size() + MostRecordedGames * gameLine;
+}();
+
 std::string recordText(const RecordedLearner& learner, const std::vector<Game>& games) {
     const std::string settings = settingsText(learner.settings);
     std::string text = std::string(Heading) +
@@ -154,6 +170,9 @@ Record readRecord(std::string_view text, std::string_view name) {
         const std::vector<std::string_view> words = wordsOf(line);
         if (words.empty()) {
             continue;
+        }
+        if (record.games.size() == MostRecordedGames) {
+            throw fault(cli::format("a record holds %zu games at most", MostRecordedGames));
         }
         if (words.size() < 2 || (words.front() != "you" && words.front() != "learner")) {
             throw fault(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,12 @@ struct RecordedLearner {
     TrainingSettings settings;
     bool operator==(const RecordedLearner&) const = default;
 };
+
+// The most games that a record holds. A session whose record is full ends, and a record
+// holds no more bytes than its first line and that many of its longest lines: a file
+// larger than LargestRecord is no record.
+inline constexpr std::size_t MostRecordedGames = 100'000;
+extern const std::size_t LargestRecord;
 
 // A record as plain text: a first line that names the learner, and one line a game, who
 // opened ("you", the person, who plays C, or "learner"), the moves as cell names and how it

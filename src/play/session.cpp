@@ -61,6 +61,10 @@ Reply Session::start() {
 }
 
 void Session::beginGame(Reply& reply) {
+    if (full()) {
+        reply.events.emplace_back(RecordFull{});
+        return;
+    }
     ++number_;
     const bool personFirst = personOpens(settings_.first, number_);
     game_ = Game(personFirst ? PersonsMark : LearnersMark);
@@ -100,7 +104,7 @@ void Session::learnerPlays(Reply& reply) {
 }
 
 Reply Session::play(TableCell cell) {
-    assert(personToMove() && !game_.over());
+    assert(!full() && personToMove() && !game_.over());
     Reply reply;
     if (!isEmpty(game_.board(), cell)) {
         reply.events.emplace_back(CellTaken{.cell = cell});

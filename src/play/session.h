@@ -71,6 +71,8 @@ struct GameEnded {
 struct GameAbandoned {
     int number = 0;
 };
+// The record holds as many games as a record may: the session is over.
+struct RecordFull {};
 struct CellTaken {
     TableCell cell{0};
 };
@@ -93,8 +95,8 @@ struct Hint {
 struct Why {
     std::optional<LearnersMove> move;
 };
-using Event = std::variant<GameBegun, LearnerMoved, GameEnded, GameAbandoned, CellTaken,
-                           MovesTakenBack, NothingTakenBack, Hint, Why>;
+using Event = std::variant<GameBegun, LearnerMoved, GameEnded, GameAbandoned, RecordFull,
+                           CellTaken, MovesTakenBack, NothingTakenBack, Hint, Why>;
 
 // What a command did: its events, and whether the person now begins a turn on a board that
 // changed (the position to show).
@@ -104,8 +106,9 @@ struct Reply {
 };
 
 // A session of play: the person plays C against a trained learner's greedy A, game after
-// game. It takes the person's commands and tells what happened; it reads and writes
-// nothing. The learner is the session's to play and, with learning, to teach.
+// game, until its record is full. It takes the person's commands and tells what happened;
+// it reads and writes nothing. The learner is the session's to play and, with learning, to
+// teach.
 class Session {
 public:
     // `played` are a record's games, already played against the learner (see replayGame);
@@ -126,6 +129,10 @@ public:
     Reply hint() const;
     // The learner's scores and reasons for its last move of the game.
     Reply why() const;
+
+    // Whether the record holds as many games as it may: then no game is in progress, and
+    // the session takes no more commands.
+    bool full() const { return games_.size() >= MostRecordedGames; }
 
     const Learner& learner() const { return learner_; }
     const SessionSettings& settings() const { return settings_; }

@@ -103,6 +103,11 @@ std::string messageText(const Event& event, const SessionSettings& /*settings*/)
                 return format("Game %d abandoned: it counts as neither won nor lost.\n",
                               abandoned.number);
             },
+            [](const RecordFull&) {
+                return format("The record holds %zu games, as many as a record may: the "
+                              "session ends here.\n",
+                              MostRecordedGames);
+            },
             [](const CellTaken& taken) { return cellName(taken.cell) + " is taken.\n"; },
             [](const MovesTakenBack& back) {
                 return "Taken back: your " + cellName(back.persons) + " and the learner's " +

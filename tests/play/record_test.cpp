@@ -76,5 +76,21 @@ TEST(Record, RefusesWhatItDoesNotWrite) {
     EXPECT_NO_THROW(readRecord(header + "opponent mixed:5, attempts 0400, learning\n", "r"));
 }
 
+// A record holds as many games as a session may play: the longest such record fits the limit
+// that loading sets, and one game more is refused.
+TEST(Record, HoldsAsManyGamesAsASessionPlaysAndNoMore) {
+    const RecordedLearner learner{
+        .second = 4294967295,
+        .blocks = 1000,
+        .learning = false,
+        .settings = {.opponent = {.randomPercent = 99}, .attempts = 100'000, .interval = 100'000}};
+    const std::vector<Game> longest(MostRecordedGames,
+                                    gameOf(MarkLearner, {0, 4, 8, 2, 6, 3, 5, 1}, true));
+    const std::string text = recordText(learner, longest);
+    EXPECT_LE(text.size(), LargestRecord);
+    EXPECT_EQ(readRecord(text, "r").games.size(), MostRecordedGames);
+    EXPECT_THROW(readRecord(text + "you abandoned\n", "r"), RecordFault);
+}
+
 }  // namespace
 }  // namespace ttt::play

@@ -209,6 +209,23 @@ TEST(Session, LearningTakesTheRewardOfEachEnd) {
     EXPECT_TRUE(sawLoss && sawDraw);
 }
 
+// A session whose record is full takes no more games: it says so, and its record reads back.
+TEST(Session, EndsWhenItsRecordIsFull) {
+    const std::unique_ptr<Learner> learner = trainedLearner(Second, 10);
+    Game abandoned(MarkTeacher);
+    abandoned.abandon();
+    Session session(*learner, settingsOf(Opener::Person, false),
+                    std::vector<Game>(MostRecordedGames - 1, abandoned));
+    EXPECT_FALSE(session.full());
+    session.start();
+    const Reply reply = session.abandon();
+    EXPECT_EQ(eventsOf<RecordFull>(reply).size(), 1u);
+    EXPECT_TRUE(eventsOf<GameBegun>(reply).empty());
+    EXPECT_TRUE(session.full());
+    const std::string text = recordText(session.recordedLearner(), session.games());
+    EXPECT_EQ(readRecord(text, "r").games.size(), MostRecordedGames);
+}
+
 TEST(Tally, SaysEveryCountAndTheAbandonedWhenAny) {
     EXPECT_EQ((Tally{.won = 1, .drawn = 0, .lost = 0, .abandoned = 0}).text(),
               "won 1, drew 0 and lost 0 of 1 game");
