@@ -36,10 +36,12 @@ test:
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# Installs the programs, their manual pages and the bash completion under PREFIX.
+# Installs the programs, their manual pages and the bash completion under PREFIX. The
+# prefix reaches the shell as a variable of its environment, one word whatever it holds.
+export PREFIX
 install: all
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target documentation
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --install $(BUILD_DIR) --prefix "$$PREFIX"
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

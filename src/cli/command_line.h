@@ -61,6 +61,7 @@ struct OptionEntry {
     std::string help;                // with its range and default filled in
     std::vector<std::string> words;  // the values a text may take; empty: any text
     std::string expected;            // how the values are written, when the field checks them
+    std::vector<std::string> offered;  // what a completion offers: the words, or the field's
     bool isOperand() const { return !name.starts_with('-'); }
 };
 
@@ -191,6 +192,8 @@ struct Option {
     Range range{};                              // of a whole number; of N for a shard
     std::span<const std::string_view> words{};  // the values a text may take; empty: any text
     std::string_view expected{};                // how the values go, for a field that checks them
+    // The beginnings of values that a completion offers, for a field that checks them.
+    std::span<const std::string_view> offered{};
 };
 
 // A command's table with its types: it parses a command line into Options.
@@ -215,6 +218,11 @@ public:
                                    option.field.defaultOf(defaults)),
                 .words = {option.words.begin(), option.words.end()},
                 .expected = std::string(option.expected),
+                .offered = option.words.empty()
+                               ? std::vector<std::string>(option.offered.begin(),
+                                                          option.offered.end())
+                               : std::vector<std::string>(option.words.begin(),
+                                                          option.words.end()),
             });
         }
     }

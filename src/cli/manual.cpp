@@ -123,6 +123,13 @@ std::string commandPage(std::string_view program, std::string_view version,
     return text;
 }
 
+namespace {
+
+// The files whose names begin with what is typed, each one word whatever blanks it holds.
+const std::string FileReply = "mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
+
+}  // namespace
+
 std::string bashCompletion(std::string_view program, std::span<const Command* const> commands) {
     std::string names;
     for (const Command* command : commands) {
@@ -156,21 +163,25 @@ std::string bashCompletion(std::string_view program, std::span<const Command* co
             options += entry.name + " ";
             if (takesFile(entry)) {
                 files += (files.empty() ? "" : "|") + entry.name;
-            } else if (!entry.words.empty()) {
+            } else if (!entry.offered.empty()) {
                 std::string words;
-                for (const std::string& word : entry.words) {
+                bool beginnings = false;  // a word that the value goes on from, as mixed:
+                for (const std::string& word : entry.offered) {
                     words += (words.empty() ? "" : " ") + word;
+                    beginnings = beginnings || word.ends_with(':');
                 }
                 choices += "                " + entry.name + ") COMPREPLY=($(compgen -W \"" +
-                           words + "\" -- \"$cur\")); return ;;\n";
+                           words + "\" -- \"$cur\"))" +
+                           (beginnings ? "; [[ ${COMPREPLY[0]} == *: ]] && compopt -o nospace 2> /dev/null"
+                                       : "") +
+                           "; return ;;\n";
             } else if (!entry.valueName.empty()) {
                 values += (values.empty() ? "" : "|") + entry.name;
             }
         }
         text += "        " + std::string(command->name) + ")\n            case $prev in\n";
         if (!files.empty()) {
-            text +=
-                "                " + files + ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
+            text += "                " + files + ") " + FileReply + "; return ;;\n";
         }
         text += choices;
         if (!values.empty()) {
@@ -182,9 +193,7 @@ std::string bashCompletion(std::string_view program, std::span<const Command* co
             "                COMPREPLY=($(compgen -W \"" +
             options + "--help\" -- \"$cur\"))\n";
         if (fileOperands) {
-            text +=
-                "            else\n"
-                "                COMPREPLY=($(compgen -f -- \"$cur\"))\n";
+            text += "            else\n                " + FileReply + "\n";
         }
         text += "            fi\n            ;;\n";
     }

@@ -66,6 +66,12 @@ bool movesAtRandom(Opponent opponent, DrawSource& draws) {
     }
 }
 
+namespace {
+
+constexpr std::array<std::string_view, 3> OpponentsOffered = {"perfect", "random", Mixed};
+
+}  // namespace
+
 constinit const std::array<Setting, 3> TrainingSettingsTable = {{
     {.name = "opponent",
      .valueName = "WHO",
@@ -79,7 +85,8 @@ constinit const std::array<Setting, 3> TrainingSettingsTable = {{
      },
      .word = [](std::int32_t value) { return opponentName(Opponent{.randomPercent = value}); },
      .valueOfWord = opponentPercent,
-     .words = "perfect, random or mixed:P with P from 1 to 99"},
+     .words = "perfect, random or mixed:P with P from 1 to 99",
+     .offered = OpponentsOffered},
     {.name = "attempts",
      .valueName = "N",
      .help = "attempts at a new subject when the pool is generated, {range} (default "
@@ -89,7 +96,8 @@ constinit const std::array<Setting, 3> TrainingSettingsTable = {{
      .field = [](TrainingSettings& settings) -> std::int32_t& { return settings.attempts; },
      .word = nullptr,
      .valueOfWord = nullptr,
-     .words = {}},
+     .words = {},
+     .offered = {}},
     {.name = "interval",
      .valueName = "C",
      .help = "training cycles from one test block to the next, {range} (default {default}, "
@@ -99,7 +107,8 @@ constinit const std::array<Setting, 3> TrainingSettingsTable = {{
      .field = [](TrainingSettings& settings) -> std::int32_t& { return settings.interval; },
      .word = nullptr,
      .valueOfWord = nullptr,
-     .words = {}},
+     .words = {},
+     .offered = {}},
 }};
 
 std::string Setting::text(std::int32_t value) const {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,8 @@ struct Setting {
     std::string (*word)(std::int32_t value) = nullptr;
     std::optional<std::int32_t> (*valueOfWord)(std::string_view word, NameSource source) = nullptr;
     std::string_view words;
+    // The words, or the beginnings of words, that a completion offers.
+    std::span<const std::string_view> offered{};
 
     std::int32_t valueIn(TrainingSettings settings) const { return field(settings); }
     bool takesWords() const { return word != nullptr; }

@@ -70,7 +70,8 @@ cli::Option<Options> settingOption() {
         .help = std::string(setting.help),
         .range = {static_cast<std::uint64_t>(setting.min), static_cast<std::uint64_t>(setting.max)},
         .words = {},
-        .expected = setting.words};
+        .expected = setting.words,
+        .offered = setting.offered};
 }
 
 template <typename Options, std::size_t... S>

@@ -62,6 +62,15 @@ std::string completed(const std::string& words, const fs::path& folder) {
     return run.out;
 }
 
+// The completion's words after `words`, counted: "2: a b".
+std::string replies(const std::string& words, const fs::path& folder) {
+    const ShellRun run = runShell("source '" + Completion.string() + "'\nCOMP_WORDS=(" + words +
+                                      ")\nCOMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
+                                      "_tictactoe_lab\necho \"${#COMPREPLY[@]}: ${COMPREPLY[*]}\" > $OUT",
+                                  folder);
+    return run.out;
+}
+
 TEST(LabInstall, AnInstallIntoAPrefixGivesWorkingCommandsWithTheirPagesAndCompletion) {
     const TempDir folder;
     const ShellRun run =
@@ -78,10 +87,18 @@ TEST(LabInstall, AnInstallIntoAPrefixGivesWorkingCommandsWithTheirPagesAndComple
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("tictactoe-lab (tictactoe-learner) ")) << run.out;
     EXPECT_EQ(lines[1], "learner");
-    for (const char* page : {"tictactoe-lab.1", "tictactoe-learner.1", "tictactoe-lab-study.1",
-                             "tictactoe-lab-play.1"}) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(page)), lines.end()) << page;
+    // A page for the lab, the program and every command that the lab's help lists,
+    // compressed.
+    std::vector<std::string> pages = {"tictactoe-lab.1.gz", "tictactoe-learner.1.gz"};
+    for (const std::string& command : commands()) {
+        pages.push_back("tictactoe-lab-" + command + ".1.gz");
     }
+    for (const std::string& page : pages) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), page), lines.end()) << page;
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.ends_with(".1.gz"); }),
+              static_cast<std::ptrdiff_t>(pages.size()));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "tictactoe-lab"), lines.end());
     EXPECT_TRUE(readFile(folder.path() / "study.txt").starts_with("1 run of 1 test block"));
     EXPECT_NE(readFile(folder.path() / "replay.txt").find("Done! Type a character to continue..."),
@@ -94,6 +111,9 @@ TEST(LabInstall, EveryPageRendersWithoutAWarning) {
     }
     std::size_t pages = 0;
     for (const auto& entry : fs::directory_iterator(Pages)) {
+        if (entry.path().extension() != ".1") {
+            continue;
+        }
         const TempDir folder;
         const ShellRun run = runShell("groff -man -ww -z '" + entry.path().string() +
                                           "' 2> $ERR\n"
@@ -143,9 +163,29 @@ TEST(LabInstall, TheHelpThePageAndTheCompletionNameTheSameOptions) {
     }
 }
 
+// make install takes a prefix as one word, whatever it holds: blanks, quotes, a semicolon.
+TEST(LabInstall, MakeInstallTakesAnyPrefixAsOneWord) {
+    const TempDir folder;
+    for (const std::string prefix : {"with space", "it's \"quoted\"", "a;touch owned"}) {
+        const std::string quoted = "'" + std::string(prefix) + "'";
+        std::string escaped;
+        for (const char c : quoted.substr(1, quoted.size() - 2)) {
+            escaped += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        const ShellRun run = runShell("make -s -C '" TTT_SOURCE_DIR "' install BUILD_DIR='" TTT_BUILD_DIR
+                                      "' PREFIX=\"$DIR\"/'" +
+                                          escaped + "' > $OUT 2> $ERR",
+                                      folder.path());
+        EXPECT_EQ(run.status, 0) << prefix << ": " << run.errors;
+        EXPECT_TRUE(fs::exists(folder.path() / prefix / "bin" / "tictactoe-lab")) << prefix;
+        EXPECT_FALSE(fs::exists(folder.path() / "owned")) << "nothing ran from the prefix";
+    }
+}
+
 TEST(LabInstall, TheCompletionOffersCommandsOptionsAndFiles) {
     const TempDir folder;
     std::ofstream(folder.path() / "runs.csv") << "\n";
+    std::ofstream(folder.path() / "my study.csv") << "\n";
     EXPECT_EQ(completed("tictactoe-lab st", folder.path()), "study\n");
     EXPECT_EQ(completed("tictactoe-lab e", folder.path()), "explain evaluate\n");
     EXPECT_EQ(completed("tictactoe-lab study --s", folder.path()), "--shard --svg\n");
@@ -154,6 +194,12 @@ TEST(LabInstall, TheCompletionOffersCommandsOptionsAndFiles) {
     EXPECT_EQ(completed("tictactoe-lab study --runs ''", folder.path()), "\n") << "a number";
     EXPECT_EQ(completed("tictactoe-lab explain 7 --color a", folder.path()), "auto always\n")
         << "the words an option takes";
+    EXPECT_EQ(completed("tictactoe-lab study --opponent ''", folder.path()),
+              "perfect random mixed:\n");
+    EXPECT_EQ(completed("tictactoe-lab play 7 --opponent m", folder.path()), "mixed:\n");
+    // A file whose name holds a blank is one word.
+    EXPECT_EQ(replies("tictactoe-lab compare my", folder.path()), "1: my study.csv\n");
+    EXPECT_EQ(replies("tictactoe-lab study --csv my", folder.path()), "1: my study.csv\n");
 }
 
 }  // namespace
