@@ -3,8 +3,8 @@
 #include <new>
 #include <span>
 #include <string>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <vector>
 

@@ -57,10 +57,10 @@ struct OptionEntry {
     std::string name;
     std::string valueName;  // "N"; empty for an operand, whose name names its value
     Takes takes = Takes::Text;
-    Range range;                     // of a whole number; of N for a shard
-    std::string help;                // with its range and default filled in
-    std::vector<std::string> words;  // the values a text may take; empty: any text
-    std::string expected;            // how the values are written, when the field checks them
+    Range range;                       // of a whole number; of N for a shard
+    std::string help;                  // with its range and default filled in
+    std::vector<std::string> words;    // the values a text may take; empty: any text
+    std::string expected;              // how the values are written, when the field checks them
     std::vector<std::string> offered;  // what a completion offers: the words, or the field's
     bool isOperand() const { return !name.starts_with('-'); }
 };
@@ -218,11 +218,10 @@ public:
                                    option.field.defaultOf(defaults)),
                 .words = {option.words.begin(), option.words.end()},
                 .expected = std::string(option.expected),
-                .offered = option.words.empty()
-                               ? std::vector<std::string>(option.offered.begin(),
-                                                          option.offered.end())
-                               : std::vector<std::string>(option.words.begin(),
-                                                          option.words.end()),
+                .offered =
+                    option.words.empty()
+                        ? std::vector<std::string>(option.offered.begin(), option.offered.end())
+                        : std::vector<std::string>(option.words.begin(), option.words.end()),
             });
         }
     }

@@ -142,6 +142,33 @@ void Interrupts::forget(const char* path) {
     }
 }
 
+namespace {
+
+std::atomic<bool> resumedSince{false};
+
+extern "C" void onResume(int /*signal*/) {
+    resumedSince.store(true);
+}
+
+}  // namespace
+
+ResumeWatch::ResumeWatch() {
+    struct sigaction handler {};
+    handler.sa_handler = onResume;
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = 0;  // a wait for input ends, to be taken up again
+    ::sigaction(SIGCONT, &handler, &found_);
+    resumedSince.store(false);
+}
+
+ResumeWatch::~ResumeWatch() {
+    ::sigaction(SIGCONT, &found_, nullptr);
+}
+
+bool ResumeWatch::resumed() {
+    return resumedSince.exchange(false);
+}
+
 Interrupts::Held::Held() {
     const sigset_t set = theSignals();
     ::pthread_sigmask(SIG_BLOCK, &set, &before_);

@@ -67,6 +67,23 @@ private:
     bool installed_[3] = {false, false, false};
 };
 
+// While a ResumeWatch lives, SIGCONT (a job stopped by Ctrl-Z and brought back by fg)
+// interrupts a wait for input, so that a screen can be drawn again at once, and resumed()
+// tells, once, that it came. At its end the disposition it found is put back.
+class ResumeWatch {
+public:
+    ResumeWatch();
+    ~ResumeWatch();
+    ResumeWatch(const ResumeWatch&) = delete;
+    ResumeWatch& operator=(const ResumeWatch&) = delete;
+
+    // Whether SIGCONT came since the last call.
+    bool resumed();
+
+private:
+    struct sigaction found_;
+};
+
 // Ends the program by `signal`, as whoever started it expects of a program that a signal
 // stopped: the default disposition, the signal raised and let through. Safe in a signal
 // handler.

@@ -170,11 +170,12 @@ std::string bashCompletion(std::string_view program, std::span<const Command* co
                     words += (words.empty() ? "" : " ") + word;
                     beginnings = beginnings || word.ends_with(':');
                 }
-                choices += "                " + entry.name + ") COMPREPLY=($(compgen -W \"" +
-                           words + "\" -- \"$cur\"))" +
-                           (beginnings ? "; [[ ${COMPREPLY[0]} == *: ]] && compopt -o nospace 2> /dev/null"
-                                       : "") +
-                           "; return ;;\n";
+                choices +=
+                    "                " + entry.name + ") COMPREPLY=($(compgen -W \"" + words +
+                    "\" -- \"$cur\"))" +
+                    (beginnings ? "; [[ ${COMPREPLY[0]} == *: ]] && compopt -o nospace 2> /dev/null"
+                                : "") +
+                    "; return ;;\n";
             } else if (!entry.valueName.empty()) {
                 values += (values.empty() ? "" : "|") + entry.name;
             }

@@ -154,6 +154,11 @@ void curve(cli::SvgBody& picture, const std::vector<std::pair<double, double>>& 
     picture.add(std::string("<polyline class=\"") + name + "\" points=\"" + svgPoints(at) +
                 "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2.5\"" +
                 (dashed ? " stroke-dasharray=\"6 3\"" : "") + " stroke-linejoin=\"round\"/>");
+    if (at.size() == 1) {
+        // A curve of one block is its point.
+        picture.add("<circle cx=\"" + svgNumber(at[0].first) + "\" cy=\"" +
+                    svgNumber(at[0].second) + "\" r=\"4\" fill=\"" + colour + "\"/>");
+    }
 }
 
 void legendEntry(cli::SvgBody& picture, double x, double y, const char* colour, bool dashed,

@@ -178,13 +178,26 @@ public:
     }
     void board(const Board& board) override { board_ = board; }
     std::optional<cli::InputLine> ask() override {
-        draw("Your move (a1 to c3, 1 to 9, help, or q to quit): ");
-        return environment_.out ? readPersonsLine(environment_, interrupts_) : std::nullopt;
+        for (;;) {
+            draw("Your move (a1 to c3, 1 to 9, help, or q to quit): ");
+            std::optional<cli::InputLine> read =
+                environment_.out ? readPersonsLine(environment_, interrupts_) : std::nullopt;
+            // Brought back by fg, the session draws its screen again at once and waits on.
+            if (!read && resumes_.resumed() && !interrupts_.interrupted()) {
+                environment_.in.clear();
+                continue;
+            }
+            return read;
+        }
     }
     void say(const std::string& text) override {
+        // Every message keeps within the screen's width, so that the screen keeps its rows.
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
-            messages_.push_back(line);
+            std::istringstream wrapped(line.size() > cli::LineWidth ? cli::wrap(line) : line);
+            for (std::string part; std::getline(wrapped, part);) {
+                messages_.push_back(part.substr(0, cli::LineWidth));
+            }
         }
         while (messages_.size() > 40) {
             messages_.pop_front();
@@ -241,6 +254,7 @@ private:
 
     const cli::Environment& environment_;
     const cli::Interrupts& interrupts_;
+    cli::ResumeWatch resumes_;
     bool colour_;
     std::string heading_;
     std::string game_;
@@ -318,9 +332,12 @@ void playOnTerminal(play::Session& session, const cli::Environment& environment,
         } else if (isWord(line, {"new"})) {
             reply = session.abandon();
         } else {
+            // A long line is shown by its beginning.
+            constexpr std::size_t Shown = 40;
+            const std::string shown = cli::printable(line);
             reply = {};
-            view->say(cli::quoted(line) +
-                      " is not a cell: give a1 to c3, 1 to 9, help, hint, why, undo, new "
+            view->say("'" + (shown.size() > Shown ? shown.substr(0, Shown) + "..." : shown) +
+                      "' is not a cell: give a1 to c3, 1 to 9, help, hint, why, undo, new "
                       "or q.\n");
         }
         show(*view, reply, settings, ended);

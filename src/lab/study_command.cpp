@@ -59,8 +59,7 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                          ", and no more than 4 GiB of memory holds: " +
                          std::to_string(study::StudyMemoryBudget /
                                         study::runMemory({.attempts = MostAttempts}, true)) +
-                         " runs of --attempts " + std::to_string(MostAttempts) +
-                         " with --quality",
+                         " runs of --attempts " + std::to_string(MostAttempts) + " with --quality",
                  .range = {1, 1'024}},
                 {.name = "--shard",
                  .valueName = "K/N",

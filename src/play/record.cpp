@@ -116,9 +116,8 @@ const std::size_t LargestRecord = [] {
         .second = static_cast<std::uint32_t>(LastSecond),
         .blocks = static_cast<std::int32_t>(MostBlocks),
         .learning = false,
-        .settings = {.opponent = {.randomPercent = 99},
-                     .attempts = MostAttempts,
-                     .interval = MostInterval}};
+        .settings = {
+            .opponent = {.randomPercent = 99}, .attempts = MostAttempts, .interval = MostInterval}};
     const std::size_t gameLine = std::string_view("learner").size() +
                                  CellCount * std::string_view(" a1").size() +
                                  std::string_view(" abandoned\n").size();

@@ -95,8 +95,8 @@ struct Hint {
 struct Why {
     std::optional<LearnersMove> move;
 };
-using Event = std::variant<GameBegun, LearnerMoved, GameEnded, GameAbandoned, RecordFull,
-                           CellTaken, MovesTakenBack, NothingTakenBack, Hint, Why>;
+using Event = std::variant<GameBegun, LearnerMoved, GameEnded, GameAbandoned, RecordFull, CellTaken,
+                           MovesTakenBack, NothingTakenBack, Hint, Why>;
 
 // What a command did: its events, and whether the person now begins a turn on a board that
 // changed (the position to show).

@@ -104,9 +104,10 @@ std::string messageText(const Event& event, const SessionSettings& /*settings*/)
                               abandoned.number);
             },
             [](const RecordFull&) {
-                return format("The record holds %zu games, as many as a record may: the "
-                              "session ends here.\n",
-                              MostRecordedGames);
+                return format(
+                    "The record holds %zu games, as many as a record may: the "
+                    "session ends here.\n",
+                    MostRecordedGames);
             },
             [](const CellTaken& taken) { return cellName(taken.cell) + " is taken.\n"; },
             [](const MovesTakenBack& back) {

@@ -97,10 +97,10 @@ Comparison readComparison(const std::vector<std::string>& paths, const Setting* 
             }
             if (const auto [before, fresh] = placesOf[g].emplace(run->second, reader.runPlace());
                 !fresh) {
-                throw CsvFault(reader.runPlace() +
-                               format(": start second %u stands twice in the group of ",
-                                      run->second) +
-                               group.label + ", at " + before->second + " first");
+                throw CsvFault(
+                    reader.runPlace() +
+                    format(": start second %u stands twice in the group of ", run->second) +
+                    group.label + ", at " + before->second + " first");
             }
             group.statistics.add(*run);
             group.finals.push_back(
@@ -228,9 +228,10 @@ std::string testsText(const Comparison& comparison) {
                     : format("Welch's t-test of %zu and %zu runs", firstRuns, runs);
             if (!d->varies && d->difference != 0.0) {
                 // Every run differs by the same: no error to test the difference against.
-                text += format("  %c - A, %s: %+.2f, and the runs do not vary: no interval\n"
-                               "      and no test (%s)\n",
-                               groupLetter(g), what, d->difference, design.c_str());
+                text += format(
+                    "  %c - A, %s: %+.2f, and the runs do not vary: no interval\n"
+                    "      and no test (%s)\n",
+                    groupLetter(g), what, d->difference, design.c_str());
                 continue;
             }
             text += format("  %c - A, %s: %+.2f, from %+.2f to %+.2f, %s\n      %s\n",

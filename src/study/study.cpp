@@ -95,8 +95,8 @@ StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardw
         runs = length + (shard.index < longer ? 1 : 0);
     }
     const unsigned asked = request.jobs.value_or(std::max(1u, hardwareThreads));
-    const std::uint64_t fit =
-        std::max<std::uint64_t>(1, StudyMemoryBudget / runMemory(request.settings, request.quality));
+    const std::uint64_t fit = std::max<std::uint64_t>(
+        1, StudyMemoryBudget / runMemory(request.settings, request.quality));
     const auto jobs = static_cast<unsigned>(std::min<std::uint64_t>({asked, runs, fit}));
     return StudyPlan{.first = static_cast<std::uint32_t>(first),
                      .runs = runs,

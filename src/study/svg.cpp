@@ -200,15 +200,19 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
 namespace {
 
 // The Okabe-Ito palette, which readers with any common colour blindness tell apart; groups
-// beyond it take the same colours again with dashed curves.
+// beyond it take the same colours again with a dash pattern of their own, so that no two
+// groups of a comparison are drawn alike.
 constexpr std::array<const char*, 8> GroupColours = {"#0072b2", "#e69f00", "#009e73", "#cc79a7",
                                                      "#d55e00", "#56b4e9", "#000000", "#f0e442"};
+constexpr std::array<const char*, 4> GroupDashes = {"", "6 3", "2 3", "8 3 2 3"};
+static_assert(GroupColours.size() * GroupDashes.size() >= MostGroups);
 
 const char* groupColour(std::size_t g) {
     return GroupColours[g % GroupColours.size()];
 }
 std::string groupDashes(std::size_t g) {
-    return g >= GroupColours.size() ? " stroke-dasharray=\"6 3\"" : "";
+    const std::string_view dashes = GroupDashes[g / GroupColours.size()];
+    return dashes.empty() ? "" : " stroke-dasharray=\"" + std::string(dashes) + "\"";
 }
 
 constexpr double PanelHeight = 190;
@@ -241,6 +245,42 @@ void panelAxes(cli::SvgBody& picture, const Panel& panel, const std::string& lab
     picture.uprightLabel(18, panel.frame.top + PanelHeight / 2, label);
 }
 
+// Where the labels at the curves' ends stand, from the heights of the ends: in columns beside
+// the plot, as few as let every label keep its own row, each as near its curve's end as
+// the labels above and below it let it, and all within the panel. Returns each label's
+// height and column, with its group.
+std::vector<std::pair<std::pair<double, std::size_t>, std::size_t>> spreadLabels(
+    std::vector<std::pair<double, std::size_t>> ends, const cli::PlotPanel& panel) {
+    constexpr double LabelHeight = 12;
+    std::sort(ends.begin(), ends.end());
+    const double room = panel.bottom - panel.top;
+    const auto rows = static_cast<std::size_t>(room / LabelHeight) + 1;
+    const std::size_t columns = (ends.size() + rows - 1) / rows;
+    std::vector<std::pair<std::pair<double, std::size_t>, std::size_t>> labels;
+    for (std::size_t column = 0; column < columns; ++column) {
+        std::vector<std::size_t> mine;  // the ends of this column, from the top
+        for (std::size_t e = column; e < ends.size(); e += columns) {
+            mine.push_back(e);
+        }
+        std::vector<double> y;
+        for (const std::size_t e : mine) {
+            y.push_back(std::clamp(ends[e].first, panel.top, panel.bottom));
+        }
+        for (std::size_t i = 1; i < y.size(); ++i) {
+            y[i] = std::max(y[i], y[i - 1] + LabelHeight);
+        }
+        // Pushed below the panel, the labels move up again, as far as they must.
+        for (std::size_t i = y.size(); i-- > 0;) {
+            const double below = i + 1 < y.size() ? y[i + 1] - LabelHeight : panel.bottom;
+            y[i] = std::min(y[i], below);
+        }
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            labels.push_back({{y[i], column}, ends[mine[i]].second});
+        }
+    }
+    return labels;
+}
+
 // Each group's band and median of one measure: `spread` gives a block's quartiles in
 // percent. Each curve ends in its group's letter, the letters kept apart where the curves
 // meet.
@@ -268,16 +308,17 @@ void panelCurves(cli::SvgBody& picture, const Panel& panel, const Comparison& co
         picture.add(std::string("<polyline class=\"") + name + "-median\" points=\"" +
                     svgPoints(median) + "\" fill=\"none\" stroke=\"" + colour +
                     "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"" + groupDashes(g) + "/>");
+        if (median.size() == 1) {
+            // A curve of one block is its point.
+            picture.add("<circle cx=\"" + svgNumber(median[0].first) + "\" cy=\"" +
+                        svgNumber(median[0].second) + "\" r=\"4\" fill=\"" + colour + "\"/>");
+        }
         ends.emplace_back(median.back().second, g);
     }
-    std::sort(ends.begin(), ends.end());
-    constexpr double LetterHeight = 12;
-    for (std::size_t e = 1; e < ends.size(); ++e) {
-        ends[e].first = std::max(ends[e].first, ends[e - 1].first + LetterHeight);
-    }
-    for (const auto& [y, g] : ends) {
+    for (const auto& [at, g] : spreadLabels(ends, panel.frame)) {
+        const auto [y, column] = at;
         picture.text(
-            PlotRight + 4, y + 4, std::string(1, groupLetter(g)),
+            PlotRight + 4 + 14 * static_cast<double>(column), y + 4, std::string(1, groupLetter(g)),
             std::string(" font-size=\"12\" font-weight=\"bold\" fill=\"") + groupColour(g) + "\"");
     }
 }

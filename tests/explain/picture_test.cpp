@@ -46,8 +46,9 @@ TEST(Picture, TheTimelineDrawsEachFigureAtEveryBlock) {
         EXPECT_EQ(occurrences(svg.substr(from, svg.find('"', from) - from), ","), 6u) << curve;
     }
     EXPECT_EQ(occurrences(svg, "class=\"kept\""), 2u);
-    EXPECT_EQ(support::xmlProblem(timelineSvg(1767225702, {timeline.rows.front()})), "")
-        << "a single block";
+    const std::string single = timelineSvg(1767225702, {timeline.rows.front()});
+    EXPECT_EQ(support::xmlProblem(single), "") << "a single block";
+    EXPECT_EQ(occurrences(single, "<circle "), 4u) << "a single block draws each figure's point";
 }
 
 }  // namespace

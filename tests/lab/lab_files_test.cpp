@@ -229,9 +229,8 @@ TEST(LabFiles, SummarizeReadsStandardInputFromAPipeOrAFile) {
         std::ofstream(folder.path() / "runs.csv") << text;
         const ShellRun named = runShell("$LAB summarize runs.csv > $OUT 2> $ERR", folder.path());
         ASSERT_EQ(named.status, 0) << named.errors;
-        for (const char* command :
-             {"$LAB summarize - < runs.csv > $OUT 2> $ERR",
-              "cat runs.csv | $LAB summarize - > $OUT 2> $ERR"}) {
+        for (const char* command : {"$LAB summarize - < runs.csv > $OUT 2> $ERR",
+                                    "cat runs.csv | $LAB summarize - > $OUT 2> $ERR"}) {
             const ShellRun run = runShell(command, folder.path());
             EXPECT_EQ(run.status, 0) << command << ": " << run.errors;
             EXPECT_EQ(run.out, named.out) << command;
@@ -349,14 +348,16 @@ TEST(LabFiles, PlayKeepsEachFinishedGameAndEndsByTermOrHupWithItsRecord) {
         // for more while the signal comes; with job control, as in a terminal, a command in
         // the background takes Ctrl-C.
         const ShellRun run = runShell(
-            std::string("set -m; mkfifo in; $LAB play 1767225619 --first you --record r.txt < in > $OUT "
-                        "2> $ERR & lab=$!; exec 3> in; printf '5\\n1\\n3\\n7\\n9\\n2\\n4\\n6\\n8\\n' >&3; "
-                        "sleep 1.5; kill -") +
+            std::string(
+                "set -m; mkfifo in; $LAB play 1767225619 --first you --record r.txt < in > $OUT "
+                "2> $ERR & lab=$!; exec 3> in; printf '5\\n1\\n3\\n7\\n9\\n2\\n4\\n6\\n8\\n' >&3; "
+                "sleep 1.5; kill -") +
                 signal + " $lab; wait $lab; echo status $? >> $OUT; exec 3>&-; rm in",
             folder.path());
         const std::string record = readFile(folder.path() / "r.txt");
-        EXPECT_TRUE(record.starts_with("tictactoe-lab play record: second 1767225619, blocks 10, "
-                                       "not learning\nyou b2 "))
+        EXPECT_TRUE(
+            record.starts_with("tictactoe-lab play record: second 1767225619, blocks 10, "
+                               "not learning\nyou b2 "))
             << signal << ": " << record;
         EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2) << signal << record;
         EXPECT_NE(run.out.find("\nYou won 1, drew 0 and lost 0 of 1 game.\n"), std::string::npos)

@@ -64,10 +64,11 @@ std::string completed(const std::string& words, const fs::path& folder) {
 
 // The completion's words after `words`, counted: "2: a b".
 std::string replies(const std::string& words, const fs::path& folder) {
-    const ShellRun run = runShell("source '" + Completion.string() + "'\nCOMP_WORDS=(" + words +
-                                      ")\nCOMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
-                                      "_tictactoe_lab\necho \"${#COMPREPLY[@]}: ${COMPREPLY[*]}\" > $OUT",
-                                  folder);
+    const ShellRun run =
+        runShell("source '" + Completion.string() + "'\nCOMP_WORDS=(" + words +
+                     ")\nCOMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
+                     "_tictactoe_lab\necho \"${#COMPREPLY[@]}: ${COMPREPLY[*]}\" > $OUT",
+                 folder);
     return run.out;
 }
 
@@ -172,8 +173,8 @@ TEST(LabInstall, MakeInstallTakesAnyPrefixAsOneWord) {
         for (const char c : quoted.substr(1, quoted.size() - 2)) {
             escaped += c == '\'' ? std::string("'\\''") : std::string(1, c);
         }
-        const ShellRun run = runShell("make -s -C '" TTT_SOURCE_DIR "' install BUILD_DIR='" TTT_BUILD_DIR
-                                      "' PREFIX=\"$DIR\"/'" +
+        const ShellRun run = runShell("make -s -C '" TTT_SOURCE_DIR
+                                      "' install BUILD_DIR='" TTT_BUILD_DIR "' PREFIX=\"$DIR\"/'" +
                                           escaped + "' > $OUT 2> $ERR",
                                       folder.path());
         EXPECT_EQ(run.status, 0) << prefix << ": " << run.errors;

@@ -372,6 +372,42 @@ TEST(LabProcess, PlayKeepsOneScreenOnATerminalAndEndsAtCtrlCWithItsTally) {
     EXPECT_EQ(small.find("\x1b["), std::string::npos) << small;
 }
 
+// On its screen, play keeps every message within the screen's width, so that a long line
+// typed by mistake scrolls nothing away; brought back by fg (SIGCONT), it draws its screen
+// again at once, without waiting for a key.
+TEST(LabProcess, PlayKeepsItsScreenWhole) {
+    const TempDir folder;
+    const std::string typed = "(sleep 1; printf '" + std::string(150, 'x') +
+                              "\\n'; sleep 0.5; kill -CONT $(cat pid); sleep 0.5; printf 'q\\n')";
+    const ShellRun run = runShell(
+        "export TERM=xterm\n" + typed +
+            " | script -qec 'stty rows 24 cols 80; sh -c \"echo \\$\\$ > pid; exec $LAB play "
+            "1767225619 --first you\"' screen.log > /dev/null",
+        folder.path());
+    ASSERT_TRUE(run.exited);
+    const std::string log = readFile(folder.path() / "screen.log");
+    // The first screen, the one after the mistyped line, the one drawn again at SIGCONT, and
+    // the last.
+    EXPECT_EQ(support::occurrences(log, "\x1b[H\x1b[2J"), 4u) << log;
+    std::istringstream screens(log);
+    for (std::string line; std::getline(screens, line);) {
+        std::string shown = support::withoutColours(line);
+        if (const std::size_t clear = shown.rfind("\x1b[2J"); clear != std::string::npos) {
+            shown = shown.substr(clear + 4);
+        }
+        if (!shown.empty() && shown.back() == '\r') {
+            shown.pop_back();
+        }
+        if (shown.starts_with("Your move") || shown.starts_with("Script")) {
+            continue;  // the prompt's row holds what the person types
+        }
+        EXPECT_LE(shown.size(), 80u) << shown;
+    }
+    EXPECT_NE(log.find("'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not a cell"),
+              std::string::npos)
+        << log;
+}
+
 // Each board drawn reaches the reader before the pause that follows it: the output comes in
 // pieces that end with a whole board, not in the blocks of a stream's buffer.
 TEST(LabProcess, ReplayPausesAfterEachBoardHasReachedTheReader) {

@@ -512,8 +512,9 @@ TEST(Play, AfterAGameItNamesTheMovesThrownAwayAndTheCommandThatShowsWhy) {
         }
         command += " ";
     }
-    EXPECT_TRUE(command.starts_with("tictactoe-lab explain 1767225702 --blocks 20 --opponent "
-                                    "random --attempts 500 --interval 90 --board "))
+    EXPECT_TRUE(
+        command.starts_with("tictactoe-lab explain 1767225702 --blocks 20 --opponent "
+                            "random --attempts 500 --interval 90 --board "))
         << command;
     std::vector<std::string> words;
     std::istringstream split(command);

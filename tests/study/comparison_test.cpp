@@ -133,8 +133,10 @@ TEST(Comparison, ReadsTheGroupsOfStudiesJoinedInOneFile) {
         ADD_FAILURE() << "a second twice in a group";
     } catch (const CsvFault& fault) {
         EXPECT_EQ(std::string(fault.what()),
-                  twice + ":8: start second 100 stands twice in the group of opponent perfect, "
-                          "at " + twice + ":2 first");
+                  twice +
+                      ":8: start second 100 stands twice in the group of opponent perfect, "
+                      "at " +
+                      twice + ":2 first");
     }
 }
 

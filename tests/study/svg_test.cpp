@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "study/comparison.h"
+#include "study/csv.h"
+#include "study/run_reader.h"
 #include "support/fixtures.h"
 #include "support/lab_fixtures.h"
 #include "support/xml.h"
@@ -115,6 +123,76 @@ TEST(Svg, AStudyWithoutRunsIsStillAPicture) {
     EXPECT_EQ(xmlProblem(svg), "");
     EXPECT_NE(svg.find("no run completed, interrupted"), std::string::npos);
     EXPECT_EQ(svg.find("class=\"median\""), std::string::npos);
+}
+
+// A comparison of `groups` files of hand-made runs of `blocks` blocks, read back.
+Comparison comparisonOf(std::size_t groups, std::int32_t blocks) {
+    const support::TempDir dir;
+    std::vector<std::string> files;
+    for (std::size_t g = 0; g < groups; ++g) {
+        std::string text = csvHeader();
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            RunRecord run = handMadeRun(
+                100 + r, std::vector<std::int32_t>(static_cast<std::size_t>(blocks),
+                                                   static_cast<std::int32_t>((g + r) % 10)));
+            run.subjects = 300;
+            text += csvRows(run);
+        }
+        files.push_back(dir.file("g" + std::to_string(g) + ".csv"));
+        std::ofstream(files.back()) << text;
+    }
+    return readComparison(files, nullptr);
+}
+
+// With the most groups a comparison shows, every group's label at its curve's end stands
+// inside the picture, in the panel's height, and clear of the others; and no two groups
+// are drawn alike.
+TEST(Svg, AComparisonOfManyGroupsKeepsEveryLabelInsideAndEveryGroupApart) {
+    const Comparison comparison = comparisonOf(MostGroups, 2);
+    const std::string svg = comparisonSvg(comparison);
+    EXPECT_EQ(xmlProblem(svg), "");
+    const std::regex label(
+        "<text x=\"([0-9.]+)\" y=\"([0-9.]+)\" font-size=\"12\" "
+        "font-weight=\"bold\" fill=\"[^\"]+\">[A-Z]</text>");
+    std::map<double, std::vector<double>> columns;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
+         it != std::sregex_iterator(); ++it) {
+        const double x = std::stod((*it)[1]);
+        const double y = std::stod((*it)[2]);
+        EXPECT_LE(x + 8, 800.0) << it->str();
+        EXPECT_GE(y, 0.0);
+        columns[x].push_back(y);
+    }
+    std::size_t labels = 0;
+    for (auto& [x, ys] : columns) {
+        std::sort(ys.begin(), ys.end());
+        for (std::size_t i = 1; i < ys.size(); ++i) {
+            EXPECT_GE(ys[i] - ys[i - 1], 12.0 - 1e-9) << "labels at x " << x << " overlap";
+        }
+        labels += ys.size();
+    }
+    EXPECT_EQ(labels, MostGroups) << "one label per group in the panel";
+    const std::string height = svg.substr(svg.find("height=\"") + 8);
+    for (const auto& [x, ys] : columns) {
+        EXPECT_LE(ys.back(), std::stod(height)) << "inside the picture";
+    }
+    const std::regex legend("<line [^>]*stroke=\"(#[0-9a-f]+)\" stroke-width=\"2.5\"([^/]*)/>");
+    std::set<std::string> looks;
+    std::size_t lines = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), legend);
+         it != std::sregex_iterator(); ++it) {
+        looks.insert((*it)[1].str() + (*it)[2].str());
+        ++lines;
+    }
+    EXPECT_EQ(lines, MostGroups);
+    EXPECT_EQ(looks.size(), MostGroups) << "every group its colour and dashes";
+}
+
+// A comparison of one block draws each group's point, which a curve of one point does not.
+TEST(Svg, AComparisonOfOneBlockDrawsItsPoints) {
+    const std::string svg = comparisonSvg(comparisonOf(3, 1));
+    EXPECT_EQ(xmlProblem(svg), "");
+    EXPECT_EQ(occurrences(svg, "<circle "), 3u);
 }
 
 }  // namespace
