@@ -235,5 +235,57 @@ TEST(Shares, RoundToTheNearerTenthAndATieToTheEvenOne) {
     EXPECT_EQ(tenthsOfPercent(ShareDenominator / 10000 * 3125 + 1), 313) << "above the tie";
 }
 
+// The mistakes stand fewest marks first, then in the order of their boards' numbers, as
+// evaluate --list shows them.
+TEST(Evaluation, ListsMistakesFewestMarksFirstThenInBoardOrder) {
+    Learner learner(support::fixedClock(1767225702));
+    trainUntilFinished(learner, 10);
+    const Evaluation evaluation = evaluatePlayer([&](const Board& position) {
+        PlayerMoves moves;
+        moves.add(greedyCellOn(learner, position));
+        return moves;
+    });
+    for (const auto* mistakes : {&evaluation.missedWins, &evaluation.thrownDraws}) {
+        ASSERT_GT(mistakes->size(), 10u);
+        for (std::size_t i = 1; i < mistakes->size(); ++i) {
+            const Board& before = (*mistakes)[i - 1].position;
+            const Board& after = (*mistakes)[i].position;
+            const int marksBefore = 9 - support::countMarks(before, MarkEmpty);
+            const int marks = 9 - support::countMarks(after, MarkEmpty);
+            ASSERT_LE(marksBefore, marks) << i;
+            if (marksBefore == marks) {
+                ASSERT_LT(boardNumber(before), boardNumber(after)) << i;
+            }
+        }
+    }
+}
+
+// A perfect player takes, among the cells of the best outcome, the first in table order.
+TEST(Evaluation, APerfectPlayerTakesTheFirstOfItsBestCells) {
+    std::size_t ties = 0;
+    for (const Board& position : positionsLearnerFaces()) {
+        Outcome best = OutcomeLoss;
+        std::vector<TableCell> bestCells;
+        for (int t = 0; t < CellCount; ++t) {
+            if (markAt(position, TableCell(t)) != MarkEmpty) {
+                continue;
+            }
+            const Outcome outcome = outcomeOf(position, toBoard(TableCell(t)));
+            if (bestCells.empty() || outcome > best) {
+                best = outcome;
+                bestCells.clear();
+            }
+            if (outcome == best) {
+                bestCells.push_back(TableCell(t));
+            }
+        }
+        const PlayerMoves moves = perfectMoves(position);
+        ASSERT_EQ(moves.size(), 1);
+        ASSERT_EQ(toTable(moves[0]), bestCells.front());
+        ties += bestCells.size() > 1;
+    }
+    EXPECT_GT(ties, 1000u) << "positions where the first of several is taken";
+}
+
 }  // namespace
 }  // namespace ttt

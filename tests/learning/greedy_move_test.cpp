@@ -143,20 +143,23 @@ float plainScore(const CellTable& table, const std::vector<std::uint8_t>& values
 // Tables of many sizes with means as learning leaves them (sums over counts, many equal),
 // scored by the scan the processor runs and by the plain rule.
 TEST(GreedyChoice, TheVectorScanScoresAsThePlainScanDoes) {
-    std::mt19937 engine(11);
-    CellTables tables = smallTables(0);
-    CellTable& table = *tables[0];
-    std::vector<std::uint8_t> values(300);
-    for (int round = 0; round < 200; ++round) {
-        table.size = engine() % values.size() + 1;
-        for (std::size_t j = 0; j < table.size; ++j) {
-            const auto games = static_cast<float>(engine() % 6);
-            table.meanTrue[j] = static_cast<float>(static_cast<int>(engine() % 13) - 6) / 7.0f;
-            table.meanFalse[j] = (games - 2.5f) / (games + 1.0f);
-            values[j] = engine() % 2;
+    support::onBothPaths([](const char* path) {
+        std::mt19937 engine(11);
+        CellTables tables = smallTables(0);
+        CellTable& table = *tables[0];
+        std::vector<std::uint8_t> values(300);
+        for (int round = 0; round < 200; ++round) {
+            table.size = engine() % values.size() + 1;
+            for (std::size_t j = 0; j < table.size; ++j) {
+                const auto games = static_cast<float>(engine() % 6);
+                table.meanTrue[j] = static_cast<float>(static_cast<int>(engine() % 13) - 6) / 7.0f;
+                table.meanFalse[j] = (games - 2.5f) / (games + 1.0f);
+                values[j] = engine() % 2;
+            }
+            ASSERT_EQ(cellScore(table, values), plainScore(table, values))
+                << path << ", round " << round;
         }
-        ASSERT_EQ(cellScore(table, values), plainScore(table, values)) << "round " << round;
-    }
+    });
 }
 
 }  // namespace

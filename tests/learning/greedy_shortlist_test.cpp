@@ -63,6 +63,48 @@ TEST(GreedyShortlist, AScanSettlesWhatTheListsCannot) {
     EXPECT_EQ(shortlist.choose(board, values), TableCell(1));
 }
 
+// A record far beyond the lists' first fill, in the middle of a group of four, whose one
+// field is the table's extreme: the shortlist lists it, whichever field it is, and so takes
+// the greedy move's cell.
+TEST(GreedyShortlist, ListsAnExtremeRecordWhereverItStandsAndWhicheverItsField) {
+    struct Case {
+        const char* what;
+        bool trueField;  // meanTrue, else meanFalse
+        float extreme;   // above or below every other mean of the table
+    };
+    const Case cases[] = {
+        {"the highest meanTrue", true, 0.9f},
+        {"the highest meanFalse", false, 0.9f},
+        {"the lowest meanTrue", true, -0.9f},
+        {"the lowest meanFalse", false, -0.9f},
+    };
+    constexpr std::size_t Records = 1000;
+    for (const std::size_t at : {std::size_t{777}, std::size_t{999}, std::size_t{130}}) {
+        for (const Case& c : cases) {
+            CellTables tables = support::smallTables(Records);
+            // b1 scores between a1's score with the extreme and without: 0.4 against 0.9 or 0,
+            // and -0.5 against -0.9 or 0.
+            const float other = c.extreme > 0 ? 0.2f : -0.25f;
+            for (std::size_t j = 0; j < Records; ++j) {
+                tables[0]->meanTrue[j] = 0.0f;
+                tables[0]->meanFalse[j] = 0.0f;
+                tables[1]->meanTrue[j] = other;
+                tables[1]->meanFalse[j] = other;
+            }
+            (c.trueField ? tables[0]->meanTrue : tables[0]->meanFalse)[at] = c.extreme;
+            // Every record reads the field of the extreme one, so the extreme decides between
+            // a1 and b1: a1 wins by a high of 0.9 and loses by a low of -0.9.
+            std::vector<std::uint8_t> bytes(Records, c.trueField ? 1 : 0);
+            Values values{bytes};
+            const Board board = support::boardFromRows("..C", "CCC", "CCC");
+            const TableCell expected = c.extreme > 0 ? TableCell(0) : TableCell(1);
+            EXPECT_EQ(chooseGreedyCell(board, tables, bytes), expected) << c.what;
+            EXPECT_EQ(GreedyShortlist(tables).choose(board, values), expected)
+                << c.what << " at record " << at;
+        }
+    }
+}
+
 // The judge's figures are those of the learner's greedy move on every position.
 TEST(LearnerJudge, JudgesTheGreedyMove) {
     Learner learner(support::fixedClock(1767225619));

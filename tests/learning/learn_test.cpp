@@ -52,53 +52,57 @@ TEST(Learn, WorkedExampleOfOneRecord) {
 // before each update: the tables of the cells taken learn one triple per record, and all
 // other tables keep every bit.
 TEST(Learn, ChangesExactlyOneTripleOfEachTracedRecordAndKeepsMeansInside) {
-    constexpr std::size_t Records = 37;
-    CellTables tables = smallTables(Records);
-    std::mt19937 engine(7);
-    for (int game = 0; game < 40; ++game) {
-        clearTraces(tables);
-        std::array<int, CellCount> cells;
-        std::iota(cells.begin(), cells.end(), 0);
-        std::shuffle(cells.begin(), cells.end(), engine);
-        for (int move = 0; move < 1 + game % 5; ++move) {
-            std::vector<std::uint8_t> values(Records);
-            for (auto& value : values) {
-                value = engine() % 2;
-            }
-            recordTrace(*tables[cells[move]], values);
-        }
-        const CellTables kept = copyOfCellTables(tables);
-        const auto before = [&](int t) -> const CellTable& { return *kept[t]; };
-        const std::int32_t reward = engine() % 2 ? 1 : -1;
-        learn(tables, reward);
-
-        for (int t = 0; t < CellCount; ++t) {
-            for (std::size_t j = 0; j < Records; ++j) {
-                const SubjectStat old = recordOf(before(t), j);
-                const SubjectStat now = recordOf(*tables[t], j);
-                const float trace = before(t).trace(j);
-                ASSERT_EQ(tables[t]->trace(j), trace) << "learning consumes no trace";
-                if (trace == 0.0f) {
-                    ASSERT_EQ(bitsOf(old), bitsOf(now)) << "table " << t << ", record " << j;
-                    continue;
+    support::onBothPaths([](const char* path) {
+        SCOPED_TRACE(path);
+        constexpr std::size_t Records = 37;
+        CellTables tables = smallTables(Records);
+        std::mt19937 engine(7);
+        for (int game = 0; game < 40; ++game) {
+            clearTraces(tables);
+            std::array<int, CellCount> cells;
+            std::iota(cells.begin(), cells.end(), 0);
+            std::shuffle(cells.begin(), cells.end(), engine);
+            for (int move = 0; move < 1 + game % 5; ++move) {
+                std::vector<std::uint8_t> values(Records);
+                for (auto& value : values) {
+                    value = engine() % 2;
                 }
-                const bool isTrue = trace > 0.0f;
-                ASSERT_EQ(isTrue ? now.meanFalse : now.meanTrue,
-                          isTrue ? old.meanFalse : old.meanTrue);
-                ASSERT_EQ(isTrue ? now.sumFalse : now.sumTrue, isTrue ? old.sumFalse : old.sumTrue);
-                ASSERT_EQ(isTrue ? now.countFalse : now.countTrue,
-                          isTrue ? old.countFalse : old.countTrue);
-                const float sum = isTrue ? now.sumTrue : now.sumFalse;
-                const float count = isTrue ? now.countTrue : now.countFalse;
-                const float mean = isTrue ? now.meanTrue : now.meanFalse;
-                ASSERT_EQ(sum, (isTrue ? old.sumTrue : old.sumFalse) + reward);
-                ASSERT_EQ(count, (isTrue ? old.countTrue : old.countFalse) + 1.0f);
-                ASSERT_EQ(mean, sum / count);
-                ASSERT_GT(mean, -1.0f);
-                ASSERT_LT(mean, 1.0f);
+                recordTrace(*tables[cells[move]], values);
+            }
+            const CellTables kept = copyOfCellTables(tables);
+            const auto before = [&](int t) -> const CellTable& { return *kept[t]; };
+            const std::int32_t reward = engine() % 2 ? 1 : -1;
+            learn(tables, reward);
+
+            for (int t = 0; t < CellCount; ++t) {
+                for (std::size_t j = 0; j < Records; ++j) {
+                    const SubjectStat old = recordOf(before(t), j);
+                    const SubjectStat now = recordOf(*tables[t], j);
+                    const float trace = before(t).trace(j);
+                    ASSERT_EQ(tables[t]->trace(j), trace) << "learning consumes no trace";
+                    if (trace == 0.0f) {
+                        ASSERT_EQ(bitsOf(old), bitsOf(now)) << "table " << t << ", record " << j;
+                        continue;
+                    }
+                    const bool isTrue = trace > 0.0f;
+                    ASSERT_EQ(isTrue ? now.meanFalse : now.meanTrue,
+                              isTrue ? old.meanFalse : old.meanTrue);
+                    ASSERT_EQ(isTrue ? now.sumFalse : now.sumTrue,
+                              isTrue ? old.sumFalse : old.sumTrue);
+                    ASSERT_EQ(isTrue ? now.countFalse : now.countTrue,
+                              isTrue ? old.countFalse : old.countTrue);
+                    const float sum = isTrue ? now.sumTrue : now.sumFalse;
+                    const float count = isTrue ? now.countTrue : now.countFalse;
+                    const float mean = isTrue ? now.meanTrue : now.meanFalse;
+                    ASSERT_EQ(sum, (isTrue ? old.sumTrue : old.sumFalse) + reward);
+                    ASSERT_EQ(count, (isTrue ? old.countTrue : old.countFalse) + 1.0f);
+                    ASSERT_EQ(mean, sum / count);
+                    ASSERT_GT(mean, -1.0f);
+                    ASSERT_LT(mean, 1.0f);
+                }
             }
         }
-    }
+    });
 }
 
 TEST(Learn, LongRunsOfOneOutcomeKeepMeansStrictlyInside) {

@@ -74,6 +74,11 @@ TEST(Record, RefusesWhatItDoesNotWrite) {
         EXPECT_THROW(readRecord(header + named + ", learning\n", "r"), RecordFault) << named;
     }
     EXPECT_NO_THROW(readRecord(header + "opponent mixed:5, attempts 0400, learning\n", "r"));
+    // Games that no session writes: one said abandoned that its moves end, moves as digits.
+    for (const char* game : {"you a1 a2 b1 b2 c1 abandoned", "you 5 1 abandoned",
+                             "learner b2 12 abandoned", "you b2 a1 c3 won"}) {
+        EXPECT_THROW(readRecord(header + "learning\n" + game + "\n", "r"), RecordFault) << game;
+    }
 }
 
 // A record holds as many games as a session may play: the longest such record fits the limit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,36 @@ TEST(Comparison, ReadsTheGroupsOfStudiesJoinedInOneFile) {
                       "at " +
                       twice + ":2 first");
     }
+}
+
+// A group's label fits its line: at the limit, 74 characters, it stands whole; one more and
+// it is cut from its start, keeping the end that tells files apart. The seconds of a group
+// are counted in ranges: 1, 3 and 4 make two.
+TEST(Comparison, CutsALongLabelAtItsLimitAndCountsTheRangesOfSeconds) {
+    const TempDir dir;
+    const std::string tail = ", the program's settings";
+    const std::size_t folder = dir.file("").size();
+    const auto named = [&](std::size_t length, char fill) {
+        return std::string(length - folder - tail.size() - 4, fill) + ".csv";
+    };
+    // Seconds 1, 2 and 3 become 1, 3 and 4.
+    const std::string whole = studyFile(dir, named(74, 'a'), 1, {0, 0, 0});
+    std::istringstream lines(support::readFile(whole));
+    std::string moved;
+    for (std::string line; std::getline(lines, line);) {
+        moved += (line.starts_with("3,")   ? "4" + line.substr(1)
+                  : line.starts_with("2,") ? "3" + line.substr(1)
+                                           : line) +
+                 "\n";
+    }
+    std::ofstream(whole) << moved;
+    const std::string cut = studyFile(dir, named(75, 'b'), 1, {0});
+    const std::string shown = comparisonText(readComparison({whole, cut}, nullptr), "");
+    EXPECT_NE(shown.find("  A  " + whole + tail + "\n"), std::string::npos) << shown;
+    const std::string label = cut + tail;
+    EXPECT_NE(shown.find("  B  ..." + label.substr(label.size() - 71) + "\n"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("3 runs, start seconds 1 to 4 in 2 ranges"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -88,6 +88,24 @@ TEST(CsvReader, RowsReadTheSameWhateverTheSizeOfEachRead) {
     }
 }
 
+// Two runs whose start seconds differ only in their first digit are two runs: the bytes of
+// a row's run columns are taken again only when they are the same, all of them.
+TEST(CsvReader, TellsApartSecondsThatDifferOnlyInTheirLeadingDigits) {
+    const TempDir dir;
+    const std::string path = (dir.path() / "runs.csv").string();
+    std::ofstream(path) << csvHeader() << "1000000005,7000,1,0,0,10,100,150,perfect,8000,120\n"
+                        << "2000000005,7000,1,0,0,10,100,150,perfect,8000,120\n"
+                        << "2000000005,7001,2,0,0,20,100,270,perfect,8000,120\n";
+    CsvReader file(path);
+    ASSERT_TRUE(file.nextRow());
+    EXPECT_EQ(file.row().fields.second, 1000000005u);
+    ASSERT_TRUE(file.nextRow());
+    EXPECT_EQ(file.row().fields.second, 2000000005u);
+    EXPECT_EQ(file.row().fields.subjects, 7000u);
+    ASSERT_TRUE(file.nextRow());
+    EXPECT_EQ(file.row().fields.subjects, 7001u) << "the last byte differs";
+}
+
 // Where a row is faulty the careful reading names its line and its field; a repeated
 // row's bytes are never taken for the fields of a row that differs from it.
 TEST(CsvReader, NamesTheLineAndTheFieldOfAFaultyRow) {

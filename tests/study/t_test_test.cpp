@@ -81,5 +81,21 @@ TEST(TTest, SamplesThatDoNotVaryGiveADefinedResult) {
     EXPECT_EQ(welchTTest(std::vector<double>{3, 3}, std::vector<double>{4, 4}).p, 0.0);
 }
 
+// Near the point where the incomplete beta function switches to its other continued
+// fraction, Student's distribution keeps to its closed forms of one and two degrees of
+// freedom: the Cauchy distribution, 1 - 2 atan(t) / pi, and 1 - t / sqrt(t^2 + 2). The switch
+// comes at t = 1 for one degree and at t = sqrt(1.5) for two.
+TEST(TTest, StudentsDistributionKeepsToItsClosedFormsAcrossTheSwitch) {
+    const double pi = std::acos(-1.0);
+    for (const double t : {0.5, 0.99, 0.999999, 1.0, 1.000001, 1.01, 2.0, 10.0, 1000.0}) {
+        EXPECT_NEAR(studentTwoSidedP(t, 1), 1.0 - 2.0 * std::atan(t) / pi, 1e-12) << t;
+    }
+    const double turn = std::sqrt(1.5);
+    for (const double t :
+         {0.5, turn - 1e-3, turn - 1e-9, turn, turn + 1e-9, turn + 1e-3, 3.0, 50.0}) {
+        EXPECT_NEAR(studentTwoSidedP(t, 2), 1.0 - t / std::sqrt(t * t + 2.0), 1e-12) << t;
+    }
+}
+
 }  // namespace
 }  // namespace ttt::study

@@ -77,17 +77,19 @@ TEST(SubjectIsNew, BaseSubjectsNeverMakeADuplicate) {
 // wherever it stands among them, first, last or between, and in pools of every length
 // around a step.
 TEST(SubjectIsNew, FindsADuplicateWhereverItStandsAmongTheKeys) {
-    for (PoolIndex composites = 1; composites <= 70; ++composites) {
-        SubjectPool pool = smallPool();
-        for (PoolIndex k = 0; k < composites; ++k) {
-            pool.append(makeCompositeSubject(OpOr, k % BaseSubjectCount, k / BaseSubjectCount));
+    support::onBothPaths([](const char* path) {
+        for (PoolIndex composites = 1; composites <= 70; ++composites) {
+            SubjectPool pool = smallPool();
+            for (PoolIndex k = 0; k < composites; ++k) {
+                pool.append(makeCompositeSubject(OpOr, k % BaseSubjectCount, k / BaseSubjectCount));
+            }
+            for (PoolIndex k = 0; k < composites; ++k) {
+                ASSERT_FALSE(subjectIsNew(pool, OpOr, k / BaseSubjectCount, k % BaseSubjectCount))
+                    << path << ", key " << k << " of " << composites;
+            }
+            ASSERT_TRUE(subjectIsNew(pool, OpOr, 5, 5)) << path << ", " << composites << " keys";
         }
-        for (PoolIndex k = 0; k < composites; ++k) {
-            ASSERT_FALSE(subjectIsNew(pool, OpOr, k / BaseSubjectCount, k % BaseSubjectCount))
-                << "key " << k << " of " << composites;
-        }
-        ASSERT_TRUE(subjectIsNew(pool, OpOr, 5, 5)) << composites << " keys";
-    }
+    });
 }
 
 // A pool past 65,536 subjects, as --attempts allows: operands that agree in their low 16

@@ -17,6 +17,7 @@
 #include "game/board.h"
 #include "game/draw_source.h"
 #include "game/perfect_play.h"
+#include "game/processor.h"
 #include "learning/cell_table.h"
 #include "subjects/subject_pool.h"
 
@@ -95,6 +96,15 @@ void forEachChild(const Board& board, Mark mover, Visit&& visit) {
             visit(child, k);
         }
     }
+}
+
+// Runs `body` twice: with the widest loops that this processor runs, and with the
+// baseline's loops, as the baseline processor runs them; `body` takes which, for messages.
+template <typename Body>
+void onBothPaths(Body&& body) {
+    body("the widest loops");
+    const BaselineOnly baseline;
+    body("the baseline's loops");
 }
 
 // A pool holding the 27 base subjects and then `composites`, appended in order.

@@ -1,0 +1,42 @@
+#include "explain/evaluation_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ttt::explain {
+namespace {
+
+Beating beatenIn(int moves) {
+    return Beating{.opponentMoves = moves, .game = {}};
+}
+
+// The brief says how soon an opponent beats the learner, from either opening alike or from
+// each apart, and never where it cannot.
+TEST(EvaluationText, SaysHowSoonItIsBeatenFromEachOpening) {
+    struct Case {
+        std::optional<Beating> opening, other;
+        const char* words;
+    };
+    const Case cases[] = {
+        {beatenIn(3), beatenIn(3), "it is beaten in 3 moves from either opening;"},
+        {beatenIn(3), beatenIn(4),
+         "it is beaten in 3 moves when it opens and in 4 moves when C "
+         "opens;"},
+        {std::nullopt, beatenIn(4),
+         "it is beaten never when it opens and in 4 moves when C "
+         "opens;"},
+        {std::nullopt, std::nullopt, "it is never beaten;"},
+    };
+    for (const Case& c : cases) {
+        Evaluation evaluation;
+        evaluation.beatenWhenOpening = c.opening;
+        evaluation.beatenWhenOpponentOpens = c.other;
+        std::string summary = evaluationSummary(7, evaluation);
+        std::replace(summary.begin(), summary.end(), '\n', ' ');
+        EXPECT_NE(summary.find(c.words), std::string::npos) << summary;
+    }
+}
+
+}  // namespace
+}  // namespace ttt::explain
