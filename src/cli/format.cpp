@@ -128,10 +128,52 @@ std::string wrapPhrases(std::initializer_list<std::string_view> phrases, std::si
     return lines + '\n';
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at the start of `text` when it encodes a character that
+// a terminal shows as itself: not a control (C1, U+0080 to U+009F), not a mark that changes
+// how the text around it shows (the invisible spaces and joiners, the line and paragraph
+// separators, the marks and overrides of direction, the byte order mark), and not an
+// overlong form, a surrogate or past U+10FFFF. 0 for anything else.
+std::size_t shownCharacter(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    if (length == 0 || lead > 0xf4 || text.size() < length) {
+        return 0;
+    }
+    std::uint32_t point = lead & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xc0) != 0x80) {
+            return 0;
+        }
+        point = (point << 6) | (next & 0x3f);
+    }
+    constexpr std::uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool hidden = (point >= 0x80 && point <= 0x9f) || (point >= 0x200b && point <= 0x200f) ||
+                        (point >= 0x2028 && point <= 0x202e) ||
+                        (point >= 0x2060 && point <= 0x2069) || point == 0xfeff;
+    if (point < Smallest[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff ||
+        hidden) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
 std::string printable(std::string_view text) {
     std::string shown;
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            if (const std::size_t length = shownCharacter(text.substr(at)); length > 0) {
+                shown.append(text, at, length);
+                at += length - 1;
+                continue;
+            }
+        }
         switch (byte) {
             case '\x1b':
                 shown += "\\e";

@@ -57,9 +57,10 @@ std::string wrapPhrases(std::initializer_list<std::string_view> phrases,
 std::string commandText(const std::vector<std::string>& parts, std::size_t indent,
                         std::size_t width = LineWidth);
 
-// Text from outside (an argument, a file name) as a message may show it: every byte that
-// is not printable ASCII as an escape, \e, \n, \t, \r or \xNN, so that nothing reaches the
-// terminal as a control sequence. Backslashes stand as they are.
+// Text from outside (an argument, a file name) as a message may show it: printable ASCII and
+// the characters of valid UTF-8 that show as themselves (é, ü, 日) as they are, and every
+// other byte as an escape, \e, \n, \t, \r or \xNN, so that nothing reaches the terminal as
+// a control sequence or turns the text around it. Backslashes stand as they are.
 std::string printable(std::string_view text);
 
 // printable(text) in single quotes: 'c.csv'.

@@ -2,6 +2,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/colour.h"
 #include "cli/command.h"
@@ -135,14 +137,26 @@ Board boardOption(const std::string& text) {
 
 // Refuses options that do not go together. Throws UsageError.
 void checkTogether(const ExplainOptions& options) {
-    if (!options.board && (options.top || (options.depth && !options.subject))) {
-        throw UsageError("explain", "--top and --depth go with --board");
+    // The views, of which one at most is given, each named as it was given.
+    std::vector<std::string> views;
+    for (const auto& [given, name] : {std::pair{options.board.has_value(), "--board"},
+                                      std::pair{options.subject.has_value(), "--subject"},
+                                      std::pair{options.timeline, "--timeline"}}) {
+        if (given) {
+            views.emplace_back(name);
+        }
     }
-    if (options.board && options.timeline) {
-        throw UsageError("explain", "--board and --timeline go apart");
+    if (views.size() > 1) {
+        throw UsageError("explain",
+                         (views.size() == 2 ? views[0] + " and " + views[1]
+                                            : views[0] + ", " + views[1] + " and " + views[2]) +
+                             " go apart");
     }
-    if (options.subject && (options.board || options.timeline)) {
-        throw UsageError("explain", "--board, --subject and --timeline go apart");
+    if (options.top && !options.board) {
+        throw UsageError("explain", "--top goes with --board");
+    }
+    if (options.depth && !options.board && !options.subject) {
+        throw UsageError("explain", "--depth goes with --board or --subject");
     }
     const char* view = options.board      ? "--board"
                        : options.subject  ? "--subject"

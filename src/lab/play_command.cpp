@@ -124,13 +124,13 @@ std::vector<Game> loadedGames(const std::string& path, const play::RecordedLearn
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > play::LargestRecord) {
-        throw UsageError("play", "--load " + quoted(path) + " is larger than any record");
+        throw cli::FileError("--load " + quoted(path) + " is larger than any record");
     }
     play::Record record;
     try {
         record = play::readRecord(text, cli::printable(path));
     } catch (const play::RecordFault& fault) {
-        throw UsageError("play", fault.what());
+        throw cli::FileError(fault.what());
     }
     const play::RecordedLearner& was = record.learner;
     if (was.second != learner.second || was.blocks != learner.blocks) {

@@ -42,14 +42,14 @@ std::optional<cli::OutputTarget> checkedReading(std::string_view command,
                                                 const std::optional<std::string>& svgPath,
                                                 const cli::Environment& environment);
 
-// What `read` reads from the files, a fault in one of them refused as the usage of
-// `command`, with the file and line the fault names.
+// What `read` reads from the files, a fault in one of them refused as a file that cannot
+// be used, with the file and line the fault names.
 template <typename Read>
-auto readOrRefuse(std::string_view command, const Read& read) {
+auto readOrRefuse(const Read& read) {
     try {
         return read();
     } catch (const study::CsvFault& fault) {
-        throw cli::UsageError(command, fault.what());
+        throw cli::FileError(fault.what());
     }
 }
 
@@ -71,7 +71,7 @@ int readAndShow(std::string_view command, const Options& options,
                 const Text& text) {
     const std::optional<cli::OutputTarget> target =
         checkedReading(command, options.files, options.svgPath, environment);
-    const auto found = readOrRefuse(command, read);
+    const auto found = readOrRefuse(read);
     writePictureAndText(
         target, [&] { return picture(found); },
         text(found, rowsRead(found.rows, options.files.size())), environment);

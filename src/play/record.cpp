@@ -148,7 +148,10 @@ Record readRecord(std::string_view text, std::string_view name) {
     Record record;
     for (std::size_t at = 0; at < text.size() || number == 0;) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::string_view line = text.substr(at, end - at);
+        std::string_view line = text.substr(at, end - at);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);  // a line end of CRLF
+        }
         at = end + 1;
         ++number;
         if (number == 1) {

@@ -38,10 +38,36 @@ TEST(Format, PrintableShowsEveryOtherByteAsAnEscape) {
     EXPECT_EQ(printable("plain ~ text/\\"), "plain ~ text/\\");
     EXPECT_EQ(printable("\x1b]0;title\x07"), "\\e]0;title\\x07");
     EXPECT_EQ(printable("a\nb\tc\rd"), "a\\nb\\tc\\rd");
-    EXPECT_EQ(printable("\x9b"
-                        "31m \xc3\xa9 \x7f"),
-              "\\x9b31m \\xc3\\xa9 \\x7f");
     EXPECT_EQ(quoted("a\x1b"), "'a\\e'");
+}
+
+// Valid UTF-8 shows as itself; a control in it (C1), a mark that turns the text around it,
+// and what is not UTF-8 (a lone byte, a cut sequence, an overlong form, a surrogate) show as
+// escapes, byte by byte.
+TEST(Format, PrintableShowsUtf8AsItselfAndEveryOtherByteAsAnEscape) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"r\xc3\xa9sum\xc3\xa9.csv", "r\xc3\xa9sum\xc3\xa9.csv"},
+        {"\xe6\x97\xa5 \xf0\x9f\x8e\xb2", "\xe6\x97\xa5 \xf0\x9f\x8e\xb2"},
+        {"\x9b"
+         "31m \x7f",
+         "\\x9b31m \\x7f"},
+        {"\xc2\x9b", "\\xc2\\x9b"},
+        {"a\xe2\x80\xae"
+         "b",
+         "a\\xe2\\x80\\xaeb"},
+        {"\xc3", "\\xc3"},
+        {"\xc3(", "\\xc3("},
+        {"\xc0\xaf", "\\xc0\\xaf"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printable(c.text), c.shown) << c.shown;
+    }
 }
 
 TEST(Format, CountsDurationsAndTimes) {

@@ -222,9 +222,9 @@ TEST(Summarize, NamesTheFileTheLineAndTheFirstFault) {
         const LabRun summary = runLabOn({"summarize", folder.file("x.csv")});
         EXPECT_EQ(summary.status, 2) << c.what;
         EXPECT_EQ(summary.out, "") << c.what;
+        // A fault of a file, not of the command line: no pointer to the help.
         EXPECT_EQ(summary.errors,
-                  "tictactoe-lab summarize: " + folder.file("x.csv") + ":" + c.message +
-                      "\nTry 'tictactoe-lab summarize --help' for more information.\n")
+                  "tictactoe-lab summarize: " + folder.file("x.csv") + ":" + c.message + "\n")
             << c.what;
     }
 }

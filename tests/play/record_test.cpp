@@ -62,6 +62,12 @@ TEST(Record, WritesEveryEndAndReadsTheSameGamesBack) {
     const Record read = readRecord(text, "record.txt");
     EXPECT_EQ(read.learner, learner);
     EXPECT_EQ(read.games, games);
+    // With CRLF line ends, as an editor elsewhere may leave it, the record reads the same.
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    EXPECT_EQ(readRecord(crlf, "record.txt").games, games);
 }
 
 // A record holds only the opponent's plain names, and a number in its place.
