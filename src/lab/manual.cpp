@@ -30,10 +30,12 @@ std::string labPage() {
     text += cli::pageSection(
         "exit status",
         "0 when the command did its work. 1 when its output could not be written (standard "
-        "output closed, a full disk, a pipe whose reader has gone). 2 for a command line that "
-        "cannot be run, a file that cannot be written or a CSV file that cannot be read; the "
-        "message names the problem. 130 for a study stopped by Ctrl-C, after it has reported "
-        "the runs completed; the lab then ends by that signal, so that a shell sees it.");
+        "output closed, a full disk, a pipe whose reader has gone), or when the machine ran "
+        "out of memory or threads. 2 for a command line that cannot be run, a file that "
+        "cannot be written or a file that cannot be read or used; the message names the "
+        "problem. After a study stopped by Ctrl-C has reported the runs completed, or a wait "
+        "for a FIFO's reader was given up, the lab ends by that signal, so that a shell sees "
+        "it (130 for Ctrl-C).");
     text += cli::pageSection(
         "files",
         "The lab reads no file of its own and keeps none. It writes only the files that its "
@@ -45,7 +47,9 @@ std::string labPage() {
         "The first Ctrl-C (SIGINT) stops a study after the runs in flight: it reports them, "
         "puts them beside a file that it would have replaced, and ends by the signal. A "
         "second Ctrl-C, SIGTERM or SIGHUP ends it at once, its temporary files removed. A "
-        "wait to open a FIFO ends at the first signal.");
+        "session of play ends at Ctrl-C, SIGTERM or SIGHUP (a terminal closed) with its tally "
+        "and its record, which keeps every game as it ends. A wait to open a FIFO ends at the "
+        "first signal.");
     text += ".SH EXAMPLES\n.nf\n";
     for (const std::string_view example : labExamples()) {
         text += cli::roffText(example) + "\n";
