@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -151,15 +150,16 @@ TEST(Svg, AComparisonOfManyGroupsKeepsEveryLabelInsideAndEveryGroupApart) {
     const Comparison comparison = comparisonOf(MostGroups, 2);
     const std::string svg = comparisonSvg(comparison);
     EXPECT_EQ(xmlProblem(svg), "");
-    const std::regex label(
-        "<text x=\"([0-9.]+)\" y=\"([0-9.]+)\" font-size=\"12\" "
-        "font-weight=\"bold\" fill=\"[^\"]+\">[A-Z]</text>");
+    const std::vector<support::XmlElement> elements = support::xmlElements(svg);
     std::map<double, std::vector<double>> columns;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
-         it != std::sregex_iterator(); ++it) {
-        const double x = std::stod((*it)[1]);
-        const double y = std::stod((*it)[2]);
-        EXPECT_LE(x + 8, 800.0) << it->str();
+    for (const support::XmlElement& text : elements) {
+        if (text.name != "text" || text.attribute("font-size") != "12" ||
+            text.attribute("font-weight") != "bold") {
+            continue;
+        }
+        const double x = text.number("x");
+        const double y = text.number("y");
+        EXPECT_LE(x + 8, 800.0) << text.text;
         EXPECT_GE(y, 0.0);
         columns[x].push_back(y);
     }
@@ -176,13 +176,13 @@ TEST(Svg, AComparisonOfManyGroupsKeepsEveryLabelInsideAndEveryGroupApart) {
     for (const auto& [x, ys] : columns) {
         EXPECT_LE(ys.back(), std::stod(height)) << "inside the picture";
     }
-    const std::regex legend("<line [^>]*stroke=\"(#[0-9a-f]+)\" stroke-width=\"2.5\"([^/]*)/>");
     std::set<std::string> looks;
     std::size_t lines = 0;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), legend);
-         it != std::sregex_iterator(); ++it) {
-        looks.insert((*it)[1].str() + (*it)[2].str());
-        ++lines;
+    for (const support::XmlElement& line : elements) {
+        if (line.name == "line" && line.attribute("stroke-width") == "2.5") {
+            looks.insert(line.attribute("stroke") + " " + line.attribute("stroke-dasharray"));
+            ++lines;
+        }
     }
     EXPECT_EQ(lines, MostGroups);
     EXPECT_EQ(looks.size(), MostGroups) << "every group its colour and dashes";

@@ -1,6 +1,8 @@
 #include "support/xml.h"
 
 #include <cctype>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ttt::support {
@@ -93,6 +95,53 @@ std::string xmlProblem(std::string_view xml) {
         return problemWith(open.back(), "is never closed");
     }
     return roots == 1 ? "" : "not one root element";
+}
+
+double XmlElement::number(std::string_view key) const {
+    const auto found = attributes.find(key);
+    return found == attributes.end() ? 0.0 : std::stod(found->second);
+}
+
+std::string XmlElement::attribute(std::string_view key) const {
+    const auto found = attributes.find(key);
+    return found == attributes.end() ? std::string() : found->second;
+}
+
+std::vector<XmlElement> xmlElements(std::string_view xml) {
+    std::vector<XmlElement> elements;
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at)) {
+        ++at;
+        if (at < xml.size() && (xml[at] == '/' || xml[at] == '?' || xml[at] == '!')) {
+            continue;
+        }
+        XmlElement element;
+        std::size_t end = at;
+        while (end < xml.size() && xml[end] != ' ' && xml[end] != '\n' && xml[end] != '>' &&
+               xml[end] != '/') {
+            ++end;
+        }
+        element.name = xml.substr(at, end - at);
+        for (;;) {
+            while (xml[end] == ' ' || xml[end] == '\n') {
+                ++end;
+            }
+            if (xml[end] == '>' || xml[end] == '/') {
+                break;
+            }
+            const std::size_t equals = xml.find('=', end);
+            const std::size_t close = xml.find('"', equals + 2);
+            element.attributes.emplace(xml.substr(end, equals - end),
+                                       xml.substr(equals + 2, close - equals - 2));
+            end = close + 1;
+        }
+        if (xml[end] == '>') {
+            const std::size_t next = xml.find('<', end);
+            element.text = xml.substr(end + 1, next - end - 1);
+        }
+        elements.push_back(std::move(element));
+        at = end;
+    }
+    return elements;
 }
 
 }  // namespace ttt::support
