@@ -22,11 +22,11 @@ CommandFile::CommandFile(const OutputTarget& target, std::ostream& out, Interrup
         return;
     }
     if (target.kind() == OutputTarget::Kind::InPlace) {
-        // Opening in place may wait, for a pipe's reader: the signals stay free meanwhile.
+        // Opening in place may wait, for a pipe's reader: the signals stay free meanwhile,
+        // and the first ends the wait.
         if (interrupts_ == nullptr) {
             file_.emplace(target);
         } else {
-            const Interrupts::Unrestarted unrestarted(*interrupts_);
             file_.emplace(target, [this] { return interrupts_->interrupted(); });
         }
         return;

@@ -1,6 +1,7 @@
 #include "cli/output_file.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +16,9 @@
 namespace ttt::cli {
 
 namespace {
+
+// How often a wait for a pipe's reader looks again: 50 ms.
+constexpr long ReaderPollNanoseconds = 50'000'000;
 
 // As many links as the kernel follows in one path before it calls it a loop.
 constexpr int MostLinks = 40;
@@ -184,14 +188,30 @@ OutputFile::OutputFile(const OutputTarget& target, const std::function<bool()>& 
     : target_(target) {
     assert(target.kind() != OutputTarget::Kind::StandardOutput);
     if (target.kind() == OutputTarget::Kind::InPlace) {
-        do {
-            descriptor_ = ::open(target.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        } while (descriptor_ < 0 && errno == EINTR && !giveUp());
-        if (descriptor_ < 0) {
-            if (errno == EINTR) {
+        // A pipe without a reader refuses a writer that will not wait; the open is tried
+        // again every little while, and between the tries `giveUp` is asked. A blocking
+        // open would miss a signal that came just before it began.
+        for (;;) {
+            descriptor_ =
+                ::open(target.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+            if (descriptor_ >= 0) {
+                break;
+            }
+            if (errno != ENXIO && errno != EINTR) {
+                fail(errno);
+            }
+            if (giveUp()) {
                 throw OpenAbandoned{};
             }
-            fail(errno);
+            const struct timespec pause { .tv_sec = 0, .tv_nsec = ReaderPollNanoseconds };
+            ::nanosleep(&pause, nullptr);
+        }
+        const int flags = ::fcntl(descriptor_, F_GETFL);
+        if (flags < 0 || ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+            const int error = errno;
+            ::close(descriptor_);
+            descriptor_ = -1;
+            fail(error);
         }
         return;
     }

@@ -69,8 +69,8 @@ private:
 class OutputFile {
 public:
     // Creates the temporary file, or opens a file written in place. Opening in place may
-    // wait, for a pipe's reader; a signal that interrupts the wait ends it if `giveUp` says
-    // so, with OpenAbandoned. Throws FileError.
+    // wait, for a pipe's reader; `giveUp`, asked every little while during the wait, ends it
+    // when it says so, with OpenAbandoned. Throws FileError.
     explicit OutputFile(
         const OutputTarget& target, const std::function<bool()>& giveUp = [] { return false; });
     ~OutputFile();

@@ -31,7 +31,7 @@ Board onlyEmpty(std::initializer_list<int> tableIndices) {
     Board board;
     board.fill(MarkTeacher);
     for (const int t : tableIndices) {
-        board = withMark(board, TableCell(t), MarkEmpty);
+        board[static_cast<std::size_t>(toBoard(TableCell(t)).index)] = MarkEmpty;
     }
     return board;
 }
