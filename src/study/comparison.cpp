@@ -166,7 +166,7 @@ std::string groupsText(const Comparison& comparison) {
         if (ranges > 1) {
             seconds += format(" in %llu ranges", static_cast<unsigned long long>(ranges));
         }
-        text += format("  %c  %s\n     %s, %s\n", groupLetter(g), fitted(group.label).c_str(),
+        text += format("%3s  %s\n     %s, %s\n", groupName(g).c_str(), fitted(group.label).c_str(),
                        countOf(finals.size(), "run").c_str(), seconds.c_str());
     }
     return text;
@@ -177,7 +177,7 @@ std::string groupsText(const Comparison& comparison) {
 std::string blocksText(const Comparison& comparison, bool randomLoss) {
     std::string text = randomLoss ? "% of games that a random opponent wins"
                                   : "% of test games not lost, the running figure";
-    text += ", across each group's runs:\nblock  group   median     mean   mean - A\n";
+    text += ", across each group's runs:\nblock  group   median     mean   mean - 1\n";
     for (std::int32_t b = 0; b < comparison.blocks; ++b) {
         double firstMean = 0.0;
         for (std::size_t g = 0; g < comparison.groups.size(); ++g) {
@@ -187,7 +187,8 @@ std::string blocksText(const Comparison& comparison, bool randomLoss) {
             const double mean =
                 randomLoss ? statistics.meanRandomLoss(b) / 10.0 : statistics.meanPercent(b);
             const std::string block = g == 0 ? std::to_string(b + 1) : std::string();
-            text += format("%5s  %5c  %7.1f  %7.2f", block.c_str(), groupLetter(g), median, mean);
+            text +=
+                format("%5s  %5s  %7.1f  %7.2f", block.c_str(), groupName(g).c_str(), median, mean);
             if (g == 0) {
                 firstMean = mean;
                 text += "\n";
@@ -206,7 +207,8 @@ std::string formattedP(double p) {
 // At the last block, each group's difference from the first, with its test.
 std::string testsText(const Comparison& comparison) {
     std::string text = format(
-        "At block %d, each group against A: the difference of its mean, with its 95 %%\n"
+        "At block %d, each group against group 1: the difference of its mean, with its\n"
+        "95 %% "
         "confidence interval and the p-value of its test:\n",
         comparison.blocks);
     const std::size_t firstRuns = comparison.groups.front().finals.size();
@@ -218,7 +220,8 @@ std::string testsText(const Comparison& comparison) {
             const char* what = randomLoss ? "% a random opponent wins" : "% of test games not lost";
             const std::optional<MeanDifference> d = lastBlockDifference(comparison, g, randomLoss);
             if (!d) {
-                text += format("  %c - A, %s: too few runs for a test\n", groupLetter(g), what);
+                text +=
+                    format("  %s - 1, %s: too few runs for a test\n", groupName(g).c_str(), what);
                 continue;
             }
             const std::size_t runs = comparison.groups[g].finals.size();
@@ -229,13 +232,13 @@ std::string testsText(const Comparison& comparison) {
             if (!d->varies && d->difference != 0.0) {
                 // Every run differs by the same: no error to test the difference against.
                 text += format(
-                    "  %c - A, %s: %+.2f, and the runs do not vary: no interval\n"
+                    "  %s - 1, %s: %+.2f, and the runs do not vary: no interval\n"
                     "      and no test (%s)\n",
-                    groupLetter(g), what, d->difference, design.c_str());
+                    groupName(g).c_str(), what, d->difference, design.c_str());
                 continue;
             }
-            text += format("  %c - A, %s: %+.2f, from %+.2f to %+.2f, %s\n      %s\n",
-                           groupLetter(g), what, d->difference, d->low, d->high,
+            text += format("  %s - 1, %s: %+.2f, from %+.2f to %+.2f, %s\n      %s\n",
+                           groupName(g).c_str(), what, d->difference, d->low, d->high,
                            formattedP(d->p).c_str(), design.c_str());
         }
     }

@@ -34,12 +34,13 @@ struct Comparison {
     std::uint64_t rows = 0;
 };
 
-// The most groups that one comparison shows, lettered A to Z.
+// The most groups that one comparison shows, numbered 1 to 26.
 inline constexpr std::size_t MostGroups = 26;
 
-// A group's letter: A for the first.
-inline char groupLetter(std::size_t g) {
-    return static_cast<char>('A' + g);
+// A group's name, its number: "1" for the first. Not a letter, which A and C, the marks,
+// would make ambiguous.
+inline std::string groupName(std::size_t g) {
+    return std::to_string(g + 1);
 }
 
 // Reads the files, "-" for standard input (once), every row checked as summarize checks it,

@@ -245,17 +245,25 @@ void panelAxes(cli::SvgBody& picture, const Panel& panel, const std::string& lab
     picture.uprightLabel(18, panel.frame.top + PanelHeight / 2, label);
 }
 
+// The labels at the curves' ends: their rows' height, and the width of a column of them,
+// which holds the widest, "26", in bold at 12 px.
+constexpr double LabelHeight = 12;
+constexpr double LabelColumn = 18;
+
+// The columns of labels of `groups` curves in a panel, as few as let each keep its own row.
+std::size_t labelColumns(std::size_t groups) {
+    const auto rows = static_cast<std::size_t>(PanelHeight / LabelHeight) + 1;
+    return (groups + rows - 1) / rows;
+}
+
 // Where the labels at the curves' ends stand, from the heights of the ends: in columns beside
 // the plot, as few as let every label keep its own row, each as near its curve's end as
 // the labels above and below it let it, and all within the panel. Returns each label's
 // height and column, with its group.
 std::vector<std::pair<std::pair<double, std::size_t>, std::size_t>> spreadLabels(
     std::vector<std::pair<double, std::size_t>> ends, const cli::PlotPanel& panel) {
-    constexpr double LabelHeight = 12;
     std::sort(ends.begin(), ends.end());
-    const double room = panel.bottom - panel.top;
-    const auto rows = static_cast<std::size_t>(room / LabelHeight) + 1;
-    const std::size_t columns = (ends.size() + rows - 1) / rows;
+    const std::size_t columns = labelColumns(ends.size());
     std::vector<std::pair<std::pair<double, std::size_t>, std::size_t>> labels;
     for (std::size_t column = 0; column < columns; ++column) {
         std::vector<std::size_t> mine;  // the ends of this column, from the top
@@ -318,7 +326,7 @@ void panelCurves(cli::SvgBody& picture, const Panel& panel, const Comparison& co
     for (const auto& [at, g] : spreadLabels(ends, panel.frame)) {
         const auto [y, column] = at;
         picture.text(
-            PlotRight + 4 + 14 * static_cast<double>(column), y + 4, std::string(1, groupLetter(g)),
+            PlotRight + 4 + LabelColumn * static_cast<double>(column), y + 4, groupName(g),
             std::string(" font-size=\"12\" font-weight=\"bold\" fill=\"") + groupColour(g) + "\"");
     }
 }
@@ -331,8 +339,11 @@ std::string comparisonSvg(const Comparison& comparison) {
     const double firstTop = 70 + LegendRow * legendRows + 16;
     const int panels = comparison.quality ? 2 : 1;
     const double height = firstTop + panels * (PanelHeight + PanelGap) - 10;
+    // Wider than the other pictures when the labels beside the plot need it.
+    const double width = std::max(
+        PlotWidth, PlotRight + 4 + LabelColumn * static_cast<double>(labelColumns(groups)) + 4);
     cli::SvgBody picture;
-    picture.rect(0, 0, PlotWidth, height, "#ffffff");
+    picture.rect(0, 0, width, height, "#ffffff");
     const std::string title = "Comparison of tictactoe-learner runs";
     const std::string subtitle = cli::format(
         "%zu groups of runs of %d test blocks; each curve the median of its "
@@ -347,7 +358,7 @@ std::string comparisonSvg(const Comparison& comparison) {
         picture.line(
             x, y, x + 22, y,
             std::string("stroke=\"") + groupColour(g) + "\" stroke-width=\"2.5\"" + groupDashes(g));
-        std::string label = std::string(1, groupLetter(g)) + "  " + comparison.groups[g].label;
+        std::string label = groupName(g) + "  " + comparison.groups[g].label;
         // A long file name keeps its end, which tells the files apart.
         if (label.size() > 48) {
             label = label.substr(0, 3) + "..." + label.substr(label.size() - 42);
@@ -385,8 +396,7 @@ std::string comparisonSvg(const Comparison& comparison) {
     }
     picture.text((PlotLeft + PlotRight) / 2, bottom + 38, "test games played",
                  " font-size=\"13\" text-anchor=\"middle\"");
-    return cli::svgDocument(PlotWidth, height, cli::SvgTextColour, title + ": " + subtitle,
-                            picture);
+    return cli::svgDocument(width, height, cli::SvgTextColour, title + ": " + subtitle, picture);
 }
 
 }  // namespace ttt::study

@@ -64,18 +64,18 @@ TEST(Compare, AFileComparedWithItselfShowsNoDifference) {
     const std::string file = studied(folder, "a.csv", 1767225600, 6, {"--quality"});
     const LabRun same = runLabOn({"compare", file, file});
     ASSERT_EQ(same.status, 0) << same.errors;
-    EXPECT_NE(same.out.find("  A  " + file +
+    EXPECT_NE(same.out.find("  1  " + file +
                             ", the program's settings\n"
                             "     6 runs, start seconds 1767225600 to 1767225605\n"
-                            "  B  " +
+                            "  2  " +
                             file),
               std::string::npos)
         << same.out;
-    EXPECT_NE(same.out.find("  B - A, % of test games not lost: +0.00, from +0.00 to +0.00, "
+    EXPECT_NE(same.out.find("  2 - 1, % of test games not lost: +0.00, from +0.00 to +0.00, "
                             "p = 1.0000\n      paired t-test over 6 start seconds\n"),
               std::string::npos)
         << same.out;
-    EXPECT_NE(same.out.find("  B - A, % a random opponent wins: +0.00, from +0.00 to +0.00, "
+    EXPECT_NE(same.out.find("  2 - 1, % a random opponent wins: +0.00, from +0.00 to +0.00, "
                             "p = 1.0000\n"),
               std::string::npos);
     EXPECT_TRUE(same.out.ends_with("\n24 rows read from 2 files\n")) << same.out;
@@ -96,16 +96,16 @@ TEST(Compare, PairsTheRunsOfTheSameSecondsAndOnlyThem) {
     ASSERT_EQ(compared.status, 0) << compared.errors;
     const study::MeanDifference paired = study::pairedTTest(finalsOf(perfect), finalsOf(random));
     const study::MeanDifference welch = study::welchTTest(finalsOf(perfect), finalsOf(later));
-    const auto line = [](char group, const study::MeanDifference& d) {
-        return cli::format("  %c - A, %% of test games not lost: %+.2f, from %+.2f to %+.2f, ",
+    const auto line = [](const char* group, const study::MeanDifference& d) {
+        return cli::format("  %s - 1, %% of test games not lost: %+.2f, from %+.2f to %+.2f, ",
                            group, d.difference, d.low, d.high);
     };
-    EXPECT_NE(compared.out.find(line('B', paired)), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find(line("2", paired)), std::string::npos) << compared.out;
     EXPECT_NE(compared.out.find("paired t-test over 8 start seconds"), std::string::npos);
-    EXPECT_NE(compared.out.find(line('C', welch)), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find(line("3", welch)), std::string::npos) << compared.out;
     EXPECT_NE(compared.out.find("Welch's t-test of 8 and 5 runs"), std::string::npos);
-    EXPECT_NE(compared.out.find("  B  " + random + ", opponent random\n"), std::string::npos);
-    EXPECT_NE(compared.out.find("  C  " + later + ", interval 90\n"), std::string::npos);
+    EXPECT_NE(compared.out.find("  2  " + random + ", opponent random\n"), std::string::npos);
+    EXPECT_NE(compared.out.find("  3  " + later + ", interval 90\n"), std::string::npos);
     expectLinesFit(compared.out);
 }
 
@@ -117,8 +117,8 @@ TEST(Compare, ByJoinsTheFilesOfOneSetting) {
     const std::string random = studied(folder, "r.csv", 1767225600, 6, {"--opponent", "random"});
     const LabRun by = runLabOn({"compare", first, random, second, "--by", "opponent"});
     ASSERT_EQ(by.status, 0) << by.errors;
-    EXPECT_NE(by.out.find("  A  opponent perfect\n     6 runs, start seconds 1767225600 to "
-                          "1767225605\n  B  opponent random\n"),
+    EXPECT_NE(by.out.find("  1  opponent perfect\n     6 runs, start seconds 1767225600 to "
+                          "1767225605\n  2  opponent random\n"),
               std::string::npos)
         << by.out;
     EXPECT_NE(by.out.find("paired t-test over 6 start seconds"), std::string::npos);

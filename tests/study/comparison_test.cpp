@@ -103,7 +103,7 @@ TEST(Comparison, SaysWhenTheRunsDoNotVary) {
     const std::string a = studyFile(dir, "a.csv", 100, {0, 2});
     const std::string b = studyFile(dir, "b.csv", 100, {2, 4}, {.opponent = {100}});
     const std::string text = comparisonText(readComparison({a, b}, nullptr), "");
-    EXPECT_NE(text.find("  B - A, % of test games not lost: -10.00, and the runs do not vary: "
+    EXPECT_NE(text.find("  2 - 1, % of test games not lost: -10.00, and the runs do not vary: "
                         "no interval\n      and no test (paired t-test over 2 start seconds)\n"),
               std::string::npos)
         << text;
@@ -164,9 +164,9 @@ TEST(Comparison, CutsALongLabelAtItsLimitAndCountsTheRangesOfSeconds) {
     std::ofstream(whole) << moved;
     const std::string cut = studyFile(dir, named(75, 'b'), 1, {0});
     const std::string shown = comparisonText(readComparison({whole, cut}, nullptr), "");
-    EXPECT_NE(shown.find("  A  " + whole + tail + "\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  1  " + whole + tail + "\n"), std::string::npos) << shown;
     const std::string label = cut + tail;
-    EXPECT_NE(shown.find("  B  ..." + label.substr(label.size() - 71) + "\n"), std::string::npos)
+    EXPECT_NE(shown.find("  2  ..." + label.substr(label.size() - 71) + "\n"), std::string::npos)
         << shown;
     EXPECT_NE(shown.find("3 runs, start seconds 1 to 4 in 2 ranges"), std::string::npos) << shown;
 }
