@@ -23,6 +23,9 @@ struct Decision {
     double margin() const { return static_cast<double>(taken.score) - runnerUp->score; }
     double highsPart() const { return static_cast<double>(takenHigh.mean) - runnerUpHigh.mean; }
     double lowsPart() const { return static_cast<double>(takenLow.mean) - runnerUpLow.mean; }
+    // Whether the highs' part is the larger, or as large: the part that the cells' best
+    // evidence gives, which is named first.
+    bool highsDecide() const { return highsPart() >= lowsPart(); }
 };
 
 // The decision of `choice`, made on the values that the pool holds for its position.

@@ -51,17 +51,24 @@ std::string gameText(const Beating& beating, bool learnerOpens) {
     return moves;
 }
 
+// "3 of the opponent's moves", "1 move of the opponent's".
+std::string opponentsMoves(int moves) {
+    return moves == 1 ? "1 move of the opponent's"
+                      : std::to_string(moves) + " of the opponent's moves";
+}
+
 std::string beatenText(const char* when, const std::optional<Beating>& beating, bool learnerOpens) {
     if (!beating) {
         return wrap(std::string("  ") + when + ", no opponent beats it.", cli::LineWidth, 4);
     }
     return wrap(std::string("  ") + when + ", an opponent beats it in " +
-                    countOf(static_cast<std::uint64_t>(beating->opponentMoves), "move") + ":" +
-                    gameText(*beating, learnerOpens),
+                    opponentsMoves(beating->opponentMoves) + ":" + gameText(*beating, learnerOpens),
                 cli::LineWidth, 4);
 }
 
-// "beaten in 3 moves from either opening", "never beaten", or the two openings apart.
+// "beaten in 3 of the opponent's moves from either opening", "never beaten", or the two
+// openings apart: "never beaten when it opens and beaten in 4 of the opponent's moves when
+// C opens".
 std::string beatenInBrief(const Evaluation& evaluation) {
     const auto& opening = evaluation.beatenWhenOpening;
     const auto& other = evaluation.beatenWhenOpponentOpens;
@@ -69,14 +76,13 @@ std::string beatenInBrief(const Evaluation& evaluation) {
         return "never beaten";
     }
     if (opening && other && opening->opponentMoves == other->opponentMoves) {
-        return "beaten in " + countOf(static_cast<std::uint64_t>(opening->opponentMoves), "move") +
-               " from either opening";
+        return "beaten in " + opponentsMoves(opening->opponentMoves) + " from either opening";
     }
-    const auto one = [](const std::optional<Beating>& beating) {
-        return beating ? "in " + countOf(static_cast<std::uint64_t>(beating->opponentMoves), "move")
-                       : std::string("never");
+    const auto one = [](const std::optional<Beating>& beating, const char* when) {
+        return beating ? "beaten in " + opponentsMoves(beating->opponentMoves) + when
+                       : std::string("never beaten") + when;
     };
-    return "beaten " + one(opening) + " when it opens and " + one(other) + " when C opens";
+    return one(opening, " when it opens") + " and " + one(other, " when C opens");
 }
 
 std::size_t mistakesOf(const Evaluation& evaluation) {
@@ -102,8 +108,9 @@ std::string evaluationText(std::uint32_t second, const Evaluation& evaluation) {
     text += wrap("  A random mover is " + beatenInBrief(random) + ", a perfect player " +
                      beatenInBrief(perfect) + ".",
                  cli::LineWidth, 4);
-    text += "\n" + wrap(format("Against perfect play, on the %zu positions that it can meet "
-                               "against some opponent:",
+    text += "\n" + wrap(format("Against perfect play, on the %zu positions that it can reach "
+                               "against some opponent (those where it is to move, after any "
+                               "moves of the opponent's and its own as it plays them):",
                                evaluation.reached));
     text += wrap(
         format("  it misses a win on %zu and throws a draw away on %zu, %zu in all.",
@@ -125,7 +132,8 @@ std::string evaluationText(std::uint32_t second, const Evaluation& evaluation) {
 std::string evaluationSummary(std::uint32_t second, const Evaluation& evaluation) {
     return wrap(
         format("Against a random opponent it loses %s %% of its games; it is %s; it "
-               "errs on %zu of the %zu positions it can meet (tictactoe-lab evaluate "
+               "errs on %zu of the %zu positions it can reach against some opponent "
+               "(tictactoe-lab evaluate "
                "%u).",
                percentOf(evaluation.random.loss).c_str(), beatenInBrief(evaluation).c_str(),
                mistakesOf(evaluation), evaluation.reached, second));

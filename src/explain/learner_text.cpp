@@ -55,7 +55,7 @@ std::string learnerHeading(std::uint32_t second, std::int32_t blocks, const Lear
                                 countOf(static_cast<std::uint64_t>(blocks), "test block") +
                                 (settings.empty() ? "" : " (" + settings + ")") + ":";
     const std::string what =
-        format("%zu subjects, and %d %% of its %d test games not lost.", learner.pool.size(),
+        format("%zu features, and %d %% of its %d test games not lost.", learner.pool.size(),
                percentNotLost(learner.totalLosses, learner.totalTestGames), learner.totalTestGames);
     return wrapPhrases({who, trained, what});
 }

@@ -14,7 +14,7 @@
 namespace ttt::explain {
 
 // Which learner this is, in a line or two: "The learner of start second 1767225600
-// (2026-01-01 00:00:00 UTC) after 10 test blocks: 7639 subjects, and 51 % of its 100 test
+// (2026-01-01 00:00:00 UTC) after 10 test blocks: 7639 features, and 51 % of its 100 test
 // games not lost."
 std::string learnerHeading(std::uint32_t second, std::int32_t blocks, const Learner& learner);
 

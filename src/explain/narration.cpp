@@ -89,9 +89,10 @@ std::string gameText(const GameNow& game, bool colour) {
 
 }  // namespace
 
-// The larger part of the margin names its record: the taken cell's high, "It takes c2, 0.015 above
-// b1: its high, +0.218 (#3265), tops b1's, +0.203", or the runner-up's low, "It takes a3,
-// 0.454 above a2: a2's low, -0.861 (#6462), is below a3's, -0.331".
+// The larger part of the margin names its record: the taken cell's best evidence, "It takes
+// c2, 0.015 above b1: its best evidence, +0.218 (feature #3265), tops b1's, +0.203", or the
+// runner-up's worst, "It takes a3, 0.454 above a2: a2's worst evidence, -0.861 (feature
+// #6462), is below a3's, -0.331".
 std::string decisionText(const Decision& decision) {
     const std::string taken = cellName(decision.taken.cell);
     if (!decision.runnerUp) {
@@ -106,23 +107,14 @@ std::string decisionText(const Decision& decision) {
     std::string text =
         format("It takes %s, %.3f above %s: ", taken.c_str(), decision.margin(), other.c_str());
     const auto record = [](const RecordRead& read) {
-        return scoreText(read.mean) + " (#" + std::to_string(read.subject) + ")";
+        return scoreText(read.mean) + " (feature #" + std::to_string(read.subject) + ")";
     };
-    if (decision.lowsPart() >= decision.highsPart()) {
-        return text + other + "'s low, " + record(decision.runnerUpLow) + ", is below " + taken +
-               "'s, " + scoreText(decision.takenLow.mean);
+    if (!decision.highsDecide()) {
+        return text + other + "'s worst evidence, " + record(decision.runnerUpLow) + ", is below " +
+               taken + "'s, " + scoreText(decision.takenLow.mean);
     }
-    return text + "its high, " + record(decision.takenHigh) + ", tops " + other + "'s, " +
+    return text + "its best evidence, " + record(decision.takenHigh) + ", tops " + other + "'s, " +
            scoreText(decision.runnerUpHigh.mean);
-}
-
-std::string legendText() {
-    return wrap(
-        "How to read it: a cell's score is its high plus its low, the highest and the lowest "
-        "mean of its records, each mean from -1 (a move there always lost) to +1 (never "
-        "lost); so a score lies from -2 to +2, and the learner takes the highest, in "
-        "brackets. The outcome, win, draw or loss, is where a move leads under perfect "
-        "play: the truth, not the learner's belief.");
 }
 
 std::string gamesNow(const std::vector<GameNow>& games, bool colour) {
@@ -162,9 +154,9 @@ std::string mistakesList(std::string_view label, const std::vector<Entry>& entri
 std::string policyText(Learner& learner, const Evaluation& evaluation, bool all) {
     const Policy policy = policyAgainstTeacher(learner.pool, learner.cellTables);
     std::string text = wrap(
-        format("Its policy. Against its teacher, from both openings, the learner can meet %zu "
+        format("Its policy. Against its teacher, from both openings, the learner can reach %zu "
                "positions, and on %zu of them its move throws away a draw that another cell would "
-               "have kept. Against some opponent it can meet %zu: on %zu it misses a win, and on "
+               "have kept. Against some opponent it can reach %zu: on %zu it misses a win, and on "
                "%zu it throws a draw away.",
                policy.positions, policy.lostDraws.size(), evaluation.reached,
                evaluation.missedWins.size(), evaluation.thrownDraws.size()));
@@ -188,96 +180,6 @@ std::string policyText(Learner& learner, const Evaluation& evaluation, bool all)
                         }) +
            mistakesList("missed wins", evaluation.missedWins, std::nullopt, mistake) +
            mistakesList("thrown draws", evaluation.thrownDraws, std::nullopt, mistake);
-}
-
-namespace {
-
-// One record as the cell's explanation shows it: its subject, the formula, which mean its
-// value read, and how general the subject is.
-std::string recordText(const SubjectPool& pool, const RecordRead& record, std::uint32_t trueOn,
-                       std::size_t positions, int depth, std::string_view label) {
-    // "  highest #2802   (a1=. and ...)", the formula's further lines under its first.
-    constexpr std::size_t Indent = 19;
-    std::string head = "  " + std::string(label);
-    head.resize(11, ' ');
-    head += "#" + std::to_string(record.subject);
-    head.resize(Indent, ' ');
-    std::string text = wrap(head + readableFormula(pool, record.subject, depth), LineWidth, Indent);
-    const std::string side = record.value ? "true" : "false";
-    text += std::string(Indent, ' ') + side + " here: mean if " + side + " " +
-            scoreText(record.mean) + ", from " + countOf(record.games, "game") + "\n";
-    text += std::string(Indent, ' ') +
-            format("true on %u of the %zu positions it can face (%.1f %%)\n", trueOn, positions,
-                   100.0 * trueOn / static_cast<double>(positions));
-    return text;
-}
-
-}  // namespace
-
-std::string positionExplained(Learner& learner, const Board& board, std::size_t top, int depth,
-                              bool colour) {
-    const std::vector<Board> faced = positionsLearnerFaces();
-    const std::vector<std::uint32_t> trueOn = truthCounts(learner.pool, faced);
-    const Choice choice = choiceOn(board, learner.pool, learner.cellTables);
-    const SubjectPool& pool = learner.pool;
-    std::string text = "The position " + positionText(board) + ", the learner to move:\n\n";
-    text += scoreBoard(board, choice, "  ", colour);
-    text += "\n" + wrap(decisionText(decisionOf(choice, learner.cellTables, pool)) + ".");
-    for (const CellView& cell : choice.cells) {
-        const CellTable& table = *learner.cellTables[static_cast<std::size_t>(cell.cell.index)];
-        const std::vector<RecordRead> highest = highestRecords(table, pool, top);
-        const std::vector<RecordRead> lowest = lowestRecords(table, pool, top);
-        text += "\n" + cellName(cell.cell) + ": score " + scoreText(cell.score) + ", high " +
-                scoreText(highest.front().mean) + " and low " + scoreText(lowest.front().mean) +
-                ", a " + outcomeWord(cell.outcome) + "\n";
-        for (std::size_t i = 0; i < highest.size(); ++i) {
-            text += recordText(learner.pool, highest[i], trueOn[highest[i].subject], faced.size(),
-                               depth, i == 0 ? "highest" : "");
-        }
-        for (std::size_t i = 0; i < lowest.size(); ++i) {
-            text += recordText(learner.pool, lowest[i], trueOn[lowest[i].subject], faced.size(),
-                               depth, i == 0 ? "lowest" : "");
-        }
-    }
-    return text;
-}
-
-// Why the learner can never face `board`, or none when it can.
-std::string subjectExplained(const Learner& learner, PoolIndex subject, int depth) {
-    const std::vector<Board>& faced = positionsLearnerFaces();
-    const EncodedPositions encoded(learner.pool, faced);
-    std::string text = wrap("Subject #" + std::to_string(subject) + ": " +
-                                readableFormula(learner.pool, subject, depth),
-                            LineWidth, 4);
-    const std::size_t slot = learner.pool.slotOf(subject);
-    std::uint32_t trueOn = 0;
-    std::vector<std::string> examples;
-    for (std::size_t p = 0; p < faced.size(); ++p) {
-        if (encoded.value(slot, p)) {
-            ++trueOn;
-            if (examples.size() < 3) {
-                examples.push_back(positionText(faced[p]));
-            }
-        }
-    }
-    std::string holds = format("It holds on %u of the %zu positions that the learner can face",
-                               trueOn, faced.size());
-    for (std::size_t i = 0; i < examples.size(); ++i) {
-        holds += (i == 0 ? ", such as " : ", ") + examples[i];
-    }
-    text += "\n" + wrap(holds + ".");
-    text +=
-        "\nIts records, cell by cell: the mean and the games of a move there while it held,\n"
-        "and while it did not.\n"
-        "          while true         while false\n"
-        "cell      mean   games       mean   games\n";
-    for (int t = 0; t < CellCount; ++t) {
-        const CellTable& table = *learner.cellTables[static_cast<std::size_t>(t)];
-        text += format("%-6s  %s  %6u     %s  %6u\n", cellName(TableCell(t)).c_str(),
-                       scoreText(table.meanTrue[slot]).c_str(), gamesBehind(table, slot, true),
-                       scoreText(table.meanFalse[slot]).c_str(), gamesBehind(table, slot, false));
-    }
-    return text;
 }
 
 std::optional<std::string> whyNotFaced(const Board& board) {

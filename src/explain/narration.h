@@ -16,11 +16,8 @@ namespace ttt::explain {
 // What a trained learner shows a person, as text: each takes the learner whose pool it
 // encodes positions into (its values change; no statistic does).
 
-// How to read what follows: what a score is, its range, and what the outcomes mean.
-std::string legendText();
-
 // Why the learner's move of `decision` takes its cell, in a sentence without its full stop:
-// "It takes c2, 0.015 above b1: its high, +0.218 (#3265), tops b1's, +0.203".
+// "It takes c2, 0.015 above b1: its best evidence, +0.218 (feature #3265), tops b1's, +0.203".
 std::string decisionText(const Decision& decision);
 
 // Its games now (testGamesNow): the two games that it would play against its teacher if a
@@ -28,23 +25,11 @@ std::string decisionText(const Decision& decision);
 // why it takes its cell, the teacher's replies, the moves in order and the result.
 std::string gamesNow(const std::vector<GameNow>& games, bool colour);
 
-// Its policy: how many positions it can meet against its teacher from both openings, and
-// where its move throws away a draw that another cell would have kept; how many it can meet
+// Its policy: how many positions it can reach against its teacher from both openings, and
+// where its move throws away a draw that another cell would have kept; how many it can reach
 // against some opponent (`evaluation`, the learner's), and where it misses a win or throws
 // a draw away there. The first few of the last two, or with `all` every one of the three.
 std::string policyText(Learner& learner, const Evaluation& evaluation, bool all);
-
-// One position that it faces: the score board (shaded with `colour`), the cell it takes and
-// why, and for every empty cell
-// the `top` records that gave its high and its low, with their formulas to `depth` levels,
-// their values, means and games, and on how many positions their subjects hold.
-std::string positionExplained(Learner& learner, const Board& board, std::size_t top, int depth,
-                              bool colour);
-
-// One subject of the learner's pool: its formula simplified to `depth` levels, the positions
-// that the learner can face where it holds (their number and a few of them), and its
-// records in the nine cells' tables.
-std::string subjectExplained(const Learner& learner, PoolIndex subject, int depth);
 
 // Why the learner can never face `board`, or none when it can: "holds three in a row".
 std::optional<std::string> whyNotFaced(const Board& board);

@@ -31,7 +31,8 @@ std::vector<RecordRead> recordsBy(const CellTable& table, const SubjectPool& poo
         const RecordRead read{.subject = pool.subjectAt(slot),
                               .value = value,
                               .mean = mean,
-                              .games = gamesBehind(table, slot, value)};
+                              .games = gamesBehind(table, slot, value),
+                              .notLost = gamesNotLost(table, slot, value)};
         records.insert(std::upper_bound(records.begin(), records.end(), read, first), read);
         if (records.size() > count) {
             records.pop_back();

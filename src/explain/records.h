@@ -12,12 +12,14 @@
 namespace ttt::explain {
 
 // A record of a cell's table as the greedy move reads it on a position: its subject, the
-// subject's value there, the mean that the value selects and the games behind that mean.
+// subject's value there, the mean that the value selects, the games behind that mean and
+// how many of them were not lost.
 struct RecordRead {
     PoolIndex subject = 0;
     bool value = false;
     float mean = 0.0f;
     std::uint32_t games = 0;
+    std::uint32_t notLost = 0;
 };
 
 // The `count` records of `table` that read the highest means on the values that `pool`

@@ -43,8 +43,10 @@ std::string timelineText(const std::vector<TimelineRow>& rows) {
         cli::wrap(
             "How it got there, block by block: its score against its teacher, its "
             "losses in the block, the share of games that a random opponent wins, the "
-            "fewest moves in which some opponent beats it, the wins it misses and the "
-            "draws it throws away on the positions it can meet, its answer to the "
+            "fewest moves of the opponent's in which some opponent beats it, the wins it misses "
+            "and the "
+            "draws it throws away on the positions it can reach against some opponent, its answer "
+            "to the "
             "teacher's b2 and its own opening. A * marks the block from which an "
             "answer stays.") +
         "\n"

@@ -13,6 +13,7 @@
 #include "driver/program.h"
 #include "driver/training.h"
 #include "explain/evaluation_text.h"
+#include "explain/evidence_text.h"
 #include "explain/games_now.h"
 #include "explain/learner_text.h"
 #include "explain/narration.h"
@@ -38,8 +39,9 @@ struct ExplainOptions {
     std::uint32_t blocks = RunTestBlocks;
     TrainingSettings settings;
     std::optional<std::string> board;
-    std::optional<std::uint32_t> top;    // none: 1, and only with --board
-    std::optional<std::uint32_t> depth;  // none: 3, and only with --board
+    std::optional<std::uint32_t> top;    // only with --board: its long form
+    std::optional<std::uint32_t> depth;  // none: 3, and only with --tree
+    bool tree = false;
     bool timeline = false;
     std::optional<std::uint32_t> subject;
     bool all = false;
@@ -47,7 +49,8 @@ struct ExplainOptions {
     std::optional<std::string> svgPath;
 };
 
-constexpr std::uint32_t DefaultTop = 1;
+// The records of each cell that the long form of --board shows with --all.
+constexpr std::uint32_t AllTop = 1;
 // The threads of a timeline, training and judging; more would wait for the training.
 constexpr unsigned MostJudgingThreads = 4;
 constexpr std::uint32_t DefaultDepth = 3;
@@ -60,26 +63,32 @@ const CommandLine<ExplainOptions> Line{
             {.name = "--board",
              .valueName = "POSITION",
              .field = fieldOf<&ExplainOptions::board>(),
-             .help = "explain this position instead: three rows of three of . (empty), C (the "
-                     "teacher) and A (the learner), top row first, split by /, as .A./.C./..."},
+             .help = "explain this position instead, on one screen: three rows of three of . "
+                     "(empty), C (the teacher) and A (the learner), top row first, split by /, "
+                     "as .A./.C./..."},
             {.name = "--top",
              .valueName = "K",
              .field = fieldOf<&ExplainOptions::top>(),
-             .help = "with --board, the K highest and K lowest records of each cell, {range} "
-                     "(default 1: the ones that gave its high and its low)",
+             .help = "with --board, at length: every cell's K best and K worst pieces of "
+                     "evidence, {range} (--all: the best and the worst)",
              .range = {1, 100}},
             {.name = "--depth",
              .valueName = "D",
              .field = fieldOf<&ExplainOptions::depth>(),
-             .help = "with --board, show formulas to D levels, deeper parts as their pool index "
-                     "#N, {range} (default 3)",
+             .help = "show the formulas of --tree to D levels, deeper parts as their pool "
+                     "index #N, {range} (default 3); gives --tree",
              .range = {1, 20}},
             {.name = "--subject",
              .valueName = "N",
              .field = fieldOf<&ExplainOptions::subject>(),
-             .help = "show instead subject N of the pool: its formula simplified, to --depth "
-                     "levels, where it holds and its records on each cell",
+             .help = "show instead subject N of the pool, a feature of the board: what it means "
+                     "in the board's terms, where it holds and its records on each cell",
              .range = {0, MostSubjects - 1}},
+            {.name = "--tree",
+             .valueName = {},
+             .field = fieldOf<&ExplainOptions::tree>(),
+             .help = "with --subject or --board at length, also each subject's formula as the "
+                     "pool built it, of other subjects #N"},
             {.name = "--timeline",
              .valueName = {},
              .field = fieldOf<&ExplainOptions::timeline>(),
@@ -89,7 +98,8 @@ const CommandLine<ExplainOptions> Line{
             {.name = "--all",
              .valueName = {},
              .field = fieldOf<&ExplainOptions::all>(),
-             .help = "list every position where its policy errs, not the first few"},
+             .help = "list every position where its policy errs, not the first few; with "
+                     "--board, show it at length"},
             {.name = "--color",
              .valueName = "WHEN",
              .field = fieldOf<&ExplainOptions::colour>(),
@@ -109,17 +119,20 @@ const CommandHelp Help{
         "Trains the learner of SECOND as tictactoe-learner does when started in that second, "
         "for B test blocks, and shows why it moves as it does: the two games it would play "
         "against its teacher if a test game began now, each of its moves with every empty "
-        "cell's score (the highest plus the lowest mean that the cell's records give) and "
-        "outcome under perfect play, and why it takes its cell over the runner-up; then its "
-        "policy: over every position it can meet against its teacher, where its move throws "
-        "away a draw, and over every position it can meet against some opponent, where it "
-        "misses a win or throws a draw away. With --board, one position, and the records "
-        "behind every empty cell's score.",
+        "cell's score (its best plus its worst evidence) and outcome under perfect play, and "
+        "why it takes its cell over the runner-up; then its policy: over every position it "
+        "can reach against its teacher, where its move throws away a draw, and over every "
+        "position it can reach against some opponent, where it misses a win or throws a draw "
+        "away. With --board, one position on one screen: why it takes its cell over the "
+        "runner-up, in the cells that settle each piece of evidence; with --top or --all, "
+        "every cell's evidence.",
     .notes =
         "Cells are named a, b, c from the left and 1, 2, 3 from the top: a1 is the top "
         "left cell, b2 the centre. The cell taken stands in brackets.",
     .examples = {"tictactoe-lab explain 1767225660",
-                 "tictactoe-lab explain 1767225660 --board .../.C./... --top 3 --depth 5"},
+                 "tictactoe-lab explain 1767225660 --board .../.C./...",
+                 "tictactoe-lab explain 1767225660 --board .../.C./... --top 3 --tree",
+                 "tictactoe-lab explain 1767225660 --subject 3265"},
 };
 
 // The position of --board, checked. Throws UsageError.
@@ -155,14 +168,20 @@ void checkTogether(const ExplainOptions& options) {
     if (options.top && !options.board) {
         throw UsageError("explain", "--top goes with --board");
     }
-    if (options.depth && !options.board && !options.subject) {
-        throw UsageError("explain", "--depth goes with --board or --subject");
+    if (options.top && options.all) {
+        throw UsageError("explain", "--top and --all go apart");
+    }
+    const bool atLength = options.top || (options.board && options.all);
+    const char* tree = options.tree ? "--tree" : "--depth";
+    if ((options.tree || options.depth) && !options.subject && !atLength) {
+        throw UsageError("explain", std::string(tree) +
+                                        " goes with --subject, or with --board and --top or --all");
     }
     const char* view = options.board      ? "--board"
                        : options.subject  ? "--subject"
                        : options.timeline ? "--timeline"
                                           : nullptr;
-    if (options.all && view != nullptr) {
+    if (options.all && view != nullptr && !options.board) {
         throw UsageError("explain", std::string("--all and ") + view + " go apart");
     }
     if (options.svgPath && (options.board || options.subject)) {
@@ -180,7 +199,10 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
     const std::optional<Board> board =
         options.board ? std::optional(boardOption(*options.board)) : std::nullopt;
     const auto blocks = static_cast<std::int32_t>(options.blocks);
-    const int depth = static_cast<int>(options.depth.value_or(DefaultDepth));
+    const std::optional<int> depth =
+        options.tree || options.depth
+            ? std::optional(static_cast<int>(options.depth.value_or(DefaultDepth)))
+            : std::nullopt;
     const TrainingSettings& settings = options.settings;
     if (options.timeline) {
         // The judging of each block runs beside the training, on the threads that the
@@ -205,16 +227,20 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
                                                   static_cast<PoolIndex>(*options.subject), depth),
                 .picture = {}};
     }
-    const Evaluation evaluation = LearnerJudge(*learner).evaluate();
-    std::string text = explain::learnerHeading(options.second, blocks, *learner) +
-                       explain::evaluationSummary(options.second, evaluation) + "\n" +
-                       explain::legendText() + "\n";
-    if (board) {
-        return {
-            .text = text + explain::positionExplained(
-                               *learner, *board, options.top.value_or(DefaultTop), depth, colour),
-            .picture = {}};
+    const std::string heading = explain::learnerHeading(options.second, blocks, *learner);
+    if (board && !options.top && !options.all) {
+        const explain::SubjectsOnBoards subjects(learner->pool);
+        return {.text = heading + "\n" + explain::positionPage(*learner, subjects, *board, colour),
+                .picture = {}};
     }
+    const Evaluation evaluation = LearnerJudge(*learner).evaluate();
+    std::string text = heading + explain::evaluationSummary(options.second, evaluation) + "\n";
+    if (board) {
+        return {.text = text + explain::positionExplained(
+                                   *learner, *board, options.top.value_or(AllTop), depth, colour),
+                .picture = {}};
+    }
+    text += explain::legendText() + "\n";
     const std::vector<explain::GameNow> games =
         explain::testGamesNow(learner->pool, learner->cellTables);
     return {.text = text + explain::gamesNow(games, colour) + "\n" +

@@ -80,6 +80,13 @@ inline std::uint32_t gamesBehind(const CellTable& table, std::size_t j, bool val
     return static_cast<std::uint32_t>(value ? table.countTrue[j] : table.countFalse(j)) - 1;
 }
 
+// Of those games, the ones not lost: each drawn (or won) game adds +1 to the side's sum and
+// each lost one -1, so the sum is the games not lost less the lost ones.
+inline std::uint32_t gamesNotLost(const CellTable& table, std::size_t j, bool value) {
+    const auto sum = static_cast<std::int64_t>(value ? table.sumTrue[j] : table.sumFalse(j));
+    return static_cast<std::uint32_t>((sum + gamesBehind(table, j, value)) / 2);
+}
+
 // The nine tables in table order (see TableCell), each on the heap.
 using CellTables = std::array<std::unique_ptr<CellTable>, CellCount>;
 

@@ -19,12 +19,14 @@ TEST(EvaluationText, SaysHowSoonItIsBeatenFromEachOpening) {
         const char* words;
     };
     const Case cases[] = {
-        {beatenIn(3), beatenIn(3), "it is beaten in 3 moves from either opening;"},
+        {beatenIn(3), beatenIn(3),
+         "it is beaten in 3 of the opponent's moves from either opening;"},
+        {beatenIn(1), beatenIn(1), "it is beaten in 1 move of the opponent's from either opening;"},
         {beatenIn(3), beatenIn(4),
-         "it is beaten in 3 moves when it opens and in 4 moves when C "
-         "opens;"},
+         "it is beaten in 3 of the opponent's moves when it opens and beaten in 4 of the "
+         "opponent's moves when C opens;"},
         {std::nullopt, beatenIn(4),
-         "it is beaten never when it opens and in 4 moves when C "
+         "it is never beaten when it opens and beaten in 4 of the opponent's moves when C "
          "opens;"},
         {std::nullopt, std::nullopt, "it is never beaten;"},
     };

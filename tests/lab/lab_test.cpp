@@ -125,9 +125,9 @@ TEST(Lab, ExplainShowsWhichLearnerItsGamesNowAndItsPolicy) {
         run.out.starts_with("The learner of start second 1767225600 (2026-01-01 00:00:00 UTC)\n"
                             "after 10 test blocks: "))
         << run.out;
-    EXPECT_NE(run.out.find(" subjects, and "), std::string::npos);
+    EXPECT_NE(run.out.find(" features, and "), std::string::npos);
     EXPECT_NE(run.out.find(" % of its 100 test games not lost.\n"), std::string::npos);
-    EXPECT_NE(run.out.find("\nHow to read it: a cell's score is its high plus its low"),
+    EXPECT_NE(run.out.find("\nA score is a cell's best plus its worst evidence"),
               std::string::npos);
     EXPECT_NE(run.out.find("\n  after C b2    1 "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\n  .../.C./...   2 "), std::string::npos);
@@ -137,7 +137,7 @@ TEST(Lab, ExplainShowsWhichLearnerItsGamesNowAndItsPolicy) {
     ASSERT_NE(policy, std::string::npos);
     std::string said = run.out.substr(policy, 400);
     std::replace(said.begin(), said.end(), '\n', ' ');
-    EXPECT_NE(said.find("can meet 223 positions,"), std::string::npos) << said;
+    EXPECT_NE(said.find("can reach 223 positions,"), std::string::npos) << said;
     expectLinesFit(run.out);
     EXPECT_LE(support::occurrences(run.out, "\n"), 72u) << "a page a person reads at once";
 
@@ -203,8 +203,10 @@ TEST(Lab, EvaluateJudgesTheLearnerAgainstEveryOpponent) {
               std::string::npos);
     EXPECT_NE(run.out.find("\n  a perfect player, both        90.1 %    9.9 %    0.0 %\n"),
               std::string::npos);
-    EXPECT_NE(run.out.find("When it opens, an opponent beats it in 3 moves: "), std::string::npos);
-    EXPECT_NE(run.out.find("When C opens, an opponent beats it in 3 moves: "), std::string::npos);
+    EXPECT_NE(run.out.find("When it opens, an opponent beats it in 3 of the opponent's moves: "),
+              std::string::npos);
+    EXPECT_NE(run.out.find("When C opens, an opponent beats it in 3 of the opponent's moves: "),
+              std::string::npos);
     EXPECT_NE(
         run.out.find("\n  it misses a win on 129 and throws a draw away on 72, 201 in all.\n"),
         std::string::npos);
@@ -240,8 +242,9 @@ TEST(Lab, EvaluateJudgesTheLearnerAgainstEveryOpponent) {
     std::string heading = explained.out.substr(0, explained.out.find("\n\n"));
     std::replace(heading.begin(), heading.end(), '\n', ' ');
     EXPECT_NE(heading.find("Against a random opponent it loses 43.1 % of its games; it is "
-                           "beaten in 3 moves from either opening; it errs on 201 of the 455 "
-                           "positions it can meet (tictactoe-lab evaluate 1767225619)."),
+                           "beaten in 3 of the opponent's moves from either opening; it errs on "
+                           "201 of the 455 positions it can reach against some opponent "
+                           "(tictactoe-lab evaluate 1767225619)."),
               std::string::npos)
         << heading;
 }
@@ -356,18 +359,26 @@ TEST(Lab, ExplainDrawsItsGamesOrItsTimelineIntoTheFileOfSvg) {
     EXPECT_NE(toOutput.errors.find("\nblock  not lost"), std::string::npos) << toOutput.errors;
 }
 
-// One subject: its formula as a person reads it, where it holds, and its records on every
-// cell; a subject beyond the learner's pool is refused with the pool's range.
-TEST(Lab, ExplainOfASubjectShowsItsFormulaWhereItHoldsAndItsRecords) {
+// One subject: what it means on the board, where it holds, and its records on every cell;
+// its formula as the pool built it only with --tree; a subject beyond the learner's pool is
+// refused with the pool's range.
+TEST(Lab, ExplainOfASubjectShowsWhatItMeansWhereItHoldsAndItsRecords) {
     const LabRun run = runLabWith({"explain", "7", "--blocks", "1", "--subject", "4"});
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.out.find("\nSubject #4: b2=.\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nSubject #4 of its pool, a feature of the board"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nExactly: it holds where b2 is empty.\nIn short: b2=.\n"),
+              std::string::npos)
+        << run.out;
     // b2 is empty on the positions with no mark there.
     EXPECT_NE(run.out.find("It holds on 1883 of the 4520 positions"), std::string::npos) << run.out;
     for (const char* cell : {"\na1 ", "\nb2 ", "\nc3 "}) {
         EXPECT_NE(run.out.find(cell), std::string::npos) << cell;
     }
+    EXPECT_EQ(run.out.find("As the pool built it"), std::string::npos);
     expectLinesFit(run.out);
+    const LabRun tree = runLabWith({"explain", "7", "--blocks", "1", "--subject", "4", "--tree"});
+    EXPECT_NE(tree.out.find("\nAs the pool built it: b2=.\n"), std::string::npos) << tree.out;
     const LabRun beyond = runLabWith({"explain", "7", "--blocks", "1", "--subject", "8026"});
     EXPECT_EQ(beyond.status, 2);
     EXPECT_TRUE(beyond.errors.starts_with(
@@ -375,20 +386,38 @@ TEST(Lab, ExplainOfASubjectShowsItsFormulaWhereItHoldsAndItsRecords) {
         << beyond.errors;
 }
 
-TEST(Lab, ExplainOfABoardShowsTheRecordsBehindEveryEmptyCell) {
+// A position on one screen by default: its scores, and the evidence of the cell taken and
+// the runner-up in the cells that settle it; at length with --top, every cell's evidence.
+TEST(Lab, ExplainOfABoardShowsItsEvidenceOnOneScreenOrAtLength) {
+    const LabRun page = runLabWith({"explain", "7", "--blocks", "2", "--board", "C../.A./..."});
+    EXPECT_EQ(page.status, 0) << page.errors;
+    EXPECT_NE(page.out.find("\nThe position C../.A./..., the learner to move"), std::string::npos);
+    EXPECT_NE(page.out.find("\nIt takes "), std::string::npos) << page.out;
+    EXPECT_EQ(support::occurrences(page.out, "which settles it)"), 2u) << page.out;
+    EXPECT_LE(support::occurrences(page.out, "\n"), 24u);
+    EXPECT_EQ(page.out.find(": score "), std::string::npos) << "no cell at length";
+    expectLinesFit(page.out);
+
     const LabRun run =
         runLabWith({"explain", "7", "--blocks", "2", "--board", "C../.A./...", "--top", "2"});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.out.find("The position C../.A./..., the learner to move:"), std::string::npos);
     for (const char* cell : {"b1", "c1", "a2", "c2", "a3", "b3", "c3", "a1", "b2"}) {
         const bool empty = std::string_view(cell) != "a1" && std::string_view(cell) != "b2";
         EXPECT_EQ(run.out.find("\n" + std::string(cell) + ": score ") != std::string::npos, empty)
             << cell;
     }
-    EXPECT_EQ(support::occurrences(run.out, "  highest  #"), 7u) << "one highest list a cell";
+    EXPECT_EQ(support::occurrences(run.out, "\n  best     #"), 7u) << "one best list a cell";
     EXPECT_EQ(support::occurrences(run.out, " of the 4520 positions it can face ("), 7u * 4)
-        << "two highest and two lowest records a cell";
+        << "two best and two worst records a cell";
+    EXPECT_NE(run.out.find("Each feature is a subject of its pool"), std::string::npos)
+        << "the terms defined";
+    EXPECT_EQ(run.out.find("as built: "), std::string::npos);
     expectLinesFit(run.out);
+    const LabRun all = runLabWith(
+        {"explain", "7", "--blocks", "2", "--board", "C../.A./...", "--all", "--depth", "2"});
+    EXPECT_EQ(support::occurrences(all.out, "\n  best     #"), 7u);
+    EXPECT_EQ(support::occurrences(all.out, " of the 4520 positions it can face ("), 7u * 2);
+    EXPECT_EQ(support::occurrences(all.out, "as built: "), 7u * 2);
 }
 
 TEST(Lab, AStudyUsesNoMoreThreadsThanRunsAndStartsAtTheClock) {

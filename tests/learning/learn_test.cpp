@@ -7,6 +7,7 @@
 #include <bit>
 #include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -46,6 +47,26 @@ TEST(Learn, WorkedExampleOfOneRecord) {
     EXPECT_EQ(fresh[0]->meanFalse[0], -0.5f);
     EXPECT_EQ(fresh[0]->meanTrue[0], 0.0f) << "the True triple stays";
     EXPECT_EQ(fresh[0]->countTrue[0], 1.0f);
+}
+
+// The games behind each side of a record, and those not lost, read back from its sums and
+// counts after a known run of draws and losses on each side.
+TEST(Learn, ARecordTellsItsGamesAndThoseNotLost) {
+    CellTables tables = smallTables(1);
+    CellTable& table = *tables[2];
+    // True: 3 draws and 2 losses; false: 1 loss.
+    for (const auto& [value, reward] :
+         {std::pair{1, 1}, {1, -1}, {1, 1}, {0, -1}, {1, -1}, {1, 1}}) {
+        clearTraces(tables);
+        recordTrace(table, std::vector<std::uint8_t>{static_cast<std::uint8_t>(value)});
+        learn(tables, reward);
+    }
+    EXPECT_EQ(gamesBehind(table, 0, true), 5u);
+    EXPECT_EQ(gamesNotLost(table, 0, true), 3u);
+    EXPECT_EQ(gamesBehind(table, 0, false), 1u);
+    EXPECT_EQ(gamesNotLost(table, 0, false), 0u);
+    EXPECT_EQ(gamesBehind(*tables[0], 0, true), 0u) << "a table never taken";
+    EXPECT_EQ(gamesNotLost(*tables[0], 0, true), 0u);
 }
 
 // Random games' worth of traces and rewards, checked record by record against a copy taken
