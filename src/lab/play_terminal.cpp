@@ -192,14 +192,19 @@ public:
     }
     void say(const std::string& text) override {
         // Every message keeps within the screen's width, so that the screen keeps its rows.
+        std::vector<std::string> message;
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             std::istringstream wrapped(line.size() > cli::LineWidth ? cli::wrap(line) : line);
             for (std::string part; std::getline(wrapped, part);) {
-                messages_.push_back(part.substr(0, cli::LineWidth));
+                message.push_back(part.substr(0, cli::LineWidth));
             }
         }
-        while (messages_.size() > 40) {
+        if (message.empty()) {
+            return;
+        }
+        messages_.push_back(std::move(message));
+        while (messages_.size() > MessagesKept) {
             messages_.pop_front();
         }
     }
@@ -239,10 +244,20 @@ private:
                 beside(board[i], FinishedColumn, i < finished.size() ? finished[i] : ""));
         }
         rows.emplace_back();
+        // The latest messages that fit, each whole, so that a table keeps its heads; of a
+        // message longer than the room, its end.
         const std::size_t room = ScreenRows - 1 - rows.size();
-        const std::size_t shown = std::min(room, messages_.size());
-        for (std::size_t i = messages_.size() - shown; i < messages_.size(); ++i) {
-            rows.push_back(messages_[i]);
+        std::size_t first = messages_.size();
+        std::size_t used = 0;
+        while (first > 0 && used + messages_[first - 1].size() <= room) {
+            used += messages_[--first].size();
+        }
+        if (first == messages_.size() && first > 0) {
+            const std::vector<std::string>& latest = messages_.back();
+            rows.insert(rows.end(), latest.end() - static_cast<std::ptrdiff_t>(room), latest.end());
+        }
+        for (std::size_t m = first; m < messages_.size(); ++m) {
+            rows.insert(rows.end(), messages_[m].begin(), messages_[m].end());
         }
         rows.resize(ScreenRows - 1);
         std::string text = "\x1b[H\x1b[2J";
@@ -262,7 +277,9 @@ private:
     Board board_ = EmptyBoard;
     std::optional<Board> finished_;
     std::string finishedTitle_;
-    std::deque<std::string> messages_;
+    // The messages said, each its lines; the latest few.
+    static constexpr std::size_t MessagesKept = 40;
+    std::deque<std::vector<std::string>> messages_;
 };
 
 // Shows what a command did, and tells `ended` of each game that ended.

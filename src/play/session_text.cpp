@@ -29,9 +29,11 @@ std::string movedText(const LearnersMove& move) {
 }
 
 // The learner's scores on the position of its move and why it takes its cell, as explain
-// shows them.
+// shows them, each outcome the learner's.
 std::string scoresText(const LearnersMove& move) {
-    return explain::scoreBoard(move.position, move.choice, "  ") +
+    return wrap("When it took " + cellName(move.choice.taken) +
+                ", the learner's scores, and its outcomes under perfect play:") +
+           explain::scoreBoard(move.position, move.choice, "  ") +
            wrap("  " + explain::decisionText(move.decision) + ".", cli::LineWidth, 4);
 }
 

@@ -383,7 +383,9 @@ TEST(LabProcess, PlayKeepsOneScreenOnATerminalAndEndsAtCtrlCWithItsTally) {
 TEST(LabProcess, PlayKeepsItsScreenWhole) {
     const TempDir folder;
     const std::string typed = "(sleep 1; printf '" + std::string(150, 'x') +
-                              "\\n'; sleep 0.5; kill -CONT $(cat pid); sleep 0.5; printf 'q\\n')";
+                              "\\n'; sleep 0.5; kill -CONT $(cat pid); sleep 0.5; "
+                              "for line in b2 why hint hint hint hint hint hint q; do "
+                              "printf '%s\\n' $line; sleep 0.2; done)";
     const ShellRun run = runShell(
         "export TERM=xterm\n" + typed +
             " | script -qec 'stty rows 24 cols 80; sh -c \"echo \\$\\$ > pid; exec $LAB play "
@@ -391,9 +393,32 @@ TEST(LabProcess, PlayKeepsItsScreenWhole) {
         folder.path());
     ASSERT_TRUE(run.exited);
     const std::string log = readFile(folder.path() / "screen.log");
-    // The first screen, the one after the mistyped line, the one drawn again at SIGCONT, and
-    // the last.
-    EXPECT_EQ(support::occurrences(log, "\x1b[H\x1b[2J"), 4u) << log;
+    // The first screen, the one after the mistyped line, the one drawn again at SIGCONT, one
+    // after each of the eight lines typed then, and the last.
+    EXPECT_EQ(support::occurrences(log, "\x1b[H\x1b[2J"), 12u) << log;
+    // A screen that shows a row of why's scores shows the heads of its table too, however
+    // many messages came after it.
+    std::size_t scoreScreens = 0;
+    for (std::size_t at = log.find("\x1b[2J"); at != std::string::npos;) {
+        const std::size_t next = log.find("\x1b[2J", at + 1);
+        const std::string screen = support::withoutColours(log.substr(at, next - at));
+        // A score and its outcome: "-0.503 loss".
+        bool scores = false;
+        for (const char* outcome : {" win", " draw", " loss"}) {
+            for (std::size_t o = screen.find(outcome); o != std::string::npos && !scores;
+                 o = screen.find(outcome, o + 1)) {
+                scores = o > 0 && std::isdigit(static_cast<unsigned char>(screen[o - 1])) != 0;
+            }
+        }
+        if (scores) {
+            ++scoreScreens;
+            EXPECT_NE(screen.find("When it took "), std::string::npos) << screen;
+            EXPECT_NE(screen.find("           a             b             c"), std::string::npos)
+                << screen;
+        }
+        at = next;
+    }
+    EXPECT_GE(scoreScreens, 2u);
     std::istringstream screens(log);
     for (std::string line; std::getline(screens, line);) {
         std::string shown = support::withoutColours(line);

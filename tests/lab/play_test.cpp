@@ -327,6 +327,10 @@ TEST(Play, CommandsAtThePromptAnswerAndLeaveTheGameAsItWas) {
     std::string said = run.out;
     std::replace(said.begin(), said.end(), '\n', ' ');
     EXPECT_NE(said.find(hint), std::string::npos) << hint;
+    EXPECT_NE(run.out.find("\nWhen it took a3, the learner's scores, and its outcomes under "
+                           "perfect play:\n"),
+              std::string::npos)
+        << "whose outcomes";
     EXPECT_NE(run.out.find("\n  It takes a3, 0.697 above c3: "), std::string::npos)
         << "why, as explain says it";
     EXPECT_NE(run.out.find("\nTaken back: your b2 and the learner's a3.\n"), std::string::npos);
