@@ -321,7 +321,14 @@ TEST(LabFiles, AWaitForAFifosReaderEndsAtTheFirstSignal) {
             << "start_second,subjects,block,block_losses,total_losses,total_games,"
                "percent_not_lost,cycles\n7,7000,1,3,3,10,70,150\n";
         support::Child child(c.command, folder.path());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (c.command[1] == "summarize") {
+            // It catches no signal: whenever one comes, it ends the program.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        } else {
+            // Once the handler is there, a signal ends the wait whenever it comes: before
+            // the wait has begun as well as during it.
+            ASSERT_TRUE(child.catches(c.signal, std::chrono::seconds(20))) << c.command[1];
+        }
         child.signal(c.signal);
         std::string out;
         for (std::string got; !(got = child.readSome(std::chrono::seconds(5))).empty();) {

@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "support/time_limit.h"
 
@@ -77,6 +80,24 @@ std::string Child::readSome(std::chrono::milliseconds patience) {
 
 void Child::signal(int number) const {
     ::kill(pid_, number);
+}
+
+bool Child::catches(int number, std::chrono::milliseconds patience) const {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    do {
+        std::ifstream file(status);
+        for (std::string line; std::getline(file, line);) {
+            if (line.starts_with("SigCgt:")) {
+                const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+                if ((caught >> (number - 1) & 1u) != 0) {
+                    return true;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 Ending Child::wait() {

@@ -36,6 +36,10 @@ public:
 
     void signal(int number) const;
 
+    // Whether the child catches signal `number`, waiting up to `patience` for it to install
+    // its handler: a signal sent before then would end it by the default action.
+    bool catches(int number, std::chrono::milliseconds patience) const;
+
     // Waits until the child ends, reading and dropping its output meanwhile.
     Ending wait();
 
