@@ -1,5 +1,7 @@
 #include "cli/svg.h"
 
+#include <array>
+
 #include "cli/format.h"
 
 namespace ttt::cli {
@@ -28,6 +30,34 @@ std::string escapeXml(std::string_view text) {
         }
     }
     return escaped;
+}
+
+double svgTextWidth(std::string_view text, double fontSize, bool bold) {
+    // Advances in thousandths of the font size: the lower-case letters a to z, then the
+    // digits, and a few signs; other letters and signs as the widest capitals.
+    constexpr std::array<int, 26> Lower = {613, 635, 550, 635, 615, 352, 635, 634, 278,
+                                           278, 579, 278, 974, 634, 612, 635, 635, 411,
+                                           521, 392, 634, 592, 818, 592, 592, 525};
+    constexpr int Digit = 636;
+    double thousandths = 0;
+    for (const char c : text) {
+        if (c >= 'a' && c <= 'z') {
+            thousandths += Lower[static_cast<std::size_t>(c - 'a')];
+        } else if (c >= '0' && c <= '9') {
+            thousandths += Digit;
+        } else if (c == ' ' || c == '.' || c == ',' || c == ':' || c == ';' || c == '\'') {
+            thousandths += 318;
+        } else if (c == '-' || c == '(' || c == ')' || c == '/') {
+            thousandths += 390;
+        } else if (c == '+' || c == '=') {
+            thousandths += 838;
+        } else if (c == '%') {
+            thousandths += 950;
+        } else {
+            thousandths += 790;
+        }
+    }
+    return thousandths / 1000.0 * fontSize * (bold ? 1.1 : 1.0);
 }
 
 std::string svgNumber(double value) {

@@ -31,6 +31,11 @@ std::string svgPoints(const std::vector<std::pair<double, double>>& at);
 // the distance between the ticks of an axis.
 double svgTickStep(double span, int most);
 
+// How wide `text` stands in the pictures' sans-serif type of `fontSize`, bold or not: from
+// the widths of DejaVu Sans, wider than most sans-serif faces, so that a layout that gives
+// a text this room keeps it inside in any of them.
+double svgTextWidth(std::string_view text, double fontSize, bool bold = false);
+
 // The elements of a picture, one a line, in the order they are drawn.
 class SvgBody {
 public:

@@ -1,6 +1,7 @@
 #include "explain/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "cli/format.h"
@@ -26,28 +27,35 @@ constexpr double Left = PlotLeft;
 constexpr double Right = PlotRight;
 constexpr const char* MarkFill = "#ffffff";
 
-// The games' picture: boards of three cells of `Cell` units, `Gap` apart, a game a row.
-constexpr double Cell = 40;
-constexpr double Gap = 36;
+// The games' picture: boards of three cells of `Cell` units, `Gap` apart, a game a row. A
+// cell holds its score in 10 units' type inside the outline of the cell taken, 3 units
+// thick: "+0.888" needs 37 of the 40 that leaves.
+constexpr double Cell = 46;
+constexpr double Gap = 18;
+constexpr double TakenOutline = 3;
 constexpr double BoardsLeft = 28;
 constexpr double GamesTop = 128;
-constexpr double GameHeight = 200;
+constexpr double GameHeight = 214;
 
 std::string middle(int size, const char* weight = "normal") {
     return format(" font-size=\"%d\" font-weight=\"%s\" text-anchor=\"middle\"", size, weight);
 }
 
 // The legend of the shades, and what the outlines and the words say.
-void shadesLegend(cli::SvgBody& picture, double top) {
+void shadesLegend(cli::SvgBody& picture, double top, ScoreScale scale) {
+    const bool own = scale == ScoreScale::OwnBoard;
+    const std::string before =
+        own ? "each board on its own scale: its lowest score" : "one scale for every board: -2";
+    const std::string after = own ? "its highest" : "+2";
     double x = BoardsLeft;
-    picture.text(x, top + 13, "score among the board's: lowest", " font-size=\"12\"");
-    x += 196;
+    picture.text(x, top + 13, before, " font-size=\"12\"");
+    x += cli::svgTextWidth(before, 12) + 8;
     for (const Shade& shade : Shades) {
         picture.rect(x, top, 22, 18, shade.fill, "", " stroke=\"#888888\" stroke-width=\"0.5\"");
         x += 22;
     }
-    picture.text(x + 6, top + 13, "highest", " font-size=\"12\"");
-    x += 64;
+    picture.text(x + 6, top + 13, after, " font-size=\"12\"");
+    x += 6 + cli::svgTextWidth(after, 12) + 24;
     picture.rect(x, top, 22, 18, "none", "", " stroke=\"#000000\" stroke-width=\"3\"");
     picture.text(x + 30, top + 13, "the cell it takes", " font-size=\"12\"");
     picture.text(BoardsLeft, top + 36,
@@ -59,10 +67,12 @@ void shadesLegend(cli::SvgBody& picture, double top) {
 // One board of a game at (left, top): what came before above it, every cell, and why the
 // learner takes its cell under it.
 void boardPicture(cli::SvgBody& picture, const MoveNow& move, double left, double top,
-                  const std::string& before) {
+                  const std::string& before, ScoreScale scale) {
     picture.text(left + 1.5 * Cell, top - 8, before + ": " + positionText(move.position),
                  middle(11));
-    const auto [lowest, highest] = move.choice.scoreRange();
+    const auto [lowest, highest] = scale == ScoreScale::OwnBoard
+                                       ? move.choice.scoreRange()
+                                       : std::pair{LowestScore, HighestScore};
     for (int t = 0; t < CellCount; ++t) {
         const double x = left + Cell * (t % BoardSide);
         const double y = top + Cell * (t / BoardSide);
@@ -85,8 +95,10 @@ void boardPicture(cli::SvgBody& picture, const MoveNow& move, double left, doubl
         picture.text(x + Cell / 2, y + 31, outcomeWord(view->outcome), middle(10) + ink);
     }
     const int taken = move.choice.taken.index;
-    picture.rect(left + Cell * (taken % BoardSide) + 1.5, top + Cell * (taken / BoardSide) + 1.5,
-                 Cell - 3, Cell - 3, "none", "taken", " stroke=\"#000000\" stroke-width=\"3\"");
+    const double inset = TakenOutline / 2;
+    picture.rect(left + Cell * (taken % BoardSide) + inset,
+                 top + Cell * (taken / BoardSide) + inset, Cell - TakenOutline, Cell - TakenOutline,
+                 "none", "taken", format(" stroke=\"#000000\" stroke-width=\"%g\"", TakenOutline));
     std::string why = "takes " + cellName(move.choice.taken);
     if (move.decision.runnerUp) {
         why += format(", %.3f above ", move.decision.margin()) +
@@ -97,7 +109,8 @@ void boardPicture(cli::SvgBody& picture, const MoveNow& move, double left, doubl
 
 }  // namespace
 
-std::string gamesSvg(std::uint32_t second, std::int32_t blocks, const std::vector<GameNow>& games) {
+std::string gamesSvg(std::uint32_t second, std::int32_t blocks, const std::vector<GameNow>& games,
+                     ScoreScale scale) {
     const double height = GamesTop + GameHeight * static_cast<double>(games.size());
     cli::SvgBody picture;
     picture.rect(0, 0, Width, height, "#ffffff");
@@ -107,7 +120,7 @@ std::string gamesSvg(std::uint32_t second, std::int32_t blocks, const std::vecto
         ": its games against its teacher, as a test game would go if one began now";
     picture.text(Width / 2, 26, title, middle(18, "bold"));
     picture.text(Width / 2, 46, subtitle, middle(13));
-    shadesLegend(picture, 62);
+    shadesLegend(picture, 62, scale);
     double top = GamesTop;
     for (const GameNow& game : games) {
         picture.text(BoardsLeft, top,
@@ -118,7 +131,7 @@ std::string gamesSvg(std::uint32_t second, std::int32_t blocks, const std::vecto
         const std::vector<std::string> before = movesBefore(game);
         for (std::size_t m = 0; m < game.moves.size(); ++m) {
             boardPicture(picture, game.moves[m], BoardsLeft + (3 * Cell + Gap) * m, top + 34,
-                         before[m]);
+                         before[m], scale);
         }
         top += GameHeight;
     }
@@ -159,6 +172,97 @@ void curve(cli::SvgBody& picture, const std::vector<std::pair<double, double>>& 
         picture.add("<circle cx=\"" + svgNumber(at[0].first) + "\" cy=\"" +
                     svgNumber(at[0].second) + "\" r=\"4\" fill=\"" + colour + "\"/>");
     }
+}
+
+// An upright line at `x` that marks the block from which an answer stays, and its label.
+struct KeptMarker {
+    double x = 0;
+    std::string label;
+};
+constexpr double KeptLabelSize = 11;
+
+// The box that a text takes, its top and bottom from its baseline.
+struct TextBox {
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool meets(const TextBox& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+// Whether a curve passes through `box`: a segment of it that spans some of the box's width
+// and, over that part, some of its height.
+bool crosses(const std::vector<std::pair<double, double>>& curve, const TextBox& box) {
+    if (curve.size() == 1) {
+        const auto [x, y] = curve.front();
+        return x > box.left && x < box.right && y > box.top && y < box.bottom;
+    }
+    for (std::size_t i = 0; i + 1 < curve.size(); ++i) {
+        auto [x1, y1] = curve[i];
+        auto [x2, y2] = curve[i + 1];
+        if (x2 < x1) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const double from = std::max(x1, box.left);
+        const double to = std::min(x2, box.right);
+        if (from > to) {
+            continue;
+        }
+        const auto yAt = [&](double x) {
+            return x2 == x1 ? y1 : y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+        };
+        const double a = x2 == x1 ? y1 : yAt(from);
+        const double b = x2 == x1 ? y2 : yAt(to);
+        if (std::min(a, b) < box.bottom && std::max(a, b) > box.top) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where a marker's label stands in the panel from `top` to `bottom`: beside its line, on the
+// right where it fits inside the picture and clear of the line at `otherX`, else on the left,
+// else beside both lines; in the highest row where no curve crosses it and it meets no box
+// of `taken`, or else in the first row. Returns the box of its text.
+TextBox labelPlace(const KeptMarker& marker, double otherX, double top, double bottom,
+                   const std::vector<const std::vector<std::pair<double, double>>*>& curves,
+                   const std::vector<TextBox>& taken) {
+    constexpr double Apart = 4;
+    constexpr double Rise = 9;  // above the baseline, for 11 units' type
+    constexpr double Drop = 3;  // below it
+    const double width = cli::svgTextWidth(marker.label, KeptLabelSize);
+    const double leftmost = std::min(marker.x, otherX);
+    const double rightmost = std::max(marker.x, otherX);
+    std::vector<double> froms;  // each place as the x where the text begins
+    for (const double from : {marker.x + Apart, marker.x - Apart - width, rightmost + Apart,
+                              leftmost - Apart - width}) {
+        const bool inside = from >= Apart && from + width <= Width - Apart;
+        const bool crossed = otherX > from - Apart && otherX < from + width + Apart;
+        if (inside && !crossed) {
+            froms.push_back(from);
+        }
+    }
+    if (froms.empty()) {
+        froms.push_back(std::clamp(marker.x + Apart, Apart, Width - Apart - width));
+    }
+    const auto boxAt = [&](double from, double baseline) {
+        return TextBox{
+            .left = from, .right = from + width, .top = baseline - Rise, .bottom = baseline + Drop};
+    };
+    for (double baseline = top + 12; baseline + Drop <= bottom; baseline += 14) {
+        for (const double from : froms) {
+            const TextBox box = boxAt(from, baseline);
+            const bool clear =
+                std::none_of(curves.begin(), curves.end(),
+                             [&](const auto* curve) { return crosses(*curve, box); }) &&
+                std::none_of(taken.begin(), taken.end(),
+                             [&](const TextBox& other) { return other.meets(box); });
+            if (clear) {
+                return box;
+            }
+        }
+    }
+    return boxAt(froms.front(), top + 12 + 14 * static_cast<double>(taken.size()));
 }
 
 void legendEntry(cli::SvgBody& picture, double x, double y, const char* colour, bool dashed,
@@ -216,23 +320,6 @@ std::string timelineSvg(std::uint32_t second, const std::vector<TimelineRow>& ro
                      svgNumber((bottom.top + bottom.bottom) / 2) + ")\"");
 
     if (!rows.empty()) {
-        // Where the answers that it keeps begin, behind the curves.
-        const std::size_t answer = keptFrom(rows, &TimelineRow::answer);
-        const std::size_t opening = keptFrom(rows, &TimelineRow::opening);
-        const auto kept = [&](std::size_t block, const std::string& label, double y) {
-            const double x = frame.x(block + 1);
-            picture.line(x, top.top, x, bottom.bottom,
-                         "class=\"kept\" stroke=\"#777777\" stroke-width=\"1\" "
-                         "stroke-dasharray=\"2 3\"");
-            // A white rim keeps the label readable where it crosses the other line.
-            picture.text(x + 4, y, label,
-                         " font-size=\"11\" stroke=\"#ffffff\" stroke-width=\"3\" "
-                         "paint-order=\"stroke\"");
-        };
-        kept(answer, "answers b2 with " + cellName(rows.back().answer) + " from here",
-             top.top + 12);
-        kept(opening, "opens with " + cellName(rows.back().opening) + " from here", top.top + 26);
-
         std::vector<std::pair<double, double>> score, random, missed, thrown;
         for (std::size_t b = 0; b < rows.size(); ++b) {
             const TimelineRow& row = rows[b];
@@ -242,10 +329,35 @@ std::string timelineSvg(std::uint32_t second, const std::vector<TimelineRow>& ro
             missed.emplace_back(x, bottom.y(row.quality.missedWins));
             thrown.emplace_back(x, bottom.y(row.quality.thrownDraws));
         }
+        // Where the answers that it keeps begin, behind the curves, each line named beside it
+        // where no curve and no other label is.
+        const std::size_t answer = keptFrom(rows, &TimelineRow::answer);
+        const std::size_t opening = keptFrom(rows, &TimelineRow::opening);
+        const std::array<KeptMarker, 2> markers = {
+            KeptMarker{.x = frame.x(answer + 1),
+                       .label = "answers b2 with " + cellName(rows.back().answer) + " from block " +
+                                std::to_string(answer + 1)},
+            KeptMarker{.x = frame.x(opening + 1),
+                       .label = "opens with " + cellName(rows.back().opening) + " from block " +
+                                std::to_string(opening + 1)}};
+        for (const KeptMarker& marker : markers) {
+            picture.line(marker.x, top.top, marker.x, bottom.bottom,
+                         "class=\"kept\" stroke=\"#777777\" stroke-width=\"1\" "
+                         "stroke-dasharray=\"2 3\"");
+        }
         curve(picture, score, ScoreColour, "score", false);
         curve(picture, random, RandomColour, "random-loss", true);
         curve(picture, missed, MissedColour, "missed-wins", false);
         curve(picture, thrown, ThrownColour, "thrown-draws", true);
+        std::vector<TextBox> labels;
+        for (std::size_t m = 0; m < markers.size(); ++m) {
+            labels.push_back(labelPlace(markers[m], markers[1 - m].x, top.top, top.bottom,
+                                        {&score, &random}, labels));
+            // A white rim keeps the label readable should a curve still cross it.
+            picture.text(labels.back().left, labels.back().bottom - 3, markers[m].label,
+                         " font-size=\"" + svgNumber(KeptLabelSize) +
+                             "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"");
+        }
     }
     legendEntry(picture, Left, top.top - 20, ScoreColour, false,
                 "test games not lost, all blocks so far");

@@ -31,6 +31,12 @@ inline constexpr std::array<Shade, 7> Shades{{
 // same.
 const Shade& shadeOf(float score, float lowest, float highest);
 
+// The scale that a picture shades its boards on: each board its own, from its lowest score
+// to its highest, or one for all, the whole range of a score, so that boards compare.
+enum class ScoreScale { OwnBoard, Fixed };
+inline constexpr float LowestScore = -2.0f;
+inline constexpr float HighestScore = 2.0f;
+
 // `text` shaded for a terminal by `shade`, the terminal's colours restored after it.
 std::string shadedText(const Shade& shade, std::string_view text);
 

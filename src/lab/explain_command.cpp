@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +48,10 @@ struct ExplainOptions {
     bool all = false;
     std::optional<std::string> colour;
     std::optional<std::string> svgPath;
+    std::optional<std::string> scale;
 };
+
+constexpr std::array<std::string_view, 2> ScaleWords{"own", "fixed"};
 
 // The records of each cell that the long form of --board shows with --all.
 constexpr std::uint32_t AllTop = 1;
@@ -112,6 +116,13 @@ const CommandLine<ExplainOptions> Line{
              .field = fieldOf<&ExplainOptions::svgPath>(),
              .help = "draw its games as small boards shaded by score, or with --timeline its "
                      "curves, as an SVG picture into FILE ('-' for standard output)"},
+            {.name = "--scale",
+             .valueName = "SCALE",
+             .field = fieldOf<&ExplainOptions::scale>(),
+             .help = "with --svg, shade each board on its own scale, from its lowest score to "
+                     "its highest (own), or all on one, from -2 to +2, for pictures to compare "
+                     "(fixed) (default own)",
+             .words = ScaleWords},
         })};
 
 const CommandHelp Help{
@@ -187,6 +198,10 @@ void checkTogether(const ExplainOptions& options) {
     if (options.svgPath && (options.board || options.subject)) {
         throw UsageError("explain", std::string("--svg and ") + view + " go apart");
     }
+    if (options.scale && (!options.svgPath || options.timeline)) {
+        throw UsageError("explain", options.timeline ? "--scale and --timeline go apart"
+                                                     : "--scale goes with --svg");
+    }
 }
 
 // What explain shows: its text, and the picture of --svg.
@@ -245,8 +260,11 @@ Shown shown(const ExplainOptions& options, bool colour, unsigned hardwareThreads
         explain::testGamesNow(learner->pool, learner->cellTables);
     return {.text = text + explain::gamesNow(games, colour) + "\n" +
                     explain::policyText(*learner, evaluation, options.all),
-            .picture =
-                options.svgPath ? explain::gamesSvg(options.second, blocks, games) : std::string()};
+            .picture = options.svgPath ? explain::gamesSvg(options.second, blocks, games,
+                                                           options.scale == "fixed"
+                                                               ? explain::ScoreScale::Fixed
+                                                               : explain::ScoreScale::OwnBoard)
+                                       : std::string()};
 }
 
 int explain(const ExplainOptions& options, const Environment& environment) {

@@ -86,7 +86,7 @@ void band(Picture& picture, const StudyStatistics& statistics, int Spread::*lowe
                 "\" fill=\"" + colour + "\" stroke=\"" + colour + "\" stroke-width=\"1\"/>");
 }
 
-void axes(Picture& picture, double maxGames) {
+void axes(Picture& picture, double maxGames, bool quality) {
     cli::drawGrid(picture, CurvePanel, percentTicks(100, 20));
     cli::drawGrid(picture, BarsPanel, percentTicks(100, 50, 100));
     cli::drawTicks(picture, picture.axis(), {CurvePanel.bottom, BarsPanel.bottom},
@@ -95,31 +95,36 @@ void axes(Picture& picture, double maxGames) {
     cli::drawAxes(picture, BarsPanel);
     picture.text((PlotLeft + PlotRight) / 2, BarsPanel.bottom + 38, "test games played",
                  " font-size=\"13\" text-anchor=\"middle\"");
-    picture.uprightLabel(18, (CurvePanel.top + CurvePanel.bottom) / 2, "% of test games not lost");
+    // With the games against a random mover beside the test games, the axis holds both.
+    picture.uprightLabel(18, (CurvePanel.top + CurvePanel.bottom) / 2,
+                         quality ? "% of games not lost" : "% of test games not lost");
     picture.uprightLabel(18, (BarsPanel.top + BarsPanel.bottom) / 2, "% of runs");
     picture.text(PlotLeft + 4, BarsPanel.top - 8, "runs whose block lost no game",
                  " font-size=\"13\"");
 }
 
-// One row above the plot, so that it never hides a part of the curve.
+// One row above the plot, so that it never hides a part of the curve: each curve and band
+// named by what it shows, the entries as far apart as their words need.
 void legend(Picture& picture, bool quality) {
     const double y = CurvePanel.top - 14;
-    double x = PlotLeft;
+    double x = PlotLeft - 56;
+    const auto entry = [&](const std::string& label) {
+        picture.text(x + 28, y + 4, label, " font-size=\"12\"");
+        x += 28 + cli::svgTextWidth(label, 12) + 12;
+    };
     picture.line(x, y, x + 22, y,
                  std::string("stroke=\"") + MedianColour + "\" stroke-width=\"2.5\"");
-    picture.text(x + 28, y + 4, "median of the runs", " font-size=\"12\"");
-    for (const auto& [colour, label] : {std::pair{InnerBandColour, "25 to 75 % of the runs"},
-                                        std::pair{OuterBandColour, "10 to 90 % of the runs"}}) {
-        x += 170;
+    entry("median: test games not lost");
+    for (const auto& [colour, label] : {std::pair{InnerBandColour, "25-75 % of runs"},
+                                        std::pair{OuterBandColour, "10-90 % of runs"}}) {
         picture.rect(x, y - 5, 22, 10, colour);
-        picture.text(x + 28, y + 4, label, " font-size=\"12\"");
+        entry(label);
     }
     if (quality) {
-        x += 170;
         picture.line(x, y, x + 22, y,
                      std::string("stroke=\"") + RandomColour +
                          "\" stroke-width=\"2.5\" stroke-dasharray=\"6 3\"");
-        picture.text(x + 28, y + 4, "not lost to a random mover", " font-size=\"12\"");
+        entry("median: games not lost to a random mover");
     }
 }
 
@@ -150,7 +155,7 @@ std::string learningCurveSvg(const StudyStatistics& statistics, const RunsStudie
                  " font-size=\"18\" font-weight=\"bold\" text-anchor=\"middle\"");
     picture.text(PlotWidth / 2, 44, description.runs, " font-size=\"13\" text-anchor=\"middle\"");
     picture.text(PlotWidth / 2, 61, seconds, " font-size=\"12\" text-anchor=\"middle\"");
-    axes(picture, maxGames);
+    axes(picture, maxGames, statistics.quality());
 
     if (statistics.runs() > 0) {
         band(picture, statistics, &Spread::p10, &Spread::p90, OuterBandColour, "band-10-90");

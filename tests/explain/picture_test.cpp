@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "driver/training.h"
 #include "explain/games_now.h"
 #include "support/fixtures.h"
@@ -49,6 +53,77 @@ TEST(Picture, TheTimelineDrawsEachFigureAtEveryBlock) {
     const std::string single = timelineSvg(1767225702, {timeline.rows.front()});
     EXPECT_EQ(support::xmlProblem(single), "") << "a single block";
     EXPECT_EQ(occurrences(single, "<circle "), 4u) << "a single block draws each figure's point";
+}
+
+support::Box rectBox(const support::XmlElement& rect, double inset = 0) {
+    return {.left = rect.number("x") + inset,
+            .right = rect.number("x") + rect.number("width") - inset,
+            .top = rect.number("y") + inset,
+            .bottom = rect.number("y") + rect.number("height") - inset};
+}
+
+// Each cell's score and outcome stand inside the cell, and in the cell taken inside its
+// outline, whatever the learner and the scale; and every text inside the picture, apart.
+TEST(Picture, EveryNumberStandsInsideItsCellAndEveryTextInsideThePicture) {
+    for (const auto& [second, blocks] :
+         {std::pair{1767225702u, 10}, std::pair{1767225600u, 1}, std::pair{7u, 3}}) {
+        const std::unique_ptr<Learner> learner = trainedLearner(second, blocks);
+        const std::vector<GameNow> games = testGamesNow(learner->pool, learner->cellTables);
+        for (const ScoreScale scale : {ScoreScale::OwnBoard, ScoreScale::Fixed}) {
+            const std::vector<support::XmlElement> elements =
+                support::xmlElements(gamesSvg(second, blocks, games, scale));
+            std::vector<support::Box> cells;
+            for (const support::XmlElement& rect : elements) {
+                if (rect.name == "rect" && rect.attribute("class") == "score") {
+                    cells.push_back(rectBox(rect));
+                } else if (rect.name == "rect" && rect.attribute("class") == "taken") {
+                    // Inside the outline: its stroke stands half outside the rectangle.
+                    cells.push_back(rectBox(rect, rect.number("stroke-width") / 2));
+                }
+            }
+            std::size_t inCells = 0;
+            for (const auto& [box, words] : support::textBoxes(elements)) {
+                const double x = (box.left + box.right) / 2;
+                const double y = (box.top + box.bottom) / 2;
+                for (const support::Box& cell : cells) {
+                    if (x > cell.left && x < cell.right && y > cell.top && y < cell.bottom) {
+                        ++inCells;
+                        EXPECT_TRUE(cell.holds(box)) << words << " at " << box.left;
+                    }
+                }
+            }
+            EXPECT_EQ(inCells, 2 * cells.size()) << "a score and an outcome in each box";
+            EXPECT_EQ(support::textLayoutProblem(elements), "");
+        }
+    }
+}
+
+// The labels of the lines that mark where an answer stays stand inside the picture and
+// clear of both lines, wherever the lines fall.
+TEST(Picture, TheTimelinesLabelsStandClearOfItsLines) {
+    for (const auto& [second, blocks] : {std::pair{1767225702u, 10}, std::pair{1767225702u, 40},
+                                         std::pair{1767225600u, 25}, std::pair{7u, 3}}) {
+        const Timeline timeline = timelineOf(second, blocks);
+        const std::vector<support::XmlElement> elements =
+            support::xmlElements(timelineSvg(second, timeline.rows));
+        std::vector<double> lines;
+        for (const support::XmlElement& line : elements) {
+            if (line.name == "line" && line.attribute("class") == "kept") {
+                lines.push_back(line.number("x1"));
+            }
+        }
+        ASSERT_EQ(lines.size(), 2u);
+        for (const auto& [box, words] : support::textBoxes(elements)) {
+            if (words.find(" from block ") == std::string::npos) {
+                continue;
+            }
+            for (const double x : lines) {
+                EXPECT_FALSE(x > box.left - 1 && x < box.right + 1)
+                    << "'" << words << "' of " << blocks << " blocks crosses the line at " << x;
+            }
+        }
+        EXPECT_EQ(support::textLayoutProblem(elements), "");
+    }
 }
 
 }  // namespace

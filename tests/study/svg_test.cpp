@@ -57,12 +57,40 @@ TEST(Svg, IsWellFormedAndHoldsEverySeries) {
                        "UTC)<"),
               std::string::npos);
     for (const char* label :
-         {"test games played", "% of test games not lost", "median of the runs",
-          "25 to 75 % of the runs", "10 to 90 % of the runs", "runs whose block lost no game"}) {
+         {"test games played", "% of test games not lost", "median: test games not lost",
+          "25-75 % of runs", "10-90 % of runs", "runs whose block lost no game"}) {
         EXPECT_NE(svg.find(std::string(">") + label + "<"), std::string::npos) << label;
     }
     // The median of block 1 is 60 % (losses 4, 0 and 7): y = 318 - 222 * 0.6.
     EXPECT_NE(svg.find(",184.8"), std::string::npos);
+}
+
+// Every text of a learning curve stands inside the picture, apart from the others, with the
+// quality figures and without; the curve of the games against a random mover has words of its
+// own, and the axis holds both.
+TEST(Svg, ALearningCurvesTextsStandInsideAndApart) {
+    for (const bool quality : {false, true}) {
+        StudyStatistics statistics(3, quality);
+        for (std::uint32_t second = 1767225600; second < 1767225604; ++second) {
+            RunRecord run = handMadeRun(second, {4, 2, 0});
+            if (quality) {
+                run.quality.assign(3, Quality{.reached = 400,
+                                              .missedWins = 100,
+                                              .thrownDraws = 50,
+                                              .randomWin = 500,
+                                              .randomDraw = 100,
+                                              .randomLoss = 400,
+                                              .beatenIn = 3});
+            }
+            statistics.add(run);
+        }
+        const RunsStudied runs{.runs = 4, .blocks = 3, .first = 1767225600, .last = 1767225603};
+        const std::string svg = learningCurveSvg(statistics, runs, false);
+        EXPECT_EQ(support::textLayoutProblem(support::xmlElements(svg)), "") << quality;
+        EXPECT_EQ(svg.find(">median: games not lost to a random mover<") != std::string::npos,
+                  quality);
+        EXPECT_EQ(svg.find(">% of games not lost<") != std::string::npos, quality);
+    }
 }
 
 TEST(Svg, ASingleRunNamesItsSecondOnce) {
@@ -159,8 +187,7 @@ TEST(Svg, AComparisonOfManyGroupsKeepsEveryLabelInsideAndEveryGroupApart) {
         }
         const double x = text.number("x");
         const double y = text.number("y");
-        EXPECT_LE(x + 8, 800.0) << text.text;
-        EXPECT_GE(y, 0.0);
+        EXPECT_TRUE(support::pictureBox(elements).holds(support::textBox(text))) << text.text;
         columns[x].push_back(y);
     }
     std::size_t labels = 0;

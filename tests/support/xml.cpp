@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/svg.h"
+
 namespace ttt::support {
 
 namespace {
@@ -142,6 +144,71 @@ std::vector<XmlElement> xmlElements(std::string_view xml) {
         at = end;
     }
     return elements;
+}
+
+bool Box::holds(const Box& inner) const {
+    constexpr double Slack = 0.01;
+    return inner.left >= left - Slack && inner.right <= right + Slack && inner.top >= top - Slack &&
+           inner.bottom <= bottom + Slack;
+}
+
+bool Box::meets(const Box& other) const {
+    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+}
+
+Box textBox(const XmlElement& text) {
+    // The words as they read, each entity one character.
+    std::string words;
+    for (std::size_t at = 0; at < text.text.size(); ++at) {
+        words += text.text[at];
+        if (text.text[at] == '&') {
+            at = text.text.find(';', at);
+        }
+    }
+    const double size = text.number("font-size");
+    const double width = cli::svgTextWidth(words, size, text.attribute("font-weight") == "bold");
+    const std::string anchor = text.attribute("text-anchor");
+    const double x = text.number("x");
+    const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
+    const double y = text.number("y");
+    return {.left = left, .right = left + width, .top = y - 0.8 * size, .bottom = y + size / 4};
+}
+
+Box pictureBox(const std::vector<XmlElement>& elements) {
+    return {.left = 0,
+            .right = elements.front().number("width"),
+            .top = 0,
+            .bottom = elements.front().number("height")};
+}
+
+bool turned(const XmlElement& text) {
+    return text.attribute("transform").find("rotate") != std::string::npos;
+}
+
+std::vector<std::pair<Box, std::string>> textBoxes(const std::vector<XmlElement>& elements) {
+    std::vector<std::pair<Box, std::string>> boxes;
+    for (const XmlElement& element : elements) {
+        if (element.name == "text" && !turned(element)) {
+            boxes.emplace_back(textBox(element), element.text);
+        }
+    }
+    return boxes;
+}
+
+std::string textLayoutProblem(const std::vector<XmlElement>& elements) {
+    const Box picture = pictureBox(elements);
+    const std::vector<std::pair<Box, std::string>> boxes = textBoxes(elements);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (!picture.holds(boxes[i].first)) {
+            return "'" + boxes[i].second + "' stands outside the picture";
+        }
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            if (boxes[i].first.meets(boxes[j].first)) {
+                return "'" + boxes[i].second + "' meets '" + boxes[j].second + "'";
+            }
+        }
+    }
+    return "";
 }
 
 }  // namespace ttt::support

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ttt::support {
@@ -27,5 +28,31 @@ struct XmlElement {
 
 // Every element of `xml`, which xmlProblem() finds well-formed, in document order.
 std::vector<XmlElement> xmlElements(std::string_view xml);
+
+// A box in a picture's units.
+struct Box {
+    double left = 0, right = 0, top = 0, bottom = 0;
+    // Whether `inner` lies within this box, to a hundredth.
+    bool holds(const Box& inner) const;
+    bool meets(const Box& other) const;
+};
+
+// Where a <text> element's words stand: as wide as the pictures' type sets them
+// (cli::svgTextWidth) from its x by its anchor, from eight tenths of its size above its
+// baseline y, a capital's height and more, to a quarter of it below.
+Box textBox(const XmlElement& text);
+
+// The picture's own box, from its root's width and height.
+Box pictureBox(const std::vector<XmlElement>& elements);
+
+// Whether `text` is turned (an upright axis label), which textBox does not place.
+bool turned(const XmlElement& text);
+
+// The boxes of a picture's texts that are not turned, each with its words.
+std::vector<std::pair<Box, std::string>> textBoxes(const std::vector<XmlElement>& elements);
+
+// What is wrong with where a picture's texts stand: one outside the picture, or two that
+// meet, named; or an empty string.
+std::string textLayoutProblem(const std::vector<XmlElement>& elements);
 
 }  // namespace ttt::support
