@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "cli/format.h"
 
@@ -148,6 +149,63 @@ bool asksForHelp(std::string_view arg) {
     return arg == "--help" || arg == "-h";
 }
 
+namespace {
+
+// The edits of one character that turn `a` into `b`, a swap of two neighbours one edit.
+std::size_t editsBetween(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t changed = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+bool namesOtherPicture(std::string_view path) {
+    constexpr std::string_view Endings[] = {".png", ".jpg",  ".jpeg", ".gif", ".webp", ".bmp",
+                                            ".tif", ".tiff", ".pdf",  ".eps", ".ps",   ".avif"};
+    std::string lower(path);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return std::any_of(std::begin(Endings), std::end(Endings),
+                       [&](std::string_view ending) { return lower.ends_with(ending); });
+}
+
+std::optional<std::string> nearestName(std::string_view given,
+                                       std::span<const std::string_view> names) {
+    constexpr std::size_t MostEdits = 2;
+    std::optional<std::string> nearest;
+    std::size_t fewest = MostEdits + 1;
+    for (const std::string_view name : names) {
+        const std::size_t edits = editsBetween(given, name);
+        if (edits < fewest && 2 * edits < name.size()) {
+            fewest = edits;
+            nearest = std::string(name);
+        }
+    }
+    return nearest;
+}
+
+std::string withNearest(const std::string& problem, std::string_view given,
+                        std::span<const std::string_view> names) {
+    const std::optional<std::string> nearest = nearestName(given, names);
+    return nearest ? problem + "; did you mean " + quoted(*nearest) + "?" : problem;
+}
+
 std::string programName(std::string_view command) {
     return command.empty() ? TTT_CLI_PROGRAM : TTT_CLI_PROGRAM " " + std::string(command);
 }
@@ -217,7 +275,14 @@ std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
                 return !o.isOperand() && o.name == name;
             });
             if (entry == table.end()) {
-                fail(command, "unknown option " + quoted(name));
+                std::vector<std::string_view> names;
+                for (const OptionEntry& option : table) {
+                    if (!option.isOperand()) {
+                        names.push_back(option.name);
+                    }
+                }
+                names.push_back("--help");
+                fail(command, withNearest("unknown option " + quoted(name), name, names));
             }
             const bool flag = entry->takes == OptionEntry::Takes::Nothing;
             if (flag && attached) {

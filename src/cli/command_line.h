@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "cli/format.h"
+
 namespace ttt::cli {
 
 // A command line that cannot be run. The message names the problem: the option, the value
@@ -34,6 +36,18 @@ std::string helpHint(std::string_view command);
 
 // Whether an argument asks for the help: "-h" or "--help".
 bool asksForHelp(std::string_view arg);
+
+// The name among `names` that `given` most likely mistypes: the nearest by edits of one
+// character (a character added, dropped, changed, or two side by side swapped), within two
+// such edits and fewer than half of the name's characters; the first of the nearest. None
+// when no name is that near.
+std::optional<std::string> nearestName(std::string_view given,
+                                       std::span<const std::string_view> names);
+
+// A problem with a mistyped name and the name meant, if one is near: "unknown command
+// 'stduy'; did you mean 'study'?".
+std::string withNearest(const std::string& problem, std::string_view given,
+                        std::span<const std::string_view> names);
 
 // The bounds of a whole number, both included.
 struct Range {
@@ -178,6 +192,49 @@ constexpr auto fieldOf() {
             }
         },
     };
+}
+
+// The field of a start second, a member of Options of std::uint32_t or an optional one,
+// written as readSecond reads it: secondFieldOf<&StudyOptions::first>(). Its option's
+// `expected` is SecondForms.
+template <auto Member>
+constexpr auto secondFieldOf() {
+    using Options = typename detail::MemberOf<decltype(Member)>::Owner;
+    Field<Options> field = fieldOf<Member>();
+    field.takes = OptionEntry::Takes::Text;
+    field.store = [](Options& options, const GivenValue& value) {
+        const std::optional<std::uint32_t> second = readSecond(value.text);
+        if (second) {
+            options.*Member = *second;
+        }
+        return second.has_value();
+    };
+    return field;
+}
+
+// Whether `path` ends as the name of a picture of another format than SVG: ".png", ".jpg",
+// ".pdf" and the like, in either case.
+bool namesOtherPicture(std::string_view path);
+
+// How an SVG picture's name goes, for a message.
+inline constexpr std::string_view SvgNameForms =
+    "a name for an SVG picture, ending in .svg rather than in another picture format's ending";
+
+// The field of an SVG picture's file, an optional text member of Options, which refuses a
+// name of another picture format: svgFileFieldOf<&StudyOptions::svgPath>(). Its option's
+// `expected` is SvgNameForms.
+template <auto Member>
+constexpr auto svgFileFieldOf() {
+    using Options = typename detail::MemberOf<decltype(Member)>::Owner;
+    Field<Options> field = fieldOf<Member>();
+    field.store = [](Options& options, const GivenValue& value) {
+        if (namesOtherPicture(value.text)) {
+            return false;
+        }
+        options.*Member = value.text;
+        return true;
+    };
+    return field;
 }
 
 // One entry of a command's table, in the order the help lists them. The table drives both

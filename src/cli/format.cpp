@@ -19,6 +19,57 @@ std::string utcTime(std::uint32_t second) {
     return {text.data(), length};
 }
 
+namespace {
+
+// The days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t daysFromEpoch(std::int64_t year, std::int64_t month, std::int64_t day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = year / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> readSecond(std::string_view text) {
+    if (const auto whole = readWholeNumber(text, UINT32_MAX)) {
+        return static_cast<std::uint32_t>(*whole);
+    }
+    // "YYYY-MM-DDTHH:MM:SSZ" or "YYYY-MM-DD HH:MM:SS": each field of its digits.
+    const bool iso = text.size() == 20 && text[10] == 'T' && text[19] == 'Z';
+    if (!(iso || (text.size() == 19 && text[10] == ' ')) || text[4] != '-' || text[7] != '-' ||
+        text[13] != ':' || text[16] != ':') {
+        return std::nullopt;
+    }
+    std::array<std::int64_t, 6> fields{};
+    constexpr std::array<std::pair<std::size_t, std::size_t>, 6> At = {
+        {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}}};
+    for (std::size_t f = 0; f < At.size(); ++f) {
+        const auto value = readWholeNumber(text.substr(At[f].first, At[f].second));
+        if (!value) {
+            return std::nullopt;
+        }
+        fields[f] = static_cast<std::int64_t>(*value);
+    }
+    const auto [year, month, day, hour, minute, second] = fields;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr std::array<std::int64_t, 12> MonthDays = {31, 28, 31, 30, 31, 30,
+                                                        31, 31, 30, 31, 30, 31};
+    if (year < 1970 || month < 1 || month > 12 || day < 1 ||
+        day > MonthDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0) ||
+        hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;
+    }
+    const std::int64_t seconds =
+        daysFromEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    if (seconds > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(seconds);
+}
+
 std::string duration(double seconds) {
     const auto whole = static_cast<long long>(seconds + 0.5);
     return whole >= 3600 ? format("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60)

@@ -28,6 +28,17 @@ std::string countOf(std::uint64_t count, std::string_view noun);
 // A start second as a UTC date and time: "2026-01-01 00:00:00".
 std::string utcTime(std::uint32_t second);
 
+// A second as people write it: a whole number of seconds since 1970-01-01 00:00:00 UTC, or a
+// date and time in UTC, "2026-01-01T00:00:00Z" or "2026-01-01 00:00:00", from 1970 on and
+// up to the last second that 32 bits hold (2106-02-07 06:28:15). None for anything else, a
+// day that the month lacks among it.
+std::optional<std::uint32_t> readSecond(std::string_view text);
+
+// How readSecond's forms are written, for a message.
+inline constexpr std::string_view SecondForms =
+    "a whole number of seconds since 1970-01-01 00:00:00 UTC up to 4294967295, or a UTC date "
+    "and time as 2026-01-01T00:00:00Z or '2026-01-01 00:00:00'";
+
 // A duration in whole seconds, rounded: "4:05", or "1:02:03" from an hour on.
 std::string duration(double seconds);
 

@@ -144,7 +144,15 @@ std::string bashCompletion(std::string_view program, std::span<const Command* co
                        "    if (( COMP_CWORD == 1 )); then\n"
                        "        COMPREPLY=($(compgen -W \"" +
                        names +
-                       "--help --version\" -- \"$cur\"))\n"
+                       "help --help --version\" -- \"$cur\"))\n"
+                       "        return\n"
+                       "    fi\n"
+                       "    local first=${COMP_WORDS[1]}\n"
+                       "    if (( COMP_CWORD == 2 )) && [[ $first == help || $first == --help || "
+                       "$first == -h ]]; then\n"
+                       "        COMPREPLY=($(compgen -W \"" +
+                       names +
+                       "\" -- \"$cur\"))\n"
                        "        return\n"
                        "    fi\n"
                        "    case ${COMP_WORDS[1]} in\n";

@@ -54,7 +54,8 @@ const CommandHelp Help{
         "for B test blocks, and judges how it plays against every opponent, exactly, over "
         "the whole game tree: against an opponent that moves at random, the shares of its "
         "games won, drawn and lost; against the worst opponent, whether it is beaten and in "
-        "how few moves; and against perfect play, on every position it can reach against some opponent, where it "
+        "how few moves; and against perfect play, on every position it can reach against some "
+        "opponent, where it "
         "misses a win or throws a draw away. A random mover and a perfect player stand "
         "beside it for the scale.",
     .notes =

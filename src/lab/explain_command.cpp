@@ -113,9 +113,10 @@ const CommandLine<ExplainOptions> Line{
              .words = cli::ColourWords},
             {.name = "--svg",
              .valueName = "FILE",
-             .field = fieldOf<&ExplainOptions::svgPath>(),
+             .field = cli::svgFileFieldOf<&ExplainOptions::svgPath>(),
              .help = "draw its games as small boards shaded by score, or with --timeline its "
-                     "curves, as an SVG picture into FILE ('-' for standard output)"},
+                     "curves, as an SVG picture into FILE ('-' for standard output)",
+             .expected = cli::SvgNameForms},
             {.name = "--scale",
              .valueName = "SCALE",
              .field = fieldOf<&ExplainOptions::scale>(),

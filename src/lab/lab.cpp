@@ -44,6 +44,22 @@ const std::vector<std::string_view>& labExamples() {
 
 namespace {
 
+// Every command's name, and "help", for a mistyped one.
+std::vector<std::string_view> commandNames() {
+    std::vector<std::string_view> names;
+    for (const Command* command : Commands) {
+        names.push_back(command->name);
+    }
+    names.emplace_back("help");
+    return names;
+}
+
+// A command that is not the lab's, named with the nearest that is.
+UsageError unknownCommand(std::string_view name) {
+    return UsageError("",
+                      cli::withNearest("unknown command " + quoted(name), name, commandNames()));
+}
+
 const Command* findCommand(std::string_view name) {
     const auto found = std::find_if(Commands.begin(), Commands.end(),
                                     [&](const Command* command) { return command->name == name; });
@@ -53,7 +69,7 @@ const Command* findCommand(std::string_view name) {
 std::string generalHelp() {
     std::string text =
         "Usage: tictactoe-lab COMMAND [OPTIONS]\n"
-        "       tictactoe-lab --help [COMMAND]\n"
+        "       tictactoe-lab help [COMMAND]\n"
         "       tictactoe-lab --version\n"
         "\n" +
         wrap(std::string(LabDescription)) + "\nCommands:\n";
@@ -64,7 +80,8 @@ std::string generalHelp() {
     text +=
         "\n"
         "Options:\n"
-        "  -h, --help     show this help, or with a command the help of that command\n"
+        "  -h, --help     show this help, or with a command the help of that command, as\n"
+        "                 help does\n"
         "  --version      show the name and the version of the project\n"
         "\n"
         "Run 'tictactoe-lab COMMAND --help' for the options of a command.\n"
@@ -83,13 +100,13 @@ int runLab(std::span<const std::string_view> args, const Environment& environmen
             throw UsageError("", "no command given");
         }
         const std::string_view first = args.front();
-        if (asksForHelp(first)) {
+        if (asksForHelp(first) || first == "help") {
             if (args.size() == 1) {
                 return showHelp(environment, generalHelp());
             }
             const Command* command = findCommand(args[1]);
             if (command == nullptr) {
-                throw UsageError("", "unknown command " + quoted(args[1]));
+                throw unknownCommand(args[1]);
             }
             if (args.size() > 2) {
                 throw UsageError("", "unexpected argument " + quoted(args[2]));
@@ -107,9 +124,12 @@ int runLab(std::span<const std::string_view> args, const Environment& environmen
             return command->run(args.subspan(1), environment);
         }
         if (first.starts_with("-")) {
-            throw UsageError("", "unknown option " + quoted(first) + " (a command comes first)");
+            constexpr std::string_view Options[] = {"--help", "--version"};
+            throw UsageError(
+                "", cli::withNearest("unknown option " + quoted(first) + " (a command comes first)",
+                                     first, Options));
         }
-        throw UsageError("", "unknown command " + quoted(first));
+        throw unknownCommand(first);
     } catch (const UsageError& error) {
         return reportUsageError(environment.errors, error);
     }

@@ -19,9 +19,12 @@ template <typename Options>
 cli::Option<Options> learnersSecond() {
     return {.name = "SECOND",
             .valueName = {},
-            .field = cli::fieldOf<&Options::second>(),
-            .help = "the start second of the learner's run, {range}",
-            .range = {0, LastSecond}};
+            .field = cli::secondFieldOf<&Options::second>(),
+            .help =
+                "the start second of the learner's run: seconds since 1970-01-01 00:00:00 "
+                "UTC, {range}, or the date and time in UTC, as 2026-01-01T00:00:00Z",
+            .range = {0, LastSecond},
+            .expected = cli::SecondForms};
 }
 
 template <typename Options>

@@ -14,7 +14,7 @@ std::string labPage() {
         "tictactoe-lab", Version, "learning curves, replays and judgements of tictactoe-learner");
     text +=
         ".SH SYNOPSIS\n.B tictactoe\\-lab\n\\fICOMMAND\\fR [\\fIOPTIONS\\fR]\n.br\n"
-        ".B tictactoe\\-lab \\-\\-help\n[\\fICOMMAND\\fR]\n.br\n"
+        ".B tictactoe\\-lab help\n[\\fICOMMAND\\fR]\n.br\n"
         ".B tictactoe\\-lab \\-\\-version\n";
     text += cli::pageSection("description", LabDescription);
     text += ".SH COMMANDS\n";
@@ -25,7 +25,7 @@ std::string labPage() {
     }
     text +=
         ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n"
-        "show the help, or with a command the help of that command\n"
+        "show the help, or with a command the help of that command, as \\fBhelp\\fR does\n"
         ".TP\n\\fB\\-\\-version\\fR\nshow the name and the version of the project\n";
     text += cli::pageSection(
         "exit status",

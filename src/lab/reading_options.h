@@ -28,8 +28,9 @@ template <typename Options>
 cli::Option<Options> pictureOfFiles(std::string_view drawn) {
     return {.name = "--svg",
             .valueName = "FILE",
-            .field = cli::fieldOf<&Options::svgPath>(),
-            .help = "draw " + std::string(drawn) + " into FILE, or - for standard output"};
+            .field = cli::svgFileFieldOf<&Options::svgPath>(),
+            .help = "draw " + std::string(drawn) + " into FILE, or - for standard output",
+            .expected = cli::SvgNameForms};
 }
 
 // The checks of a command that reads studies' CSV files and may draw a picture of them,

@@ -27,11 +27,7 @@ const CommandLine<ReplayOptions> Line{
     "replay",
     withSettings<ReplayOptions>(
         {
-            {.name = "SECOND",
-             .valueName = {},
-             .field = fieldOf<&ReplayOptions::second>(),
-             .help = "the start second, in seconds since 1970-01-01 00:00:00 UTC, {range}",
-             .range = {0, LastSecond}},
+            learnersSecond<ReplayOptions>(),
             {.name = "--pace",
              .valueName = "MS",
              .field = fieldOf<&ReplayOptions::paceMs>(),

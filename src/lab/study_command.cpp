@@ -38,10 +38,12 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                  .range = {1, 1'000'000}},
                 {.name = "--first",
                  .valueName = "SECOND",
-                 .field = fieldOf<&StudyRequest::first>(),
+                 .field = cli::secondFieldOf<&StudyRequest::first>(),
                  .help = "the first start second, in seconds since 1970-01-01 00:00:00 UTC, "
-                         "{range} (default: the current second)",
-                 .range = {0, LastSecond}},
+                         "{range}, or as a date and time in UTC, 2026-01-01T00:00:00Z "
+                         "(default: the current second)",
+                 .range = {0, LastSecond},
+                 .expected = cli::SecondForms},
                 {.name = "--blocks",
                  .valueName = "B",
                  .field = fieldOf<&StudyRequest::blocks>(),
@@ -73,8 +75,9 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                  .help = "write every score report to FILE, one row per run and block"},
                 {.name = "--svg",
                  .valueName = "FILE",
-                 .field = fieldOf<&StudyRequest::svgPath>(),
-                 .help = "draw the learning curve into FILE"},
+                 .field = cli::svgFileFieldOf<&StudyRequest::svgPath>(),
+                 .help = "draw the learning curve into FILE",
+                 .expected = cli::SvgNameForms},
                 {.name = "--quality",
                  .valueName = {},
                  .field = fieldOf<&StudyRequest::quality>(),
@@ -161,6 +164,9 @@ int makeStudy(const StudyRequest& request, const Environment& environment) {
     const std::string lead =
         request.shard ? format("Shard %u/%u:", request.shard->index, request.shard->count) : "";
     summary += study::summaryText(statistics, study::runsOf(outcome), lead, closing);
+    for (const std::string& line : committed.written) {
+        summary += cli::wrap(line);
+    }
     summaryOut << summary;
     cli::finishOutput(summaryOut);
     if (committed.lateFault) {

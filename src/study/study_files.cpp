@@ -105,11 +105,20 @@ StudyFiles::Committed StudyFiles::commit(const StudyStatistics& statistics,
                                   " completed are in " + beside + ".");
         return beside;
     };
+    // A file on standard output is not named: its reader has it.
+    const auto tell = [&](const cli::CommandFile& file, const std::string& name, const char* what) {
+        if (!name.empty() && file.kind() != Kind::StandardOutput) {
+            committed.written.push_back(std::string("Wrote ") + what + " into " + name + ".");
+        }
+    };
     const cli::Interrupts::Held held;
     const std::string written = csv_ ? commitFile(*csv_) : std::string();
+    if (csv_) {
+        tell(*csv_, written, "the CSV");
+    }
     if (svg_) {
         try {
-            commitFile(*svg_);
+            tell(*svg_, commitFile(*svg_), "the picture");
         } catch (const cli::FileError& error) {
             if (written.empty()) {
                 throw;

@@ -42,10 +42,11 @@ public:
     // whether the files are still sound, so that the study stops at the first fault.
     bool add(const RunRecord& record);
 
-    // What a commit did, for the summary to tell: notes on files that were kept, and a
-    // fault to report after it.
+    // What a commit did, for the summary to tell: notes on files that were kept, the files
+    // written, a line each ("Wrote the CSV into 'c.csv'."), and a fault to report after it.
     struct Committed {
         std::vector<std::string> notes;
+        std::vector<std::string> written;
         std::optional<cli::FileError> lateFault;
     };
 

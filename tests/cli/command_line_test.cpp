@@ -82,7 +82,7 @@ TEST(CommandLine, RefusesWhatItCannotRunAndNamesTheProblem) {
     const Case cases[] = {
         {{}, "missing NAME"},
         {{"--count", "3"}, "missing NAME"},
-        {{"a", "--cont", "3"}, "unknown option '--cont'"},
+        {{"a", "--cont", "3"}, "unknown option '--cont'; did you mean '--count'?"},
         {{"a", "-x"}, "unknown option '-x'"},
         {{"a", "--help=yes"}, "option '--help' takes no value"},
         {{"a", "--count", "3", "--count=4"}, "option '--count' is given twice"},
@@ -181,6 +181,43 @@ TEST(CommandLine, ALongHelpWrapsBesideItsLabel) {
                                  "              line, so that it must wrap, 1 to 2\n"),
               std::string::npos)
         << line.help({});
+}
+
+// A mistyped name finds the name it most likely means, within two edits and fewer than
+// half of its characters; a name too far finds none.
+TEST(CommandLine, AMistypedNameFindsTheNearestName) {
+    constexpr std::string_view Names[] = {"study",    "summarize", "replay",  "explain",
+                                          "evaluate", "play",      "compare", "help"};
+    const struct {
+        const char* given;
+        const char* nearest;  // none: nullptr
+    } cases[] = {
+        {"stduy", "study"},        {"sutdy", "study"},
+        {"studdy", "study"},       {"stud", "study"},
+        {"sumarize", "summarize"}, {"paly", "play"},
+        {"pla", "play"},           {"hlp", "help"},
+        {"explian", "explain"},    {"evalaute", "evaluate"},
+        {"learn", nullptr},        {"x", nullptr},
+        {"pl", nullptr},           {"replayed", "replay"},
+        {"summary", nullptr},      {"", nullptr},
+    };
+    for (const auto& [given, nearest] : cases) {
+        const std::optional<std::string> found = nearestName(given, Names);
+        EXPECT_EQ(found.value_or("(none)"), nearest ? nearest : "(none)") << given;
+    }
+    EXPECT_EQ(withNearest("unknown command 'stduy'", "stduy", Names),
+              "unknown command 'stduy'; did you mean 'study'?");
+    EXPECT_EQ(withNearest("unknown command 'x'", "x", Names), "unknown command 'x'");
+}
+
+TEST(CommandLine, APictureOfAnotherFormatIsKnownByItsEnding) {
+    for (const char* other :
+         {"out.png", "a/b.PNG", "x.jpg", "x.jpeg", "x.gif", "x.pdf", "x.webp", "x.Tiff"}) {
+        EXPECT_TRUE(namesOtherPicture(other)) << other;
+    }
+    for (const char* svg : {"out.svg", "-", "pipe", "png", "x.png.svg", "/dev/stdout", ""}) {
+        EXPECT_FALSE(namesOtherPicture(svg)) << svg;
+    }
 }
 
 }  // namespace

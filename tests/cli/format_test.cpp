@@ -81,5 +81,50 @@ TEST(Format, CountsDurationsAndTimes) {
     EXPECT_EQ(utcTime(4294967295), "2106-02-07 06:28:15");
 }
 
+// A second as people write it, in plain seconds or a UTC date and time in either form, each
+// read back to the second that utcTime shows; and what is neither.
+TEST(Format, ReadsASecondInSecondsOrAsAUtcDateAndTime) {
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> second;
+    } cases[] = {
+        {"0", 0},
+        {"1767225600", 1767225600},
+        {"4294967295", 4294967295},
+        {"2026-01-01T00:00:00Z", 1767225600},
+        {"2026-01-01 00:01:42", 1767225702},
+        {"1970-01-01T00:00:00Z", 0},
+        {"2024-02-29 12:00:00", 1709208000},
+        {"2000-02-29T23:59:59Z", 951868799},
+        {"2106-02-07T06:28:15Z", 4294967295},
+        {"2026-03-07T08:09:10Z", 1772870950},
+        {"4294967296", std::nullopt},
+        {"-1", std::nullopt},
+        {"now", std::nullopt},
+        {"", std::nullopt},
+        {"2106-02-07T06:28:16Z", std::nullopt},
+        {"1969-12-31T23:59:59Z", std::nullopt},
+        {"2026-02-29T00:00:00Z", std::nullopt},
+        {"1900-02-29T00:00:00Z", std::nullopt},
+        {"2026-13-01T00:00:00Z", std::nullopt},
+        {"2026-00-10T00:00:00Z", std::nullopt},
+        {"2026-04-31 00:00:00", std::nullopt},
+        {"2026-01-01T24:00:00Z", std::nullopt},
+        {"2026-01-01T00:60:00Z", std::nullopt},
+        {"2026-01-01T00:00:60Z", std::nullopt},
+        {"2026-01-01T00:00:00", std::nullopt},
+        {"2026-01-01 00:00:00Z", std::nullopt},
+        {"2026-1-01T00:00:00Z", std::nullopt},
+        {"2026-01-01T0a:00:00Z", std::nullopt},
+        {"+026-01-01T00:00:00Z", std::nullopt},
+    };
+    for (const auto& [text, second] : cases) {
+        EXPECT_EQ(readSecond(text), second) << text;
+        if (second && std::string_view(text).size() == 19) {
+            EXPECT_EQ(utcTime(*second), text);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ttt::cli

@@ -140,7 +140,7 @@ TEST(LabFiles, OneFileUnderTwoNamesOrAsStandardOutputIsRefusedBeforeAnyRun) {
          Usage + "only one of --csv and --svg may be '-'", ""},
         {"the CSV on standard output, the summary on standard error", "",
          Study + std::string("--csv - --svg s.svg > out.csv 2> summary.txt"), 0, "",
-         "out.csv 644 4 lines\ns.svg 644 89 lines\nsummary.txt 644 24 lines\n"},
+         "out.csv 644 4 lines\ns.svg 644 89 lines\nsummary.txt 644 25 lines\n"},
     };
     for (const FileCase& c : cases) {
         expectCase(c, Fault::UsageError);

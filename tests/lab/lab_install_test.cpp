@@ -189,6 +189,9 @@ TEST(LabInstall, TheCompletionOffersCommandsOptionsAndFiles) {
     std::ofstream(folder.path() / "my study.csv") << "\n";
     EXPECT_EQ(completed("tictactoe-lab st", folder.path()), "study\n");
     EXPECT_EQ(completed("tictactoe-lab e", folder.path()), "explain evaluate\n");
+    EXPECT_EQ(completed("tictactoe-lab h", folder.path()), "help\n");
+    EXPECT_EQ(completed("tictactoe-lab help su", folder.path()), "summarize\n");
+    EXPECT_EQ(completed("tictactoe-lab --help st", folder.path()), "study\n");
     EXPECT_EQ(completed("tictactoe-lab study --s", folder.path()), "--shard --svg\n");
     EXPECT_EQ(completed("tictactoe-lab study --csv ru", folder.path()), "runs.csv\n");
     EXPECT_EQ(completed("tictactoe-lab summarize ru", folder.path()), "runs.csv\n");

@@ -42,6 +42,25 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
     const Case cases[] = {
         {"", "tictactoe-lab: no command given", "tictactoe-lab --help"},
         {"learn", "tictactoe-lab: unknown command 'learn'", "tictactoe-lab --help"},
+        {"stduy", "unknown command 'stduy'; did you mean 'study'?", "tictactoe-lab --help"},
+        {"hepl", "unknown command 'hepl'; did you mean 'help'?", "tictactoe-lab --help"},
+        {"help replya", "unknown command 'replya'; did you mean 'replay'?", "tictactoe-lab --help"},
+        {"help study 2", "unexpected argument '2'", "tictactoe-lab --help"},
+        {"--verison",
+         "unknown option '--verison' (a command comes first); did you mean "
+         "'--version'?",
+         "tictactoe-lab --help"},
+        {"explain 7 --bard .../.C./...", "unknown option '--bard'; did you mean '--board'?",
+         "explain --help"},
+        {"study --hepl", "unknown option '--hepl'; did you mean '--help'?", "study --help"},
+        {"study --runs 2 --svg out.png",
+         "'--svg' must be a name for an SVG picture, ending in "
+         ".svg rather than in another picture format's ending, "
+         "not 'out.png'",
+         "study --help"},
+        {"summarize a.csv --svg A.JPEG", "'--svg' must be a name for an SVG picture",
+         "summarize --help"},
+        {"explain 7 --svg x.pdf", "'--svg' must be a name for an SVG picture", "explain --help"},
         {"study --csv c.csv --svg s.svg --rums 5", "unknown option '--rums'",
          "tictactoe-lab study --help"},
         {"study --csv c.csv --runs", "option '--runs' needs a value", "tictactoe-lab study --help"},
@@ -53,15 +72,26 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
         {"study --csv c.csv --blocks 1001", "'--blocks' must be from 1 to 1000, not '1001'",
          "study --help"},
         {"study --csv c.csv --jobs 0", "'--jobs' must be from 1 to 1024, not '0'", "study --help"},
-        {"study --csv c.csv --first -1", "'--first' must be from 0 to 4294967295, not '-1'",
+        {"study --csv c.csv --first -1",
+         "'--first' must be a whole number of seconds since 1970-01-01 00:00:00 UTC up to "
+         "4294967295, or a UTC date and time as 2026-01-01T00:00:00Z or '2026-01-01 00:00:00', "
+         "not '-1'",
          "study --help"},
+        {"study --first 2026-02-29T00:00:00Z", "'--first' must be a whole number of seconds",
+         "study --help"},
+        {"study --first 2026-01-01T24:00:00Z", "'--first' must be a whole number of seconds",
+         "study --help"},
+        {"replay 2026-01-01T00:00:00", "'SECOND' must be a whole number of seconds",
+         "replay --help"},
+        {"replay '2106-02-07 06:28:16'", "'SECOND' must be a whole number of seconds",
+         "replay --help"},
         {"study --csv c.csv --first 4294967295 --runs 2",
          "from --first 4294967295, 2 runs end past 4294967295", "study --help"},
         {"replay", "missing SECOND", "tictactoe-lab replay --help"},
         {"replay 12 --pace fast", "'--pace' must be a whole number, not 'fast'", "replay --help"},
         {"replay 12 --pace 10001", "'--pace' must be from 0 to 10000, not '10001'",
          "replay --help"},
-        {"replay 4294967296", "'SECOND' must be from 0 to 4294967295, not '4294967296'",
+        {"replay 4294967296", "'SECOND' must be a whole number of seconds since 1970-01-01",
          "replay --help"},
         {"explain", "missing SECOND", "explain --help"},
         {"study --opponent robot",
@@ -87,7 +117,8 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
         {"evaluate 7 --list --csv -", "--list and --csv go apart", "evaluate --help"},
         {"evaluate 7 --list=yes", "option '--list' takes no value", "evaluate --help"},
         {"study --quality --quality", "option '--quality' is given twice", "study --help"},
-        {"explain now", "'SECOND' must be a whole number, not 'now'", "explain --help"},
+        {"explain now", "'SECOND' must be a whole number of seconds since 1970-01-01 00:00:00 UTC",
+         "explain --help"},
         {"explain 7 --blocks 0", "'--blocks' must be from 1 to 1000, not '0'", "explain --help"},
         {"explain 7 --board .../.C./... --top 101", "'--top' must be from 1 to 100, not '101'",
          "explain --help"},
@@ -118,7 +149,11 @@ TEST(LabProcess, BadCommandLinesExitWithTwoAMessageAndAHintAndWriteNothing) {
         {"explain 7 --board C.C/.../...",
          "--board 'C.C/.../...' is not the learner's turn: 2 C and 0 A", "explain --help"},
         {"explain 7 --blocks 2 --blocks 3", "option '--blocks' is given twice", "explain --help"},
-        {"explain 7 --boards x", "unknown option '--boards'", "explain --help"},
+        {"explain 7 --boards x", "unknown option '--boards'; did you mean '--board'?",
+         "explain --help"},
+        {"explain 7 --scale fixed", "--scale goes with --svg", "explain --help"},
+        {"explain 7 --timeline --svg t.svg --scale fixed", "--scale and --timeline go apart",
+         "explain --help"},
         {"explain 7 --subject 5 --all", "--all and --subject go apart", "explain --help"},
         {"explain 7 --subject 3 --svg x.svg", "--svg and --subject go apart", "explain --help"},
         {"explain 7 --color sometimes", "'--color' must be auto, always or never, not 'sometimes'",
@@ -241,6 +276,10 @@ TEST(LabProcess, AStudyWritesItsSummaryAndWholeFiles) {
                             "(2026-01-01 00:00:00 to 00:00:05 UTC)\n"))
         << run.out;
     EXPECT_NE(run.out.find("s on 3 threads, "), std::string::npos);
+    EXPECT_TRUE(
+        run.out.ends_with(" runs per second\nWrote the CSV into 'c.csv'.\n"
+                          "Wrote the picture into 'out.svg'.\n"))
+        << "the files written, a line each, at the end";
     const std::string csv = readFile(folder.path() / "c.csv");
     EXPECT_EQ(firstLine(csv),
               "start_second,subjects,block,block_losses,total_losses,total_games,percent_not_lost,"

@@ -35,7 +35,8 @@ TEST(LabShards, FourShardsByGnuParallelSummarizeToTheWholeStudy) {
                  folder.path());
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(withoutLastLine(run.out), withoutLastLine(readFile(folder.path() / "whole.txt")));
+    EXPECT_EQ(withoutLastLine(run.out),
+              support::studySummary(readFile(folder.path() / "whole.txt")));
     EXPECT_TRUE(run.out.ends_with("\n150 rows read from 4 files\n")) << run.out;
     EXPECT_EQ(readFile(folder.path() / "parts.svg"), readFile(folder.path() / "whole.svg"));
 }

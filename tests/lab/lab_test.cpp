@@ -56,6 +56,8 @@ TEST(Lab, HelpComesForTheLabOrForTheCommandNamed) {
          "Usage: tictactoe-lab study [--runs N] [--first SECOND] [--blocks B]"},
         {{"-h", "replay"}, "Usage: tictactoe-lab replay SECOND [--pace MS]"},
         {{"replay", "--pace", "x", "-h"}, "Usage: tictactoe-lab replay SECOND [--pace MS]"},
+        {{"help"}, "Usage: tictactoe-lab COMMAND [OPTIONS]"},
+        {{"help", "explain"}, "Usage: tictactoe-lab explain SECOND [--blocks B]"},
     };
     for (const Case& c : cases) {
         const LabRun run = runLabWith(c.args);
@@ -64,6 +66,7 @@ TEST(Lab, HelpComesForTheLabOrForTheCommandNamed) {
         EXPECT_TRUE(firstLine(run.out).starts_with(c.usage)) << run.out;
         expectLinesFit(run.out);
     }
+    EXPECT_EQ(runLabWith({"help", "study"}).out, runLabWith({"study", "--help"}).out);
 }
 
 TEST(Lab, RefusesALineItCannotRunWithAHintToTheRightHelp) {
@@ -74,7 +77,9 @@ TEST(Lab, RefusesALineItCannotRunWithAHintToTheRightHelp) {
     };
     const Case cases[] = {
         {{}, "tictactoe-lab: no command given", "tictactoe-lab"},
-        {{"studdy"}, "tictactoe-lab: unknown command 'studdy'", "tictactoe-lab"},
+        {{"studdy"},
+         "tictactoe-lab: unknown command 'studdy'; did you mean 'study'?",
+         "tictactoe-lab"},
         {{"--runs", "5"},
          "tictactoe-lab: unknown option '--runs' (a command comes first)",
          "tictactoe-lab"},

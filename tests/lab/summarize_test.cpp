@@ -49,7 +49,7 @@ TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
         const LabRun summarized =
             runLabOn({"summarize", folder.file("s.csv"), "--svg", folder.file("again.svg")});
         ASSERT_EQ(summarized.status, 0) << c.what << summarized.errors;
-        EXPECT_EQ(withoutLastLine(summarized.out), withoutLastLine(studied.out)) << c.what;
+        EXPECT_EQ(withoutLastLine(summarized.out), support::studySummary(studied.out)) << c.what;
         EXPECT_EQ(readFile(folder.path() / "again.svg"), readFile(folder.path() / "s.svg"))
             << c.what;
         const std::string csv = readFile(folder.path() / "s.csv");
@@ -100,7 +100,7 @@ TEST(Shards, CoverEveryRunOnceAndSummarizeToTheWholeStudy) {
         summarize.insert(summarize.end(), {"--svg", folder.file("parts.svg")});
         const LabRun summary = runLabOn(summarize);
         ASSERT_EQ(summary.status, 0) << summary.errors;
-        EXPECT_EQ(withoutLastLine(summary.out), withoutLastLine(all.out)) << parts;
+        EXPECT_EQ(withoutLastLine(summary.out), support::studySummary(all.out)) << parts;
         EXPECT_EQ(readFile(folder.path() / "parts.svg"), readFile(folder.path() / "whole.svg"));
     }
 }

@@ -57,6 +57,15 @@ std::string withoutLastLine(const std::string& text) {
     return text.substr(0, text.rfind('\n', text.size() - 2) + 1);
 }
 
+std::string studySummary(const std::string& text) {
+    std::string summary = text;
+    while (summary.size() > 1 &&
+           summary.compare(summary.rfind('\n', summary.size() - 2) + 1, 6, "Wrote ") == 0) {
+        summary = withoutLastLine(summary);
+    }
+    return withoutLastLine(summary);
+}
+
 Board boardFromRows(std::string_view top, std::string_view middle, std::string_view bottom) {
     const std::string_view rows[] = {top, middle, bottom};
     Board board{};

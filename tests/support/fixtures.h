@@ -44,6 +44,10 @@ ProgramRun runProgramAt(std::time_t second, const std::string& input = "x\n");
 std::string firstLine(const std::string& text);
 std::string withoutLastLine(const std::string& text);
 
+// A study's summary as summarize gives it: without the lines that name the files written
+// and the line of its time before them.
+std::string studySummary(const std::string& text);
+
 // How often `part` stands in `text`, overlapping stands included.
 std::size_t occurrences(std::string_view text, std::string_view part);
 
