@@ -197,8 +197,11 @@ bool crosses(const std::vector<std::pair<double, double>>& curve, const TextBox&
         return x > box.left && x < box.right && y > box.top && y < box.bottom;
     }
     for (std::size_t i = 0; i + 1 < curve.size(); ++i) {
-        auto [x1, y1] = curve[i];
-        auto [x2, y2] = curve[i + 1];
+        // Plain names, not structured bindings: the lambda below captures them.
+        double x1 = curve[i].first;
+        double y1 = curve[i].second;
+        double x2 = curve[i + 1].first;
+        double y2 = curve[i + 1].second;
         if (x2 < x1) {
             std::swap(x1, x2);
             std::swap(y1, y2);
