@@ -21,12 +21,12 @@ all:
 	fi
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
 
-# The build's messages go nowhere unless it fails, when its errors stand on the screen.
-# The program writes at fixed places of the screen and never clears it, so the screen is
+# The build shows on a terminal one line of its progress, the share of it done, and its
+# other messages go nowhere unless it fails, when its errors stand on the screen. The
+# program writes at fixed places of the screen and never clears it, so the screen is
 # cleared first, on a terminal.
 run:
-	@echo "Building $(BUILD_DIR)/tictactoe-learner..."
-	@$(MAKE) -s all > /dev/null
+	@sh cmake/build_progress.sh "Building $(BUILD_DIR)/tictactoe-learner..." $(MAKE) all
 	@if [ -t 1 ]; then printf '\033[H\033[2J'; fi
 	@./$(BUILD_DIR)/tictactoe-learner
 
