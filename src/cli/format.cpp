@@ -153,30 +153,42 @@ std::string wrap(std::string_view text, std::size_t width, std::size_t indent) {
     return lines + '\n';
 }
 
-std::string wrapPhrases(std::initializer_list<std::string_view> phrases, std::size_t width) {
+std::string wrapPhrases(std::span<const std::string_view> phrases, std::size_t width,
+                        std::size_t indent) {
     std::string lines;
-    std::size_t lineLength = 0;
+    std::size_t lineLength = 0;  // of the line being filled, indent included
+    bool lineStarted = false;    // whether a phrase stands on it
     for (const std::string_view phrase : phrases) {
         if (phrase.empty()) {
             continue;
         }
-        if (lineLength > 0 && lineLength + 1 + phrase.size() <= width) {
+        if (lineStarted && lineLength + 1 + phrase.size() <= width) {
             lines += ' ';
             lines += phrase;
             lineLength += 1 + phrase.size();
             continue;
         }
-        if (lineLength > 0) {
+        if (lineStarted) {
             lines += '\n';
+            lines.append(indent, ' ');
+            lineLength = indent;
         }
-        const std::string broken = wrap(phrase, width);
-        const std::string_view body(broken.data(), broken.size() - 1);  // without its last '\n'
+        // Broken as if it stood after the indent, which is already in place.
+        const std::string broken =
+            wrap(std::string(lineLength, ' ') + std::string(phrase), width, indent);
+        const std::string_view body =
+            std::string_view(broken).substr(lineLength, broken.size() - 1 - lineLength);
         lines += body;
         const std::size_t lastBreak = body.rfind('\n');
-        lineLength =
-            lastBreak == std::string_view::npos ? body.size() : body.size() - lastBreak - 1;
+        lineLength = lastBreak == std::string_view::npos ? lineLength + body.size()
+                                                         : body.size() - lastBreak - 1;
+        lineStarted = true;
     }
     return lines + '\n';
+}
+
+std::string wrapPhrases(std::initializer_list<std::string_view> phrases, std::size_t width) {
+    return wrapPhrases(std::span(phrases.begin(), phrases.size()), width);
 }
 
 namespace {

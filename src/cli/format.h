@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,9 +56,12 @@ std::optional<std::uint64_t> readWholeNumber(std::string_view text, std::uint64_
 std::string_view trimmed(std::string_view text);
 
 // Phrases joined by blanks, on lines of at most `width` columns that break only between
-// phrases, as a reader would break them: "start seconds 7 to 9" never loses its "9". A
-// phrase longer than a line is broken at its blanks, and an empty one is left out. Each
-// line ends with a newline.
+// phrases, as a reader would break them: "start seconds 7 to 9" never loses its "9", nor
+// "C b1" its cell. A phrase longer than a line is broken at its blanks, and an empty one is
+// left out. Each line ends with a newline; lines after the first begin with `indent`
+// blanks.
+std::string wrapPhrases(std::span<const std::string_view> phrases, std::size_t width = LineWidth,
+                        std::size_t indent = 0);
 std::string wrapPhrases(std::initializer_list<std::string_view> phrases,
                         std::size_t width = LineWidth);
 

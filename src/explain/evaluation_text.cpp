@@ -1,5 +1,7 @@
 #include "explain/evaluation_text.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/format.h"
@@ -40,12 +42,16 @@ std::string sharesRow(const char* who, const Shares& shares) {
                   percent(shares.draw).c_str(), percent(shares.loss).c_str());
 }
 
-// The game as its moves in turn, each with its player's mark: "A a3, C a1, ...".
-std::string gameText(const Beating& beating, bool learnerOpens) {
-    std::string moves;
+// The game as its moves in turn, each with its player's mark and kept whole on a line:
+// "A a3,", "C a1", ...
+std::vector<std::string> gameMoves(const Beating& beating, bool learnerOpens) {
+    std::vector<std::string> moves;
     bool learner = learnerOpens;
     for (const TableCell cell : beating.game) {
-        moves += std::string(moves.empty() ? " " : ", ") + (learner ? "A " : "C ") + cellName(cell);
+        if (!moves.empty()) {
+            moves.back() += ',';
+        }
+        moves.push_back((learner ? "A " : "C ") + cellName(cell));
         learner = !learner;
     }
     return moves;
@@ -61,9 +67,12 @@ std::string beatenText(const char* when, const std::optional<Beating>& beating, 
     if (!beating) {
         return wrap(std::string("  ") + when + ", no opponent beats it.", cli::LineWidth, 4);
     }
-    return wrap(std::string("  ") + when + ", an opponent beats it in " +
-                    opponentsMoves(beating->opponentMoves) + ":" + gameText(*beating, learnerOpens),
-                cli::LineWidth, 4);
+    const std::string head = std::string("  ") + when + ", an opponent beats it in " +
+                             opponentsMoves(beating->opponentMoves) + ":";
+    const std::vector<std::string> moves = gameMoves(*beating, learnerOpens);
+    std::vector<std::string_view> phrases{head};
+    phrases.insert(phrases.end(), moves.begin(), moves.end());
+    return cli::wrapPhrases(phrases, cli::LineWidth, 4);
 }
 
 // "beaten in 3 of the opponent's moves from either opening", "never beaten", or the two

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace ttt::cli {
 namespace {
 
@@ -32,6 +35,11 @@ TEST(Format, PhrasesBreakOnlyBetweenThemselves) {
     EXPECT_EQ(wrapPhrases({"", "a b", "c"}, 30), "a b c\n") << "empty phrases are left out";
     EXPECT_EQ(wrapPhrases({"x", "a phrase longer than the line"}, 12),
               "x\na phrase\nlonger than\nthe line\n");
+    const std::vector<std::string_view> moves{"  It goes:", "A a3,", "C a1,", "A a2,", "C b1"};
+    EXPECT_EQ(wrapPhrases(moves, 22, 4), "  It goes: A a3, C a1,\n    A a2, C b1\n")
+        << "later lines indented";
+    const std::vector<std::string_view> long_{"ab", "a phrase longer than the line"};
+    EXPECT_EQ(wrapPhrases(long_, 14, 2), "ab\n  a phrase\n  longer than\n  the line\n");
 }
 
 TEST(Format, PrintableShowsEveryOtherByteAsAnEscape) {
