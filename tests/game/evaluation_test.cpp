@@ -17,6 +17,17 @@
 namespace ttt {
 namespace {
 
+// How the learner of `second` plays after the program's ten test blocks, judged.
+Evaluation programsLearnerJudged(std::uint32_t second) {
+    Learner learner(support::fixedClock(second));
+    trainUntilFinished(learner, 10);
+    return evaluatePlayer([&](const Board& position) {
+        PlayerMoves moves;
+        moves.add(greedyCellOn(learner, position));
+        return moves;
+    });
+}
+
 // The figures again, the slow and plain way: every opponent choice walked anew, nothing
 // remembered, and outcomes by plain minimax.
 struct PlainShares {
@@ -200,13 +211,7 @@ TEST(Evaluation, ARandomMoverAndAPerfectPlayerGiveTheScale) {
 // loses 43.1 %, every opponent can beat it in three moves, and in 201 of the 455 positions
 // it can meet it misses a win or throws a draw away.
 TEST(Evaluation, AHundredPercentLearnerStillLosesToARandomMover) {
-    Learner learner(support::fixedClock(1767225619));
-    trainUntilFinished(learner, 10);
-    const Evaluation evaluation = evaluatePlayer([&](const Board& position) {
-        PlayerMoves moves;
-        moves.add(greedyCellOn(learner, position));
-        return moves;
-    });
+    const Evaluation evaluation = programsLearnerJudged(1767225619);
     EXPECT_NEAR(fractionOf(evaluation.random.loss), 0.431, 0.0005);
     EXPECT_EQ(evaluation.beatenWhenOpening->opponentMoves, 3);
     EXPECT_EQ(evaluation.beatenWhenOpponentOpens->opponentMoves, 3);
@@ -238,13 +243,7 @@ TEST(Shares, RoundToTheNearerTenthAndATieToTheEvenOne) {
 // The mistakes stand fewest marks first, then in the order of their boards' numbers, as
 // evaluate --list shows them.
 TEST(Evaluation, ListsMistakesFewestMarksFirstThenInBoardOrder) {
-    Learner learner(support::fixedClock(1767225702));
-    trainUntilFinished(learner, 10);
-    const Evaluation evaluation = evaluatePlayer([&](const Board& position) {
-        PlayerMoves moves;
-        moves.add(greedyCellOn(learner, position));
-        return moves;
-    });
+    const Evaluation evaluation = programsLearnerJudged(1767225702);
     for (const auto* mistakes : {&evaluation.missedWins, &evaluation.thrownDraws}) {
         ASSERT_GT(mistakes->size(), 10u);
         for (std::size_t i = 1; i < mistakes->size(); ++i) {
