@@ -109,6 +109,9 @@ std::string usageLine(std::string_view command, std::span<const OptionEntry> tab
         std::string item;
         if (option.isOperand()) {
             item = option.name + (option.takes == OptionEntry::Takes::Texts ? "..." : "");
+            if (option.optional) {
+                item = "[" + item + "]";
+            }
         } else {
             item = "[" + label(option) + "]";
         }
@@ -316,7 +319,7 @@ std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
         }
     }
     for (const std::size_t index : operands) {
-        if (!seen[index]) {
+        if (!seen[index] && !table[index].optional) {
             fail(command, "missing " + table[index].name);
         }
     }

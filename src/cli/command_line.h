@@ -76,6 +76,7 @@ struct OptionEntry {
     std::vector<std::string> words;    // the values a text may take; empty: any text
     std::string expected;              // how the values are written, when the field checks them
     std::vector<std::string> offered;  // what a completion offers: the words, or the field's
+    bool optional = false;             // an operand that may be left out
     bool isOperand() const { return !name.starts_with('-'); }
 };
 
@@ -89,8 +90,8 @@ struct GivenValue {
 
 // Reads a command's arguments by its table. Options take their value as "--runs 500" or
 // "--runs=500", and may each be given once; "--" ends the options; "-h" or "--help"
-// anywhere before it asks for the help, and then the result is none. Every operand must be
-// given. Throws UsageError naming `command`.
+// anywhere before it asks for the help, and then the result is none. Every operand that is
+// not optional must be given. Throws UsageError naming `command`.
 std::optional<std::vector<GivenValue>> readArguments(std::string_view command,
                                                      std::span<const OptionEntry> table,
                                                      std::span<const std::string_view> args);
@@ -251,6 +252,7 @@ struct Option {
     std::string_view expected{};                // how the values go, for a field that checks them
     // The beginnings of values that a completion offers, for a field that checks them.
     std::span<const std::string_view> offered{};
+    bool optional = false;  // an operand that may be left out
 };
 
 // A command's table with its types: it parses a command line into Options.
@@ -279,6 +281,7 @@ public:
                     option.words.empty()
                         ? std::vector<std::string>(option.offered.begin(), option.offered.end())
                         : std::vector<std::string>(option.words.begin(), option.words.end()),
+                .optional = option.optional,
             });
         }
     }

@@ -36,7 +36,8 @@ std::string synopsis(std::string_view program, const Command& command,
     std::string text =
         ".B " + roffText(std::string(program) + " " + std::string(command.name)) + "\n";
     for (const OptionEntry& entry : table) {
-        text += entry.isOperand() ? entryLabel(entry) + "\n" : "[" + entryLabel(entry) + "]\n";
+        const bool required = entry.isOperand() && !entry.optional;
+        text += required ? entryLabel(entry) + "\n" : "[" + entryLabel(entry) + "]\n";
     }
     return text;
 }

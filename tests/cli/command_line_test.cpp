@@ -138,6 +138,23 @@ TEST(CommandLine, AnOperandTakesOneValueUnlessItGathersTheRest) {
     }
 }
 
+// An optional operand may be left out, and the usage line says so.
+TEST(CommandLine, AnOptionalOperandMayBeLeftOut) {
+    struct Served {
+        std::optional<std::string> folder;
+    };
+    const CommandLine<Served> line{"served",
+                                   {{.name = "FOLDER",
+                                     .valueName = {},
+                                     .field = fieldOf<&Served::folder>(),
+                                     .help = "a folder",
+                                     .optional = true}}};
+    EXPECT_FALSE(line.parse(std::vector<std::string_view>{})->folder.has_value());
+    EXPECT_EQ(line.parse(std::vector<std::string_view>{"here"})->folder, "here");
+    EXPECT_TRUE(line.help({}).starts_with("Usage: tictactoe-lab served [FOLDER]\n"));
+    EXPECT_THROW(line.parse(std::vector<std::string_view>{"here", "there"}), UsageError);
+}
+
 TEST(CommandLine, TheHelpComesFromTheTableAndFitsTheLine) {
     const std::string help = ToyLine.help({.description = "Does toy things with every NAME.",
                                            .notes = "A note.",
