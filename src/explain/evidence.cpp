@@ -19,6 +19,18 @@ Reason SubjectsOnBoards::reasonOn(PoolIndex subject, const Board& position) cons
     return explain::reasonOn(truthOf(subject), static_cast<std::size_t>(index));
 }
 
+std::vector<Board> SubjectsOnBoards::examplesOf(PoolIndex subject, std::size_t count) const {
+    const std::vector<Board>& faced = positionsLearnerFaces();
+    const PositionSet truth = truthOf(subject);
+    std::vector<Board> examples;
+    for (std::size_t p = 0; p < faced.size() && examples.size() < count; ++p) {
+        if ((truth[p / 64] >> (p % 64) & 1u) != 0) {
+            examples.push_back(faced[p]);
+        }
+    }
+    return examples;
+}
+
 Meaning SubjectsOnBoards::meaningOf(PoolIndex subject) const {
     return explain::meaningOf(truthOf(subject));
 }

@@ -22,6 +22,8 @@ public:
     // Why it has its value on `position`, a position that the learner faces.
     Reason reasonOn(PoolIndex subject, const Board& position) const;
     Meaning meaningOf(PoolIndex subject) const;
+    // The first `count` of the positions where it holds, in the order of the faced positions.
+    std::vector<Board> examplesOf(PoolIndex subject, std::size_t count) const;
 
 private:
     const SubjectPool& pool_;

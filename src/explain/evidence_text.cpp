@@ -253,23 +253,16 @@ std::string meaningText(const Meaning& meaning) {
 }  // namespace
 
 std::string subjectExplained(const Learner& learner, PoolIndex subject, std::optional<int> depth) {
-    const std::vector<Board>& faced = positionsLearnerFaces();
     const SubjectsOnBoards subjects(learner.pool);
     const Meaning meaning = subjects.meaningOf(subject);
-    const PositionSet truth = subjects.truthOf(subject);
     std::string text = "Subject #" + std::to_string(subject) +
                        " of its pool, a feature of the board that holds on a position or not.\n\n";
     text += meaningText(meaning);
-    std::vector<std::string> examples;
-    for (std::size_t p = 0; p < faced.size() && examples.size() < 3; ++p) {
-        if ((truth[p / 64] >> (p % 64) & 1u) != 0) {
-            examples.push_back(positionText(faced[p]));
-        }
-    }
+    const std::vector<Board> examples = subjects.examplesOf(subject, 3);
     std::string holds = format("It holds on %zu of ", meaning.holds) + facedPositions() +
                         " (every position with the learner to move that a game can reach)";
     for (std::size_t i = 0; i < examples.size(); ++i) {
-        holds += (i == 0 ? ", such as " : ", ") + examples[i];
+        holds += (i == 0 ? ", such as " : ", ") + positionText(examples[i]);
     }
     text += "\n" + wrap(holds + ".");
     if (depth) {

@@ -18,14 +18,29 @@ std::size_t keptFrom(const std::vector<TimelineRow>& rows, TableCell TimelineRow
 }
 
 Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads,
-                    const TrainingSettings& settings) {
+                    const TrainingSettings& settings,
+                    const std::function<bool(std::int32_t blocksDone)>& goOn) {
     Timeline timeline;
     // The two positions that a test game puts first before the learner: the teacher's b2,
     // and the empty board.
     BlockRecorder recorder(testOpenings(), threads);
     timeline.learner = std::make_unique<Learner>(frozenClock(second), &recorder, settings);
     recorder.judge(*timeline.learner);
-    trainUntilFinished(*timeline.learner, blocks);
+    Learner& learner = *timeline.learner;
+    if (goOn) {
+        std::int32_t told = -1;
+        while (!learner.finished) {
+            if (learner.testBlocksDone != told) {
+                told = learner.testBlocksDone;
+                if (!goOn(told)) {
+                    break;
+                }
+            }
+            trainCycle(learner, blocks, false);
+        }
+    } else {
+        trainUntilFinished(learner, blocks);
+    }
     recorder.finish();
     for (std::size_t b = 0; b < recorder.reports.size(); ++b) {
         timeline.rows.push_back(TimelineRow{.report = recorder.reports[b],

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +25,16 @@ struct TimelineRow {
 
 // Trains the learner of `second` as tictactoe-learner does (or under other `settings`), for
 // `blocks` test blocks, and judges it at the close of each, on `threads` threads beside the
-// training (0: in its thread): the rows, and the learner as it stands at the end.
+// training (0: in its thread): the rows, and the learner as it stands at the end. With
+// `goOn`, it is told of the blocks judged as the training closes each, and the training
+// stops early, with the rows judged so far, once it returns false.
 struct Timeline {
     std::unique_ptr<Learner> learner;
     std::vector<TimelineRow> rows;
 };
 Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads = 0,
-                    const TrainingSettings& settings = ProgramSettings);
+                    const TrainingSettings& settings = ProgramSettings,
+                    const std::function<bool(std::int32_t blocksDone)>& goOn = {});
 
 // The first row from which `cell` of every row is the last row's: the block, counted from
 // 0, from which an answer stays the one it keeps. The rows must not be empty.

@@ -10,9 +10,9 @@
 #include "driver/program.h"
 #include "driver/training.h"
 #include "explain/evaluation_text.h"
+#include "explain/learner_options.h"
 #include "explain/learner_text.h"
 #include "lab/lab.h"
-#include "lab/learner_options.h"
 #include "study/csv.h"
 
 namespace ttt::lab {
@@ -33,8 +33,8 @@ struct EvaluateOptions {
 
 const CommandLine<EvaluateOptions> Line{
     "evaluate",
-    withSettings<EvaluateOptions>(
-        {learnersSecond<EvaluateOptions>(), learnersBlocks<EvaluateOptions>()},
+    explain::withSettings<EvaluateOptions>(
+        {explain::learnersSecond<EvaluateOptions>(), explain::learnersBlocks<EvaluateOptions>()},
         {
             {.name = "--list",
              .valueName = {},
@@ -66,28 +66,6 @@ const CommandHelp Help{
                  "tictactoe-lab evaluate 1767225600 --blocks 30 --csv -"},
 };
 
-// The figures as a header and one row, under the names of a study's CSV: which learner it
-// is (its second, its pool's size, the block it was judged at and its settings), then the
-// quality columns. The rows of several learners join as a study's do.
-std::string csvText(const Learner& learner, std::uint32_t second, std::int32_t blocks,
-                    const Quality& quality) {
-    const study::CsvRow row{.second = second,
-                            .subjects = static_cast<std::uint32_t>(learner.pool.size()),
-                            .block = blocks,
-                            .report = {},
-                            .settings = learner.settings,
-                            .quality = quality};
-    std::vector<study::CsvColumn> columns(study::ReportColumns.begin(),
-                                          study::ReportColumns.begin() + 3);
-    columns.insert(columns.end(), study::SettingsColumns.begin(), study::SettingsColumns.end());
-    columns.insert(columns.end(), study::QualityColumns.begin(), study::QualityColumns.end());
-    std::string header;
-    for (const study::CsvColumn& column : columns) {
-        header += (header.empty() ? "" : ",") + std::string(column.name);
-    }
-    return header + "\n" + study::csvFields(columns, row) + "\n";
-}
-
 int evaluate(const EvaluateOptions& options, const Environment& environment) {
     if (options.list && options.csvPath) {
         throw cli::UsageError("evaluate", "--list and --csv go apart");
@@ -103,7 +81,9 @@ int evaluate(const EvaluateOptions& options, const Environment& environment) {
     const Evaluation evaluation = LearnerJudge(*learner).evaluate();
     if (target) {
         cli::CommandFile file(*target, environment.out, nullptr);
-        file.write(csvText(*learner, options.second, blocks, qualityOf(evaluation)));
+        file.write(study::judgedLearnerCsv(options.second,
+                                           static_cast<std::uint32_t>(learner->pool.size()), blocks,
+                                           learner->settings, qualityOf(evaluation)));
         file.commit();
         return 0;
     }

@@ -16,13 +16,13 @@
 #include "explain/evaluation_text.h"
 #include "explain/evidence_text.h"
 #include "explain/games_now.h"
+#include "explain/learner_options.h"
 #include "explain/learner_text.h"
 #include "explain/narration.h"
 #include "explain/notation.h"
 #include "explain/picture.h"
 #include "explain/timeline.h"
 #include "lab/lab.h"
-#include "lab/learner_options.h"
 
 namespace ttt::lab {
 
@@ -61,8 +61,8 @@ constexpr std::uint32_t DefaultDepth = 3;
 
 const CommandLine<ExplainOptions> Line{
     "explain",
-    withSettings<ExplainOptions>(
-        {learnersSecond<ExplainOptions>(), learnersBlocks<ExplainOptions>()},
+    explain::withSettings<ExplainOptions>(
+        {explain::learnersSecond<ExplainOptions>(), explain::learnersBlocks<ExplainOptions>()},
         {
             {.name = "--board",
              .valueName = "POSITION",

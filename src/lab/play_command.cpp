@@ -14,8 +14,8 @@
 #include "cli/output_file.h"
 #include "driver/program.h"
 #include "driver/training.h"
+#include "explain/learner_options.h"
 #include "lab/lab.h"
-#include "lab/learner_options.h"
 #include "lab/play_terminal.h"
 #include "play/record.h"
 #include "play/session.h"
@@ -50,8 +50,8 @@ constexpr std::array<std::string_view, 3> OpenerWords{"you", "learner", "alterna
 
 const CommandLine<PlayOptions> Line{
     "play",
-    withSettings<PlayOptions>(
-        {learnersSecond<PlayOptions>(), learnersBlocks<PlayOptions>()},
+    explain::withSettings<PlayOptions>(
+        {explain::learnersSecond<PlayOptions>(), explain::learnersBlocks<PlayOptions>()},
         {
             {.name = "--first",
              .valueName = "WHO",

@@ -4,8 +4,8 @@
 #include "cli/command.h"
 #include "driver/console_view.h"
 #include "driver/program.h"
+#include "explain/learner_options.h"
 #include "lab/lab.h"
-#include "lab/learner_options.h"
 
 namespace ttt::lab {
 
@@ -25,9 +25,9 @@ struct ReplayOptions {
 
 const CommandLine<ReplayOptions> Line{
     "replay",
-    withSettings<ReplayOptions>(
+    explain::withSettings<ReplayOptions>(
         {
-            learnersSecond<ReplayOptions>(),
+            explain::learnersSecond<ReplayOptions>(),
             {.name = "--pace",
              .valueName = "MS",
              .field = fieldOf<&ReplayOptions::paceMs>(),

@@ -8,8 +8,8 @@
 #include "cli/interrupt.h"
 #include "cli/progress.h"
 #include "driver/program.h"
+#include "explain/learner_options.h"
 #include "lab/lab.h"
-#include "lab/learner_options.h"
 #include "study/report.h"
 #include "study/statistics.h"
 #include "study/study.h"
@@ -29,7 +29,7 @@ namespace {
 CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
     return {
         "study",
-        withSettings<StudyRequest>(
+        explain::withSettings<StudyRequest>(
             {
                 {.name = "--runs",
                  .valueName = "N",

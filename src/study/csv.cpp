@@ -170,4 +170,22 @@ std::string csvRows(const RunRecord& record) {
     return rows;
 }
 
+std::string judgedLearnerCsv(std::uint32_t second, std::uint32_t subjects, std::int32_t blocks,
+                             const TrainingSettings& settings, const Quality& quality) {
+    const CsvRow row{.second = second,
+                     .subjects = subjects,
+                     .block = blocks,
+                     .report = {},
+                     .settings = settings,
+                     .quality = quality};
+    std::vector<CsvColumn> columns(ReportColumns.begin(), ReportColumns.begin() + 3);
+    columns.insert(columns.end(), SettingsColumns.begin(), SettingsColumns.end());
+    columns.insert(columns.end(), QualityColumns.begin(), QualityColumns.end());
+    std::string header;
+    for (const CsvColumn& column : columns) {
+        header += (header.empty() ? "" : ",") + std::string(column.name);
+    }
+    return header + "\n" + csvFields(columns, row) + "\n";
+}
+
 }  // namespace ttt::study

@@ -78,4 +78,10 @@ std::string csvRows(const RunRecord& record);
 // The fields of `columns` of a row, as the CSV writes them, without a line end.
 std::string csvFields(std::span<const CsvColumn> columns, const CsvRow& row);
 
+// The figures of one judged learner as a header and one row, under the names of a study's
+// CSV: which learner it is (its second, its pool's size, the block it was judged at and its
+// settings), then the quality columns. The rows of several learners join as a study's do.
+std::string judgedLearnerCsv(std::uint32_t second, std::uint32_t subjects, std::int32_t blocks,
+                             const TrainingSettings& settings, const Quality& quality);
+
 }  // namespace ttt::study

@@ -11,7 +11,7 @@
 #include "driver/program.h"
 #include "driver/settings.h"
 
-namespace ttt::lab {
+namespace ttt::explain {
 
 // The operand SECOND and the option --blocks B of a command about the learner of a run,
 // for Options with the members `second` and `blocks`.
@@ -98,4 +98,4 @@ std::vector<cli::Option<Options>> withSettings(std::initializer_list<cli::Option
     return options;
 }
 
-}  // namespace ttt::lab
+}  // namespace ttt::explain
