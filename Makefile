@@ -15,6 +15,7 @@ MAKEFLAGS += --no-print-directory
 .PHONY: all run test install clean
 
 all:
+	@sh cmake/prerequisites.sh build
 	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ] || [ -n "$(CMAKE_ARGS)" ]; then \
 		cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
 			-DTTT_BUILD_TESTS=OFF -DTTT_BUILD_BENCHMARKS=OFF $(CMAKE_ARGS); \
@@ -31,6 +32,7 @@ run:
 	@./$(BUILD_DIR)/tictactoe-learner
 
 test:
+	@sh cmake/prerequisites.sh test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
 		-DTTT_BUILD_TESTS=ON -DTTT_BUILD_BENCHMARKS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -20,9 +20,9 @@ using cli::wrap;
 
 namespace {
 
-constexpr std::array<const Command*, 7> Commands = {
+constexpr std::array<const Command*, 8> Commands = {
     &StudyCommand,   &SummarizeCommand, &CompareCommand, &ReplayCommand,
-    &ExplainCommand, &EvaluateCommand,  &PlayCommand};
+    &ExplainCommand, &EvaluateCommand,  &PlayCommand,    &ServeCommand};
 
 }  // namespace
 

@@ -19,6 +19,7 @@ extern const Command EvaluateCommand;
 extern const Command PlayCommand;
 extern const Command SummarizeCommand;
 extern const Command CompareCommand;
+extern const Command ServeCommand;
 
 // What the lab is, in the words of its help and its manual page.
 inline constexpr std::string_view LabDescription =

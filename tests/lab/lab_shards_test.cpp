@@ -120,7 +120,11 @@ TEST(LabShards, AMillionRunsAreSummarizedInAFewMegabytes) {
     GTEST_SKIP() << "the sanitizer's shadow memory hides the program's own";
 #endif
 #endif
-    EXPECT_LT(ending.peakKilobytes, 8 * 1024) << "the peak resident set, in KB";
+    // Beyond what the lab takes to start at all: its code and the shared libraries it maps.
+    support::Child started({TTT_LAB_PATH, "--version"}, folder.path());
+    const long startUp = started.wait().peakKilobytes;
+    EXPECT_LT(ending.peakKilobytes - startUp, 4 * 1024)
+        << "the peak resident set, in KB, beyond the " << startUp << " KB of a start";
 }
 
 }  // namespace

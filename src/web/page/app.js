@@ -1,0 +1,706 @@
+// The lab's page: each view draws what the server's API says of a learner. Nothing here
+// plays, learns or judges: the server does, with the terminal's own code.
+"use strict";
+
+const $ = (id) => document.getElementById(id);
+const Views = ["play", "explain", "evaluate", "timeline", "watch"];
+const LearnerNames = ["second", "blocks", "opponent", "attempts", "interval"];
+const Defaults = { blocks: "10", opponent: "perfect", attempts: "8000", interval: "120" };
+const Cells = ["a1", "b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3"];
+const BestRun = "1767225619";
+const WorstRun = "1767225702";
+
+let controller = null;  // the request in flight that Cancel stops
+
+// ---- addresses: each view and its learner stand in the address ----
+
+function currentView() {
+  const name = location.pathname.replace(/^\//, "");
+  return Views.includes(name) ? name : "play";
+}
+
+function learnerParams() {
+  const form = $("learner");
+  const params = new URLSearchParams();
+  for (const name of LearnerNames) {
+    const value = form.elements[name].value.trim();
+    if (name === "second" || value !== Defaults[name]) params.set(name, value);
+  }
+  return params;
+}
+
+function fillForm() {
+  const query = new URLSearchParams(location.search);
+  const form = $("learner");
+  for (const name of LearnerNames) {
+    if (query.has(name)) form.elements[name].value = query.get(name);
+    else if (name !== "second") form.elements[name].value = Defaults[name];
+  }
+  if (query.has("board")) $("position").value = query.get("board");
+}
+
+function go(view, extra = {}) {
+  const params = learnerParams();
+  for (const [name, value] of Object.entries(extra)) params.set(name, value);
+  history.pushState(null, "", "/" + view + "?" + params.toString());
+  show();
+}
+
+// ---- the API ----
+
+function clearErrors() {
+  for (const input of document.querySelectorAll("[aria-invalid]")) input.removeAttribute("aria-invalid");
+  $("learner-error").textContent = "";
+  $("board-error").textContent = "";
+  $("failure").hidden = true;
+}
+
+function showError(error) {
+  const field = error.field;
+  const form = $("learner");
+  if (field && form.elements[field]) {
+    form.elements[field].setAttribute("aria-invalid", "true");
+    $("learner-error").textContent = error.message;
+  } else if (field === "board" || field === "cell") {
+    $("board-error").textContent = error.message;
+  } else {
+    $("failure").textContent = error.message;
+    $("failure").hidden = false;
+  }
+}
+
+// A request whose answer is a stream of JSON lines: progress, then the result or an error.
+async function streamed(url, options = {}) {
+  if (controller) controller.abort();
+  controller = new AbortController();
+  const mine = controller;
+  $("progress").hidden = false;
+  $("progress-bar").removeAttribute("value");
+  $("progress-text").textContent = "Training the learner…";
+  try {
+    const response = await fetch(url, { ...options, signal: mine.signal });
+    if (!response.headers.get("Content-Type")?.includes("ndjson")) {
+      const body = await response.json();
+      throw body.error;
+    }
+    const reader = response.body.getReader();
+    const decoder = new TextDecoder();
+    let text = "";
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) break;
+      text += decoder.decode(value, { stream: true });
+      let end;
+      while ((end = text.indexOf("\n")) >= 0) {
+        const line = JSON.parse(text.slice(0, end));
+        text = text.slice(end + 1);
+        if (line.progress) {
+          const p = line.progress;
+          $("progress-bar").max = Math.max(1, p.of);
+          $("progress-bar").value = p.done;
+          $("progress-text").textContent = `Training: ${p.done} of ${p.of} ${p.what}`;
+        } else if (line.error) {
+          throw line.error;
+        } else if ("result" in line) {
+          return line.result;
+        }
+      }
+    }
+    throw { message: "the server ended the answer early" };
+  } finally {
+    if (controller === mine) {
+      controller = null;
+      $("progress").hidden = true;
+    }
+  }
+}
+
+async function plain(url, options = {}) {
+  const response = await fetch(url, options);
+  const body = await response.json();
+  if (!response.ok) throw body.error;
+  return body;
+}
+
+function post(body) {
+  return { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) };
+}
+
+async function attempt(work) {
+  clearErrors();
+  try {
+    await work();
+  } catch (error) {
+    if (error && error.name === "AbortError") return;
+    if (error && error.status === 404 && error.field === "session") {
+      session = null;
+      drawSession();
+    }
+    showError(error || { message: "the request failed" });
+  }
+}
+
+// ---- boards ----
+
+function glyphAt(board, cell) {
+  const index = Cells.indexOf(cell);
+  return board.replaceAll("/", "")[index];
+}
+
+// Draws `board` (".../.C./...") into `element`: a button per cell, named by its cell.
+function drawBoard(element, board, options = {}) {
+  element.replaceChildren();
+  for (const cell of Cells) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "cell";
+    button.dataset.cell = cell;
+    const glyph = glyphAt(board, cell);
+    const mark = glyph === "." ? "" : glyph;
+    const note = options.notes?.[cell];
+    button.setAttribute("aria-label", cell + (mark ? ", " + mark : ", empty") + (note ? ", " + note.label : ""));
+    const main = document.createElement("span");
+    main.textContent = mark;
+    button.append(main);
+    if (note) {
+      if (note.fill) {
+        button.style.background = note.fill;
+        button.style.color = note.light ? "#fff" : "#1a1a1a";
+      }
+      for (const line of note.lines) {
+        const span = document.createElement("span");
+        span.className = line.className;
+        span.textContent = line.text;
+        button.append(span);
+      }
+      if (note.className) button.classList.add(note.className);
+    }
+    if (options.line?.includes(cell)) button.classList.add("in-line");
+    if (options.onClick) button.addEventListener("click", () => options.onClick(cell));
+    else button.tabIndex = -1;
+    element.append(button);
+  }
+}
+
+// Arrow keys move among the cells of a board; 1 to 9 take a cell, row by row.
+function boardKeys(element, onCell) {
+  element.addEventListener("keydown", (event) => {
+    const cell = event.target.dataset?.cell;
+    if (/^[1-9]$/.test(event.key)) {
+      event.preventDefault();
+      onCell(Cells[Number(event.key) - 1]);
+      return;
+    }
+    if (!cell) return;
+    const index = Cells.indexOf(cell);
+    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -3, ArrowDown: 3 };
+    if (event.key in moves) {
+      event.preventDefault();
+      const next = index + moves[event.key];
+      if (next >= 0 && next < 9) element.children[next].focus();
+    }
+  });
+}
+
+// The scores of explain on a board: each empty cell's score and outcome, shaded.
+function scoreNotes(explained) {
+  const notes = {};
+  for (const view of explained.cells) {
+    const taken = view.cell === explained.taken;
+    const runnerUp = view.cell === explained.runnerUp;
+    const word = taken ? "taken" : runnerUp ? "runner-up" : "";
+    notes[view.cell] = {
+      fill: view.fill,
+      light: view.lightText,
+      className: taken ? "taken" : runnerUp ? "runner-up" : "",
+      label: `score ${view.scoreText}, ${view.outcome}${word ? ", " + word : ""}`,
+      lines: [
+        { className: "score", text: view.scoreText },
+        { className: "note", text: view.outcome + (word ? " · " + word : "") },
+      ],
+    };
+  }
+  return notes;
+}
+
+// ---- play ----
+
+let session = null;  // the server's state of the session
+
+function sessionUrl(command) {
+  return "/api/sessions/" + session.session + (command ? "/" + command : "");
+}
+
+function drawSession() {
+  const playing = session !== null;
+  for (const id of ["hint", "why", "undo", "new-game"]) $(id).disabled = !playing;
+  if (!playing) {
+    drawBoard($("board"), ".../.../...");
+    $("turn").textContent = "Start a session to play.";
+    $("tally").textContent = "";
+    $("download").hidden = true;
+    return;
+  }
+  $("heading").textContent = session.heading;
+  const game = session.game;
+  drawBoard($("board"), game.board, {
+    onClick: (cell) => play(cell),
+    line: game.line,
+  });
+  $("turn").textContent = session.full ? "The record is full: the session is over."
+    : `Game ${session.number}: your move, C.`;
+  $("tally").textContent = session.tally.text;
+  $("download").hidden = false;
+  $("download").href = sessionUrl("record");
+  if (session.lastFinished) {
+    drawBoard($("last-game"), session.lastFinished.board, { line: session.lastFinished.line });
+    $("last-end").textContent = session.lastFinished.end;
+  } else {
+    $("last-game").replaceChildren();
+    $("last-end").textContent = "";
+  }
+}
+
+function addMessages(reply) {
+  const lines = [];
+  for (const event of reply.events) {
+    if (event.message) lines.push(event.message.trimEnd());
+    if (event.type === "ended") {
+      lines.push(event.game.end);
+      if (event.thrown) lines.push(event.thrown.trimEnd());
+    }
+  }
+  if (lines.length === 0) return;
+  const messages = $("messages");
+  messages.textContent = (messages.textContent + "\n" + lines.join("\n")).trim();
+  messages.scrollTop = messages.scrollHeight;
+}
+
+async function thoughts() {
+  const panel = $("thoughts");
+  if (!$("show-thoughts").checked || !session) {
+    panel.hidden = true;
+    return;
+  }
+  panel.hidden = false;
+  // What it makes of the position it now faces, or of the last it faced.
+  const moves = session.game.moves.length;
+  const board = session.game.board;
+  const learnersTurn = !session.personToMove;
+  if (moves === 0 && !learnersTurn && !lastFaced) {
+    panel.textContent = "It has not moved in this game yet.";
+    return;
+  }
+  const position = lastFaced || board;
+  try {
+    const explained = await plain(sessionUrl("explain") + "?board=" + encodeURIComponent(position));
+    panel.replaceChildren();
+    const title = document.createElement("p");
+    title.textContent = `Its view of ${position}, the position it last faced:`;
+    const grid = document.createElement("div");
+    grid.className = "board small";
+    grid.style.width = "min(100%, 300px)";
+    drawBoard(grid, position, { notes: scoreNotes(explained) });
+    const decision = document.createElement("p");
+    decision.textContent = explained.decision;
+    panel.append(title, grid, decision);
+  } catch (error) {
+    panel.textContent = error.message;
+  }
+}
+
+let lastFaced = null;  // the position of the learner's last move in this game
+
+function noteReply(reply) {
+  for (const event of reply.events) {
+    if (event.type === "begun") lastFaced = null;
+    if (event.type === "why" && event.board) lastFaced = event.board;
+  }
+}
+
+async function command(name, body = {}) {
+  await attempt(async () => {
+    const state = await plain(sessionUrl(name), post(body));
+    session = state;
+    noteReply(state.reply);
+    addMessages(state.reply);
+    drawSession();
+    await refreshFaced();
+  });
+}
+
+// The position the learner last moved from, which why tells of.
+async function refreshFaced() {
+  const answer = await plain(sessionUrl("why"), post({}));
+  lastFaced = null;
+  noteReply(answer.reply);
+  await thoughts();
+}
+
+async function startSession(body) {
+  await attempt(async () => {
+    const state = await streamed("/api/sessions", post(body));
+    session = state;
+    $("messages").textContent = "";
+    addMessages(state.reply);
+    drawSession();
+    await refreshFaced();
+  });
+}
+
+function play(cell) {
+  if (session && !session.full) command("move", { cell });
+}
+
+// ---- explain ----
+
+async function showExplain() {
+  const position = $("position").value.trim();
+  await attempt(async () => {
+    const params = learnerParams();
+    params.set("board", position);
+    const explained = await streamed("/api/explain?" + params);
+    drawBoard($("explain-board"), explained.board, {
+      notes: scoreNotes(explained),
+      onClick: (cell) => cellEvidence(position, cell),
+    });
+    $("decision").textContent = explained.decision;
+    const evidence = $("evidence");
+    evidence.replaceChildren();
+    const head = document.createElement("h2");
+    head.textContent = "The evidence that decides";
+    evidence.append(head);
+    for (const piece of explained.deciding) evidence.append(evidenceItem(piece));
+    const more = document.createElement("p");
+    more.textContent = "Click a cell for all of its evidence, and a feature for what it means.";
+    evidence.append(more);
+  });
+}
+
+function evidenceItem(piece) {
+  const item = document.createElement("p");
+  item.className = "evidence";
+  const label = document.createElement("strong");
+  label.textContent = `${piece.cell}'s ${piece.best ? "best" : "worst"} evidence: `;
+  const link = document.createElement("button");
+  link.type = "button";
+  link.className = "link";
+  link.textContent = `feature #${piece.subject}`;
+  link.addEventListener("click", () => showSubject(piece.subject));
+  const text = document.createElement("span");
+  text.textContent = " " + piece.text.replace(/^feature #\d+ /, "");
+  item.append(label, link, text);
+  return item;
+}
+
+async function cellEvidence(position, cell) {
+  await attempt(async () => {
+    const params = learnerParams();
+    params.set("board", position);
+    params.set("cell", cell);
+    const explained = await streamed("/api/explain?" + params);
+    const evidence = $("evidence");
+    evidence.replaceChildren();
+    const head = document.createElement("h2");
+    head.textContent = `${cell}: its best and its worst evidence`;
+    evidence.append(head);
+    for (const piece of explained.cell.best.concat(explained.cell.worst)) evidence.append(evidenceItem(piece));
+  });
+}
+
+async function showSubject(subject) {
+  await attempt(async () => {
+    const params = learnerParams();
+    params.set("subject", subject);
+    const found = await streamed("/api/subject?" + params);
+    const panel = $("subject");
+    panel.replaceChildren();
+    const head = document.createElement("h2");
+    head.textContent = `Feature #${found.subject}`;
+    const text = document.createElement("pre");
+    text.textContent = found.text.split("\n\nIts records")[0].split("\n").slice(3).join("\n").trim();
+    const where = document.createElement("p");
+    where.textContent = "Some positions where it holds:";
+    panel.append(head, text, where);
+    for (const board of found.examples) {
+      const grid = document.createElement("div");
+      grid.className = "board tiny";
+      grid.setAttribute("aria-label", board);
+      drawBoard(grid, board);
+      panel.append(grid);
+    }
+  });
+}
+
+// ---- evaluate ----
+
+let beating = null;  // the beating game on the board, and how far it stands
+
+async function showEvaluate() {
+  await attempt(async () => {
+    const judged = await streamed("/api/evaluate?" + learnerParams());
+    $("evaluation-text").textContent = judged.text;
+    const beatings = $("beatings");
+    beatings.replaceChildren();
+    for (const [key, learnerOpens] of [["beatenWhenOpening", true], ["beatenWhenOpponentOpens", false]]) {
+      const beaten = judged[key];
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = beaten
+        ? `${learnerOpens ? "When it opens" : "When C opens"}: beaten in ${beaten.opponentMoves}`
+        : `${learnerOpens ? "When it opens" : "When C opens"}: never beaten`;
+      button.disabled = !beaten;
+      button.addEventListener("click", () => {
+        beating = { moves: beaten.moves, learnerOpens, shown: 0 };
+        drawBeating();
+      });
+      beatings.append(button);
+    }
+    const mistakes = $("mistakes");
+    mistakes.replaceChildren();
+    for (const [key, word] of [["missedWins", "misses a win"], ["thrownDraws", "throws a draw away"]]) {
+      const head = document.createElement("p");
+      head.textContent = `It ${word} on ${judged[key].length} positions; the first of them:`;
+      mistakes.append(head);
+      for (const mistake of judged[key].slice(0, 12)) {
+        const link = document.createElement("button");
+        link.type = "button";
+        link.className = "link mistake";
+        link.textContent = `${mistake.board}: takes ${mistake.taken}, where ${mistake.better.join(" or ")} would do better`;
+        link.addEventListener("click", () => {
+          $("position").value = mistake.board;
+          go("explain", { board: mistake.board });
+        });
+        const line = document.createElement("div");
+        line.append(link);
+        mistakes.append(line);
+      }
+    }
+    beating = null;
+    drawBeating();
+  });
+}
+
+function drawBeating() {
+  const rows = [".", ".", ".", ".", ".", ".", ".", ".", "."];
+  if (beating) {
+    let learner = beating.learnerOpens;
+    for (const cell of beating.moves.slice(0, beating.shown)) {
+      rows[Cells.indexOf(cell)] = learner ? "A" : "C";
+      learner = !learner;
+    }
+  }
+  const board = rows.slice(0, 3).join("") + "/" + rows.slice(3, 6).join("") + "/" + rows.slice(6).join("");
+  drawBoard($("beating-board"), board);
+  $("beating-step").disabled = !beating || beating.shown >= beating.moves.length;
+  $("beating-back").disabled = !beating || beating.shown === 0;
+}
+
+// ---- charts ----
+
+// A chart of curves over blocks, each an array of numbers from 0 to `top`.
+function chart(element, curves, count, top, options = {}) {
+  const width = 640, height = 270, left = 44, right = 12, upper = 26, lower = 40;
+  const x = (i) => left + (count <= 1 ? 0 : (i * (width - left - right)) / (count - 1));
+  const y = (v) => upper + (1 - v / top) * (height - upper - lower);
+  let svg = `<svg viewBox="0 0 ${width} ${height}" role="img" aria-label="${options.label || "chart"}">`;
+  for (let v = 0; v <= top; v += top / 4) {
+    svg += `<line x1="${left}" x2="${width - right}" y1="${y(v)}" y2="${y(v)}" stroke="#ddd"/>`;
+    svg += `<text x="${left - 6}" y="${y(v) + 4}" text-anchor="end" font-size="11">${Math.round(v)}</text>`;
+  }
+  const step = Math.max(1, Math.ceil(count / 10));
+  for (let i = step - 1; i < count; i += step) {
+    svg += `<text x="${x(i)}" y="${height - lower + 14}" text-anchor="middle" font-size="11">${i + 1}</text>`;
+  }
+  svg += `<text x="${(left + width) / 2}" y="${height - 4}" text-anchor="middle" font-size="12">test blocks</text>`;
+  for (const curve of curves) {
+    const points = curve.values.map((v, i) => `${x(i).toFixed(1)},${y(v).toFixed(1)}`).join(" ");
+    svg += `<polyline fill="none" stroke="${curve.colour}" stroke-width="2" ${curve.dash ? `stroke-dasharray="${curve.dash}"` : ""} points="${points}"/>`;
+  }
+  if (options.marker !== undefined) {
+    svg += `<line x1="${x(options.marker)}" x2="${x(options.marker)}" y1="${upper}" y2="${height - lower}" stroke="#333" stroke-dasharray="3 3"/>`;
+  }
+  let key = left;
+  for (const curve of curves) {
+    svg += `<line x1="${key}" x2="${key + 18}" y1="${upper - 4}" y2="${upper - 4}" stroke="${curve.colour}" stroke-width="2" ${curve.dash ? `stroke-dasharray="${curve.dash}"` : ""}/>`;
+    svg += `<text x="${key + 22}" y="${upper}" font-size="11">${curve.name}</text>`;
+    key += 26 + curve.name.length * 6.2;
+  }
+  element.innerHTML = svg + "</svg>";
+}
+
+// ---- timeline ----
+
+let timeline = null;
+
+async function showTimeline() {
+  await attempt(async () => {
+    timeline = await streamed("/api/timeline?" + learnerParams());
+    const slider = $("timeline-slider");
+    slider.max = timeline.rows.length;
+    slider.value = timeline.rows.length;
+    drawTimeline();
+  });
+}
+
+function drawTimeline() {
+  if (!timeline) return;
+  const block = Number($("timeline-slider").value);
+  const rows = timeline.rows;
+  chart($("timeline-chart"), [
+    { name: "test games not lost, all blocks so far (%)", colour: "#08519c", values: rows.map((r) => r.percentNotLost) },
+    { name: "games that a random opponent wins (%)", colour: "#d94801", dash: "6 4", values: rows.map((r) => r.randomWin) },
+  ], rows.length, 100, { marker: block - 1, label: "How the learner got there" });
+  const row = rows[block - 1];
+  $("timeline-row").textContent =
+    `At block ${block}: ${row.percentNotLost} % of its test games not lost, ${row.blockLosses} lost in the block; ` +
+    `a random opponent wins ${row.randomWin.toFixed(1)} %; ` +
+    (row.beatenIn ? `some opponent beats it in ${row.beatenIn} of the opponent's moves; ` : "no opponent beats it; ") +
+    `it misses ${row.missedWins} wins and throws ${row.thrownDraws} draws away; ` +
+    `it answers b2 with ${row.answer} and opens with ${row.opening}.`;
+}
+
+// ---- watch ----
+
+let watching = null;  // the run's events, how far they are shown, and the timer
+
+async function showWatch() {
+  stopWatch();
+  await attempt(async () => {
+    const run = await streamed("/api/watch?" + learnerParams());
+    watching = { events: run.events, at: 0, paused: false, dots: 0, subjects: null, reports: [], percents: [] };
+    $("watch-reports").textContent = "";
+    $("watch-pool").textContent = "";
+    drawBoard($("watch-board"), ".../.../...");
+    $("watch-play").textContent = "Pause";
+    tick();
+  });
+}
+
+function stopWatch() {
+  if (watching && watching.timer) clearTimeout(watching.timer);
+  watching = null;
+}
+
+// Shows events up to the next board drawn or score report.
+function stepWatch() {
+  const w = watching;
+  while (w.at < w.events.length) {
+    const event = w.events[w.at++];
+    if (event.type === "thousand") {
+      w.dots += 1;
+      $("watch-pool").textContent = "Generating new subjects" + ".".repeat(w.dots);
+    } else if (event.type === "pool") {
+      $("watch-pool").textContent = "Generating new subjects" + ".".repeat(w.dots) + "Done!\nNumber of subjects " + event.subjects;
+    } else if (event.type === "cycle") {
+      $("watch-cycle").textContent = "Cycle : " + event.cycle;
+    } else if (event.type === "board") {
+      drawBoard($("watch-board"), event.board);
+      return true;
+    } else if (event.type === "block") {
+      w.reports.push(`Absolute scores 10 games: 0 -- ${event.blockLosses}\nScore in ${event.totalGames} games: ${event.percentNotLost} %`);
+      w.percents.push(event.percentNotLost);
+      $("watch-reports").textContent = w.reports.join("\n\n");
+      chart($("watch-chart"), [{ name: "test games not lost (%)", colour: "#08519c", values: w.percents }], 10, 100,
+        { label: "The running score" });
+      return true;
+    } else if (event.type === "finished") {
+      $("watch-play").textContent = "Again";
+    }
+  }
+  return false;
+}
+
+function tick() {
+  const w = watching;
+  if (!w || w.paused) return;
+  if (!stepWatch()) return;
+  const speed = Number($("watch-speed").value);
+  w.timer = setTimeout(tick, Math.round(1000 / speed));
+}
+
+// ---- views ----
+
+function show() {
+  const view = currentView();
+  fillForm();
+  clearErrors();
+  for (const name of Views) $("view-" + name).hidden = name !== view;
+  for (const link of document.querySelectorAll("nav a")) {
+    if (link.dataset.view === view) link.setAttribute("aria-current", "page");
+    else link.removeAttribute("aria-current");
+    link.href = "/" + link.dataset.view + "?" + learnerParams();
+  }
+  if (view !== "watch") stopWatch();
+  if (view === "play") drawSession();
+  else if (view === "explain") showExplain();
+  else if (view === "evaluate") showEvaluate();
+  else if (view === "timeline") showTimeline();
+  else if (view === "watch") showWatch();
+}
+
+function setup() {
+  $("learner").addEventListener("submit", (event) => {
+    event.preventDefault();
+    go(currentView());
+  });
+  const pick = (second) => {
+    $("learner").elements.second.value = second;
+    go(currentView());
+  };
+  $("random-second").addEventListener("click", () => pick(String(1767225600 + Math.floor(Math.random() * 86400))));
+  $("best-run").addEventListener("click", () => pick(BestRun));
+  $("worst-run").addEventListener("click", () => pick(WorstRun));
+  $("cancel").addEventListener("click", () => controller && controller.abort());
+  for (const link of document.querySelectorAll("nav a")) {
+    link.addEventListener("click", (event) => {
+      event.preventDefault();
+      go(link.dataset.view);
+    });
+  }
+  window.addEventListener("popstate", show);
+
+  $("start").addEventListener("click", () => {
+    const body = Object.fromEntries(learnerParams());
+    body.first = $("first").value;
+    body.learn = $("learn").checked ? "true" : "false";
+    history.pushState(null, "", "/play?" + learnerParams());
+    startSession(body);
+  });
+  $("upload").addEventListener("change", async () => {
+    const file = $("upload").files[0];
+    if (file) startSession({ record: await file.text() });
+    $("upload").value = "";
+  });
+  $("hint").addEventListener("click", () => command("hint"));
+  $("why").addEventListener("click", () => command("why"));
+  $("undo").addEventListener("click", () => command("undo"));
+  $("new-game").addEventListener("click", () => command("new"));
+  $("show-thoughts").addEventListener("change", thoughts);
+  boardKeys($("board"), play);
+
+  $("position-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    go("explain", { board: $("position").value.trim() });
+  });
+  $("beating-step").addEventListener("click", () => { beating.shown += 1; drawBeating(); });
+  $("beating-back").addEventListener("click", () => { beating.shown -= 1; drawBeating(); });
+  $("timeline-slider").addEventListener("input", drawTimeline);
+  $("watch-play").addEventListener("click", () => {
+    if (!watching) return;
+    if (watching.at >= watching.events.length) { showWatch(); return; }
+    watching.paused = !watching.paused;
+    $("watch-play").textContent = watching.paused ? "Play" : "Pause";
+    if (!watching.paused) tick();
+  });
+  $("watch-step").addEventListener("click", () => {
+    if (!watching) return;
+    watching.paused = true;
+    $("watch-play").textContent = "Play";
+    stepWatch();
+  });
+  $("legend").textContent = "A score is a cell's best plus its worst evidence, each how its moves there ended in past games with some feature of the board as now: -1 all lost, +1 none lost. Blue is the board's lowest score, orange its highest; the cell taken has a solid frame, the runner-up a dashed one.";
+  show();
+}
+
+setup();

@@ -1,0 +1,508 @@
+#include "web/server.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "cli/format.h"
+#include "explain/notation.h"
+#include "web/api.h"
+#include "web/page.h"
+#include "web/sessions.h"
+
+namespace ttt::web {
+
+namespace {
+
+// Trained learners kept for the requests that only read one (explain, evaluate).
+constexpr std::size_t KeptLearners = 8;
+// The trainings that may wait for a thread, for each that runs.
+constexpr unsigned WaitingPerTraining = 4;
+
+const char* const JsonType = "application/json";
+const char* const StreamType = "application/x-ndjson";
+
+void answer(httplib::Response& response, const Json& json, int status = 200) {
+    response.status = status;
+    response.set_content(json.dump(), JsonType);
+}
+
+void refuse(httplib::Response& response, const Refusal& refusal) {
+    answer(response, refusal.json(), refusal.status());
+}
+
+Json bodyOf(const httplib::Request& request) {
+    if (request.body.empty()) {
+        return Json::object();
+    }
+    try {
+        return Json::parse(request.body);
+    } catch (const Json::parse_error&) {
+        throw Refusal(400, "the body is not JSON");
+    }
+}
+
+// Whether the raw path of a request tries to climb out of where it points: "..", its dots
+// encoded, or a backslash.
+bool climbs(const std::string& target) {
+    std::string lower(target);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("..") != std::string::npos || lower.find("%2e") != std::string::npos ||
+           lower.find("%5c") != std::string::npos || lower.find('\\') != std::string::npos;
+}
+
+}  // namespace
+
+bool isLoopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
+}
+
+// The server's parts: its HTTP server, its sessions and learners, and the bound on its
+// trainings.
+struct Server::State {
+    ServerSettings settings;
+    httplib::Server http;
+    Sessions sessions;
+    int port = 0;
+    int socket = -1;  // the listening socket
+
+    // The trainings running, and those waiting for a thread.
+    std::mutex trainingMutex;
+    std::condition_variable trainingFree;
+    unsigned running = 0;
+    unsigned waiting = 0;
+    unsigned mostRunning = 1;
+
+    std::mutex learnersMutex;
+    std::list<std::shared_ptr<SharedLearner>> learners;  // the latest used first
+
+    // A place among the trainings, held while one runs. Refuses (503) when too many wait.
+    class TrainingPlace {
+    public:
+        explicit TrainingPlace(State& state) : state_(state) {
+            std::unique_lock lock(state_.trainingMutex);
+            if (state_.waiting >= WaitingPerTraining * state_.mostRunning) {
+                throw Refusal(503, "the server is busy with other trainings; try again later");
+            }
+            ++state_.waiting;
+            state_.trainingFree.wait(lock, [&] { return state_.running < state_.mostRunning; });
+            --state_.waiting;
+            ++state_.running;
+        }
+        ~TrainingPlace() {
+            {
+                const std::lock_guard lock(state_.trainingMutex);
+                --state_.running;
+            }
+            state_.trainingFree.notify_one();
+        }
+        TrainingPlace(const TrainingPlace&) = delete;
+        TrainingPlace& operator=(const TrainingPlace&) = delete;
+
+    private:
+        State& state_;
+    };
+
+    // The trained learner of `key`, kept or trained now.
+    std::shared_ptr<SharedLearner> learnerOf(const LearnerKey& key, const Progress& progress) {
+        {
+            const std::lock_guard lock(learnersMutex);
+            const auto found = std::find_if(learners.begin(), learners.end(),
+                                            [&](const auto& kept) { return kept->key == key; });
+            if (found != learners.end()) {
+                learners.splice(learners.begin(), learners, found);
+                return learners.front();
+            }
+        }
+        auto shared = std::make_shared<SharedLearner>();
+        shared->key = key;
+        {
+            const TrainingPlace place(*this);
+            shared->learner = trainLearner(key, progress);
+        }
+        const std::lock_guard lock(learnersMutex);
+        learners.push_front(shared);
+        if (learners.size() > KeptLearners) {
+            learners.pop_back();
+        }
+        return shared;
+    }
+
+    // Answers with a stream of lines of JSON: a line {"progress": ...} as the work goes, then
+    // {"result": ...} or {"error": ...}. The work stops when the client goes away.
+    void stream(httplib::Response& response, std::function<Json(const Progress& progress)> work) {
+        response.set_chunked_content_provider(
+            StreamType, [work = std::move(work)](std::size_t /*offset*/, httplib::DataSink& sink) {
+                const auto line = [&](const Json& json) {
+                    const std::string text = json.dump() + "\n";
+                    return sink.is_writable() && sink.write(text.data(), text.size());
+                };
+                const Progress progress = [&](std::int64_t done, std::int64_t of,
+                                              const char* what) {
+                    return line({{"progress", {{"done", done}, {"of", of}, {"what", what}}}});
+                };
+                try {
+                    line({{"result", work(progress)}});
+                } catch (const Refusal& refusal) {
+                    line(refusal.json());
+                } catch (const Cancelled&) {
+                    return false;
+                } catch (const std::bad_alloc&) {
+                    line(Refusal(503, "the server ran out of memory for this request").json());
+                }
+                sink.done();
+                return true;
+            });
+    }
+
+    // Refuses what no request may do, before it is routed: a Host that is not the server's
+    // address (DNS rebinding), an Origin of another site, a path that climbs.
+    bool admits(const httplib::Request& request, httplib::Response& response) const {
+        const std::string host = request.get_header_value("Host");
+        const std::string colonPort = ":" + std::to_string(port);
+        const std::string own = settings.host.find(':') != std::string::npos
+                                    ? "[" + settings.host + "]"
+                                    : settings.host;
+        const auto named = [&](const std::string& name) {
+            return name == own + colonPort ||
+                   (isLoopback(settings.host) &&
+                    (name == "localhost" + colonPort || name == "127.0.0.1" + colonPort ||
+                     name == "[::1]" + colonPort));
+        };
+        if (!named(host)) {
+            refuse(response, Refusal(421, "this server answers only to its own address"));
+            return false;
+        }
+        if (request.has_header("Origin")) {
+            const std::string origin = request.get_header_value("Origin");
+            const std::string prefix = "http://";
+            if (!origin.starts_with(prefix) || !named(origin.substr(prefix.size()))) {
+                refuse(response, Refusal(403, "requests from another site are refused"));
+                return false;
+            }
+        }
+        if (climbs(request.target.substr(0, request.target.find('?')))) {
+            refuse(response, Refusal(400, "a path may not climb with .."));
+            return false;
+        }
+        return true;
+    }
+
+    void routes();
+};
+
+void Server::State::routes() {
+    // The page's files; each view of the page is an address of its own.
+    for (const PageFile& file : pageFiles()) {
+        http.Get(std::string(file.path), [&file](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(file.body), std::string(file.type));
+            res.set_header("Cache-Control", "no-cache");
+        });
+    }
+    // The page has no icon: say so without an error.
+    http.Get("/favicon.ico",
+             [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    for (const char* view : {"/", "/play", "/explain", "/evaluate", "/timeline", "/watch"}) {
+        http.Get(view, [](const httplib::Request&, httplib::Response& res) {
+            const PageFile& index = pageFiles().front();
+            res.set_content(std::string(index.body), std::string(index.type));
+            res.set_header("Cache-Control", "no-cache");
+        });
+    }
+
+    // What a trained learner says: each trains it (or finds it kept) in a stream, once the
+    // request's own values are checked.
+    const auto learnerRoute = [this](const char* path, std::vector<std::string> names, auto check,
+                                     auto respond) {
+        http.Get(path, [this, names, check, respond](const httplib::Request& req,
+                                                     httplib::Response& res) {
+            LearnerRequest request;
+            try {
+                request = learnerRequest(req.params, names);
+                check(request);
+            } catch (const Refusal& refusal) {
+                refuse(res, refusal);
+                return;
+            }
+            stream(res, [this, request, respond](const Progress& progress) {
+                const std::shared_ptr<SharedLearner> shared = learnerOf(request.key, progress);
+                const std::lock_guard lock(shared->use);
+                return respond(request, *shared->learner);
+            });
+        });
+    };
+    const auto nothingToCheck = [](const LearnerRequest&) {};
+    learnerRoute("/api/learner", {}, nothingToCheck,
+                 [](const LearnerRequest& request, Learner& learner) {
+                     return learnerJson(request.key, learner);
+                 });
+    learnerRoute(
+        "/api/explain", {"board", "cell"},
+        [](const LearnerRequest& request) {
+            checkExplained(request.value("board"), request.value("cell"));
+        },
+        [](const LearnerRequest& request, Learner& learner) {
+            return explainJson(request.key, learner, *request.value("board"),
+                               request.value("cell"));
+        });
+    learnerRoute(
+        "/api/subject", {"subject"},
+        [](const LearnerRequest& request) {
+            const std::string* subject = request.value("subject");
+            if (subject == nullptr || !cli::readWholeNumber(*subject)) {
+                throw Refusal(400, "'subject' must be a subject's number in the pool", "subject");
+            }
+        },
+        [](const LearnerRequest& request, Learner& learner) {
+            return subjectJson(request.key, learner, *request.value("subject"));
+        });
+    learnerRoute("/api/evaluate", {}, nothingToCheck,
+                 [](const LearnerRequest& request, Learner& learner) {
+                     return evaluationJson(request.key, learner);
+                 });
+
+    http.Get("/api/timeline", [this](const httplib::Request& req, httplib::Response& res) {
+        try {
+            const LearnerRequest request = learnerRequest(req.params, {});
+            stream(res, [this, request](const Progress& progress) {
+                const TrainingPlace place(*this);
+                return timelineJson(request.key, progress);
+            });
+        } catch (const Refusal& refusal) {
+            refuse(res, refusal);
+        }
+    });
+    http.Get("/api/watch", [this](const httplib::Request& req, httplib::Response& res) {
+        try {
+            const LearnerRequest request = learnerRequest(req.params, {});
+            if (req.params.count("blocks") > 0) {
+                throw Refusal(400, "a run watched is the program's run of ten test blocks",
+                              "blocks");
+            }
+            stream(res, [this, request](const Progress&) {
+                const TrainingPlace place(*this);
+                return runEventsJson(request.key);
+            });
+        } catch (const Refusal& refusal) {
+            refuse(res, refusal);
+        }
+    });
+
+    // Sessions of play.
+    http.Post("/api/sessions", [this](const httplib::Request& req, httplib::Response& res) {
+        try {
+            auto plan = std::make_shared<SessionPlan>(sessionPlan(paramsOfBody(bodyOf(req))));
+            stream(res, [this, plan](const Progress& progress) {
+                std::unique_ptr<KeptSession> kept;
+                {
+                    const TrainingPlace place(*this);
+                    kept = newSession(std::move(*plan), progress);
+                }
+                const play::Reply reply = kept->session->start();
+                const Json events = replyJson(reply, kept->session->settings());
+                const KeptSession& made = *kept;
+                const std::string name = sessions.keep(std::move(kept));
+                Json json = sessionJson(name, made);
+                json["reply"] = events;
+                return json;
+            });
+        } catch (const Refusal& refusal) {
+            refuse(res, refusal);
+        }
+    });
+    http.Get(R"(/api/sessions/([0-9a-f]{32}))",
+             [this](const httplib::Request& req, httplib::Response& res) {
+                 try {
+                     const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
+                     const std::lock_guard lock(kept->use);
+                     answer(res, sessionJson(req.matches[1], *kept));
+                 } catch (const Refusal& refusal) {
+                     refuse(res, refusal);
+                 }
+             });
+    http.Get(R"(/api/sessions/([0-9a-f]{32})/record)",
+             [this](const httplib::Request& req, httplib::Response& res) {
+                 try {
+                     const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
+                     const std::lock_guard lock(kept->use);
+                     res.set_content(play::recordText(kept->recorded, kept->session->games()),
+                                     "text/plain; charset=utf-8");
+                     res.set_header("Content-Disposition",
+                                    "attachment; filename=\"tictactoe-play-" +
+                                        std::to_string(kept->recorded.second) + ".txt\"");
+                 } catch (const Refusal& refusal) {
+                     refuse(res, refusal);
+                 }
+             });
+    // What the session's learner, taught by the person's games, makes of a position.
+    http.Get(R"(/api/sessions/([0-9a-f]{32})/explain)", [this](const httplib::Request& req,
+                                                               httplib::Response& res) {
+        try {
+            const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
+            Params params = req.params;
+            const LearnerKey key{.second = kept->recorded.second,
+                                 .blocks = static_cast<std::uint32_t>(kept->recorded.blocks),
+                                 .settings = kept->recorded.settings};
+            const auto only = [&](const char* name) -> const std::string* {
+                const auto found = params.find(name);
+                return found == params.end() ? nullptr : &found->second;
+            };
+            for (const auto& [name, value] : params) {
+                if ((name != "board" && name != "cell") || params.count(name) > 1) {
+                    throw Refusal(400, "this request takes board and cell, once each", name);
+                }
+            }
+            const std::string* board = only("board");
+            checkExplained(board, only("cell"));
+            const std::lock_guard lock(kept->use);
+            answer(res, explainJson(key, *kept->learner, *board, only("cell")));
+        } catch (const Refusal& refusal) {
+            refuse(res, refusal);
+        }
+    });
+    http.Post(R"(/api/sessions/([0-9a-f]{32})/(move|undo|new|hint|why))",
+              [this](const httplib::Request& req, httplib::Response& res) {
+                  try {
+                      const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
+                      const std::string command = req.matches[2];
+                      const Json body = bodyOf(req);
+                      if (!body.is_object()) {
+                          throw Refusal(400, "the body must be a JSON object");
+                      }
+                      const std::lock_guard lock(kept->use);
+                      play::Session& session = *kept->session;
+                      if (session.full()) {
+                          throw Refusal(409, "the record of this session is full");
+                      }
+                      play::Reply reply;
+                      if (command == "move") {
+                          const auto cell = body.find("cell");
+                          if (cell == body.end() || !cell->is_string()) {
+                              throw Refusal(400, "'cell' must name a cell, as b2", "cell");
+                          }
+                          const std::optional<TableCell> parsed =
+                              explain::parseCell(cell->get<std::string>());
+                          if (!parsed) {
+                              throw Refusal(400,
+                                            "'cell' must name a cell, a1 to c3 or 1 to 9, not " +
+                                                cli::quoted(cell->get<std::string>()),
+                                            "cell");
+                          }
+                          reply = session.play(*parsed);
+                      } else if (command == "undo") {
+                          reply = session.undo();
+                      } else if (command == "new") {
+                          reply = session.abandon();
+                      } else if (command == "hint") {
+                          reply = session.hint();
+                      } else {
+                          reply = session.why();
+                      }
+                      Json json = sessionJson(req.matches[1], *kept);
+                      json["reply"] = replyJson(reply, session.settings());
+                      answer(res, json);
+                  } catch (const Refusal& refusal) {
+                      refuse(res, refusal);
+                  }
+              });
+
+    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return admits(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                                : httplib::Server::HandlerResponse::Handled;
+    });
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) {
+            const char* message = res.status == 404   ? "there is nothing at this address"
+                                  : res.status == 413 ? "the request is too long"
+                                  : res.status == 414 ? "the address is too long"
+                                                      : "the request is refused";
+            answer(res, Refusal(res.status, message).json(), res.status);
+        }
+    });
+    http.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const Refusal& refusal) {
+                refuse(res, refusal);
+            } catch (const std::bad_alloc&) {
+                refuse(res, Refusal(503, "the server ran out of memory for this request"));
+            } catch (...) {
+                refuse(res, Refusal(500, "the request failed"));
+            }
+        });
+    http.set_payload_max_length(longestBody());
+}
+
+Server::Server(ServerSettings settings) : state_(std::make_unique<State>()) {
+    state_->settings = std::move(settings);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    state_->mostRunning = state_->settings.trainings == 0 ? threads : state_->settings.trainings;
+    // Threads for the trainings, those that wait for one, and the quick requests beside them.
+    const std::size_t pool = state_->mostRunning * (1 + WaitingPerTraining) + 8;
+    state_->http.new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
+    // Answers go out at once: a small answer would otherwise wait for the client's delayed
+    // acknowledgement.
+    state_->http.set_tcp_nodelay(true);
+    state_->http.set_keep_alive_timeout(5);
+    state_->http.set_read_timeout(10);
+    state_->http.set_write_timeout(10);
+    // SO_REUSEADDR, so that a restart finds its port free at once, but not the library's
+    // SO_REUSEPORT, which would let a second server share the port and half the requests.
+    state_->http.set_socket_options([this](int socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        state_->socket = socket;
+    });
+    state_->routes();
+}
+
+Server::~Server() = default;
+
+std::size_t Server::longestBody() {
+    return play::LargestRecord + (std::size_t{64} << 10);
+}
+
+int Server::bind() {
+    const ServerSettings& settings = state_->settings;
+    if (settings.port == 0) {
+        state_->port = state_->http.bind_to_any_port(settings.host);
+    } else if (state_->http.bind_to_port(settings.host, settings.port)) {
+        state_->port = settings.port;
+    } else {
+        state_->port = -1;
+    }
+    if (state_->port <= 0) {
+        throw std::runtime_error("cannot listen on " + settings.host + " port " +
+                                 std::to_string(settings.port));
+    }
+    // The library listens with a backlog of 5: a class's fifty browsers at once would see
+    // connections dropped. Listening again sets a longer one.
+    ::listen(state_->socket, SOMAXCONN);
+    return state_->port;
+}
+
+void Server::run() {
+    state_->http.listen_after_bind();
+}
+
+void Server::stop() {
+    state_->http.stop();
+}
+
+std::string Server::address() const {
+    const std::string& host = state_->settings.host;
+    const bool six = host.find(':') != std::string::npos;
+    return "http://" + (six ? "[" + host + "]" : host) + ":" + std::to_string(state_->port) + "/";
+}
+
+}  // namespace ttt::web
