@@ -158,6 +158,8 @@ struct Server::State {
                     return false;
                 } catch (const std::bad_alloc&) {
                     line(Refusal(503, "the server ran out of memory for this request").json());
+                } catch (const std::exception&) {
+                    line(Refusal(500, "the request failed").json());
                 }
                 sink.done();
                 return true;
@@ -200,6 +202,8 @@ struct Server::State {
     void routes();
 };
 
+// A route's handler throws Refusal for a request it refuses: the exception handler below
+// answers it.
 void Server::State::routes() {
     // The page's files; each view of the page is an address of its own.
     for (const PageFile& file : pageFiles()) {
@@ -225,14 +229,8 @@ void Server::State::routes() {
                                      auto respond) {
         http.Get(path, [this, names, check, respond](const httplib::Request& req,
                                                      httplib::Response& res) {
-            LearnerRequest request;
-            try {
-                request = learnerRequest(req.params, names);
-                check(request);
-            } catch (const Refusal& refusal) {
-                refuse(res, refusal);
-                return;
-            }
+            const LearnerRequest request = learnerRequest(req.params, names);
+            check(request);
             stream(res, [this, request, respond](const Progress& progress) {
                 const std::shared_ptr<SharedLearner> shared = learnerOf(request.key, progress);
                 const std::lock_guard lock(shared->use);
@@ -271,148 +269,118 @@ void Server::State::routes() {
                  });
 
     http.Get("/api/timeline", [this](const httplib::Request& req, httplib::Response& res) {
-        try {
-            const LearnerRequest request = learnerRequest(req.params, {});
-            stream(res, [this, request](const Progress& progress) {
-                const TrainingPlace place(*this);
-                return timelineJson(request.key, progress);
-            });
-        } catch (const Refusal& refusal) {
-            refuse(res, refusal);
-        }
+        const LearnerRequest request = learnerRequest(req.params, {});
+        stream(res, [this, request](const Progress& progress) {
+            const TrainingPlace place(*this);
+            return timelineJson(request.key, progress);
+        });
     });
     http.Get("/api/watch", [this](const httplib::Request& req, httplib::Response& res) {
-        try {
-            const LearnerRequest request = learnerRequest(req.params, {});
-            if (req.params.count("blocks") > 0) {
-                throw Refusal(400, "a run watched is the program's run of ten test blocks",
-                              "blocks");
-            }
-            stream(res, [this, request](const Progress&) {
-                const TrainingPlace place(*this);
-                return runEventsJson(request.key);
-            });
-        } catch (const Refusal& refusal) {
-            refuse(res, refusal);
+        const LearnerRequest request = learnerRequest(req.params, {});
+        if (req.params.count("blocks") > 0) {
+            throw Refusal(400, "a run watched is the program's run of ten test blocks", "blocks");
         }
+        stream(res, [this, request](const Progress&) {
+            const TrainingPlace place(*this);
+            return runEventsJson(request.key);
+        });
     });
 
     // Sessions of play.
     http.Post("/api/sessions", [this](const httplib::Request& req, httplib::Response& res) {
-        try {
-            auto plan = std::make_shared<SessionPlan>(sessionPlan(paramsOfBody(bodyOf(req))));
-            stream(res, [this, plan](const Progress& progress) {
-                std::unique_ptr<KeptSession> kept;
-                {
-                    const TrainingPlace place(*this);
-                    kept = newSession(std::move(*plan), progress);
-                }
-                const play::Reply reply = kept->session->start();
-                const Json events = replyJson(reply, kept->session->settings());
-                const KeptSession& made = *kept;
-                const std::string name = sessions.keep(std::move(kept));
-                Json json = sessionJson(name, made);
-                json["reply"] = events;
-                return json;
-            });
-        } catch (const Refusal& refusal) {
-            refuse(res, refusal);
-        }
+        auto plan = std::make_shared<SessionPlan>(sessionPlan(paramsOfBody(bodyOf(req))));
+        stream(res, [this, plan](const Progress& progress) {
+            std::unique_ptr<KeptSession> kept;
+            {
+                const TrainingPlace place(*this);
+                kept = newSession(std::move(*plan), progress);
+            }
+            const play::Reply reply = kept->session->start();
+            const Json events = replyJson(reply, kept->session->settings());
+            const KeptSession& made = *kept;
+            const std::string name = sessions.keep(std::move(kept));
+            Json json = sessionJson(name, made);
+            json["reply"] = events;
+            return json;
+        });
     });
     http.Get(R"(/api/sessions/([0-9a-f]{32}))",
              [this](const httplib::Request& req, httplib::Response& res) {
-                 try {
-                     const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
-                     const std::lock_guard lock(kept->use);
-                     answer(res, sessionJson(req.matches[1], *kept));
-                 } catch (const Refusal& refusal) {
-                     refuse(res, refusal);
-                 }
+                 const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
+                 const std::lock_guard lock(kept->use);
+                 answer(res, sessionJson(req.matches[1], *kept));
              });
-    http.Get(R"(/api/sessions/([0-9a-f]{32})/record)",
-             [this](const httplib::Request& req, httplib::Response& res) {
-                 try {
-                     const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
-                     const std::lock_guard lock(kept->use);
-                     res.set_content(play::recordText(kept->recorded, kept->session->games()),
-                                     "text/plain; charset=utf-8");
-                     res.set_header("Content-Disposition",
-                                    "attachment; filename=\"tictactoe-play-" +
-                                        std::to_string(kept->recorded.second) + ".txt\"");
-                 } catch (const Refusal& refusal) {
-                     refuse(res, refusal);
-                 }
-             });
-    // What the session's learner, taught by the person's games, makes of a position.
-    http.Get(R"(/api/sessions/([0-9a-f]{32})/explain)", [this](const httplib::Request& req,
-                                                               httplib::Response& res) {
-        try {
-            const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
-            Params params = req.params;
-            const LearnerKey key{.second = kept->recorded.second,
-                                 .blocks = static_cast<std::uint32_t>(kept->recorded.blocks),
-                                 .settings = kept->recorded.settings};
-            const auto only = [&](const char* name) -> const std::string* {
-                const auto found = params.find(name);
-                return found == params.end() ? nullptr : &found->second;
-            };
-            for (const auto& [name, value] : params) {
-                if ((name != "board" && name != "cell") || params.count(name) > 1) {
-                    throw Refusal(400, "this request takes board and cell, once each", name);
-                }
-            }
-            const std::string* board = only("board");
-            checkExplained(board, only("cell"));
-            const std::lock_guard lock(kept->use);
-            answer(res, explainJson(key, *kept->learner, *board, only("cell")));
-        } catch (const Refusal& refusal) {
-            refuse(res, refusal);
-        }
+    http.Get(R"(/api/sessions/([0-9a-f]{32})/record)", [this](const httplib::Request& req,
+                                                              httplib::Response& res) {
+        const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
+        const std::lock_guard lock(kept->use);
+        res.set_content(play::recordText(kept->recorded, kept->session->games()),
+                        "text/plain; charset=utf-8");
+        res.set_header("Content-Disposition", "attachment; filename=\"tictactoe-play-" +
+                                                  std::to_string(kept->recorded.second) + ".txt\"");
     });
+    // What the session's learner, taught by the person's games, makes of a position.
+    http.Get(R"(/api/sessions/([0-9a-f]{32})/explain)",
+             [this](const httplib::Request& req, httplib::Response& res) {
+                 const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
+                 Params params = req.params;
+                 const LearnerKey key{.second = kept->recorded.second,
+                                      .blocks = static_cast<std::uint32_t>(kept->recorded.blocks),
+                                      .settings = kept->recorded.settings};
+                 const auto only = [&](const char* name) -> const std::string* {
+                     const auto found = params.find(name);
+                     return found == params.end() ? nullptr : &found->second;
+                 };
+                 for (const auto& [name, value] : params) {
+                     if ((name != "board" && name != "cell") || params.count(name) > 1) {
+                         throw Refusal(400, "this request takes board and cell, once each", name);
+                     }
+                 }
+                 const std::string* board = only("board");
+                 checkExplained(board, only("cell"));
+                 const std::lock_guard lock(kept->use);
+                 answer(res, explainJson(key, *kept->learner, *board, only("cell")));
+             });
     http.Post(R"(/api/sessions/([0-9a-f]{32})/(move|undo|new|hint|why))",
               [this](const httplib::Request& req, httplib::Response& res) {
-                  try {
-                      const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
-                      const std::string command = req.matches[2];
-                      const Json body = bodyOf(req);
-                      if (!body.is_object()) {
-                          throw Refusal(400, "the body must be a JSON object");
-                      }
-                      const std::lock_guard lock(kept->use);
-                      play::Session& session = *kept->session;
-                      if (session.full()) {
-                          throw Refusal(409, "the record of this session is full");
-                      }
-                      play::Reply reply;
-                      if (command == "move") {
-                          const auto cell = body.find("cell");
-                          if (cell == body.end() || !cell->is_string()) {
-                              throw Refusal(400, "'cell' must name a cell, as b2", "cell");
-                          }
-                          const std::optional<TableCell> parsed =
-                              explain::parseCell(cell->get<std::string>());
-                          if (!parsed) {
-                              throw Refusal(400,
-                                            "'cell' must name a cell, a1 to c3 or 1 to 9, not " +
-                                                cli::quoted(cell->get<std::string>()),
-                                            "cell");
-                          }
-                          reply = session.play(*parsed);
-                      } else if (command == "undo") {
-                          reply = session.undo();
-                      } else if (command == "new") {
-                          reply = session.abandon();
-                      } else if (command == "hint") {
-                          reply = session.hint();
-                      } else {
-                          reply = session.why();
-                      }
-                      Json json = sessionJson(req.matches[1], *kept);
-                      json["reply"] = replyJson(reply, session.settings());
-                      answer(res, json);
-                  } catch (const Refusal& refusal) {
-                      refuse(res, refusal);
+                  const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
+                  const std::string command = req.matches[2];
+                  const Json body = bodyOf(req);
+                  if (!body.is_object()) {
+                      throw Refusal(400, "the body must be a JSON object");
                   }
+                  const std::lock_guard lock(kept->use);
+                  play::Session& session = *kept->session;
+                  if (session.full()) {
+                      throw Refusal(409, "the record of this session is full");
+                  }
+                  play::Reply reply;
+                  if (command == "move") {
+                      const auto cell = body.find("cell");
+                      if (cell == body.end() || !cell->is_string()) {
+                          throw Refusal(400, "'cell' must name a cell, as b2", "cell");
+                      }
+                      const std::optional<TableCell> parsed =
+                          explain::parseCell(cell->get<std::string>());
+                      if (!parsed) {
+                          throw Refusal(400,
+                                        "'cell' must name a cell, a1 to c3 or 1 to 9, not " +
+                                            cli::quoted(cell->get<std::string>()),
+                                        "cell");
+                      }
+                      reply = session.play(*parsed);
+                  } else if (command == "undo") {
+                      reply = session.undo();
+                  } else if (command == "new") {
+                      reply = session.abandon();
+                  } else if (command == "hint") {
+                      reply = session.hint();
+                  } else {
+                      reply = session.why();
+                  }
+                  Json json = sessionJson(req.matches[1], *kept);
+                  json["reply"] = replyJson(reply, session.settings());
+                  answer(res, json);
               });
 
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
