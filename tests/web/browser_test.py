@@ -79,6 +79,8 @@ try:
         driver.save_screenshot(os.path.join(SHOTS, "failed.png"))
         print(driver.get_log("browser"))
         raise
+    names = [e.accessible_name for e in driver.find_elements(By.CSS_SELECTOR, "#board .cell")]
+    check(names == ["a1", "b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3"], f"the cells' names: {names}")
     cell("board", "a1").click()
     wait.until(lambda d: text("board").count("A") == 1)
     cell("board", "b1").click()
@@ -111,13 +113,13 @@ try:
         cell("board", move).click()
         wait.until(lambda d: text("messages") != before or "lost" in text("tally"))
         time.sleep(0.3)
-    page_board = "".join(e.text or "." for e in driver.find_elements(By.CSS_SELECTOR, "#board .cell"))
+    check("Learned from the game: on " in text("learned"), "what a game taught it: " + text("learned"))
     terminal = subprocess.run([LAB, "play", WORST, "--learn", "--first", "you", "--plain"],
                                      input="\n".join(moves) + "\nq\n", capture_output=True,
                                      text=True).stdout
-    answer = re.findall(r"The learner takes (\w\d)", terminal)
-    page_answers = re.findall(r"The learner takes (\w\d)", text("messages"))
-    check(answer[-1:] == page_answers[-1:] and answer, f"answers with learning: {answer[-3:]} {page_answers[-3:]}")
+    answer = re.findall(r"The learner takes (\w\d) \(score ([-+.\d]+)", terminal)
+    page_answers = re.findall(r"The learner takes (\w\d) \(score ([-+.\d]+)", text("messages"))
+    check(len(answer) >= 7 and answer == page_answers, f"answers with learning: {answer} {page_answers}")
 
     # What it thinks: the cells, the taken cell and the runner-up equal explain's.
     driver.get(base + "explain?second=" + WORST + "&board=.../.C./...")

@@ -158,7 +158,9 @@ function drawBoard(element, board, options = {}) {
     const glyph = glyphAt(board, cell);
     const mark = glyph === "." ? "" : glyph;
     const note = options.notes?.[cell];
-    button.setAttribute("aria-label", cell + (mark ? ", " + mark : ", empty") + (note ? ", " + note.label : ""));
+    // Its accessible name is its cell's; what stands in it is its description.
+    button.setAttribute("aria-label", cell);
+    button.setAttribute("aria-description", (mark ? mark : "empty") + (note ? ", " + note.label : ""));
     const main = document.createElement("span");
     main.textContent = mark;
     button.append(main);
@@ -294,6 +296,7 @@ async function thoughts() {
   const position = lastFaced || board;
   try {
     const explained = await plain(sessionUrl("explain") + "?board=" + encodeURIComponent(position));
+    shownThoughts = explained;
     panel.replaceChildren();
     const title = document.createElement("p");
     title.textContent = `Its view of ${position}, the position it last faced:`;
@@ -318,15 +321,38 @@ function noteReply(reply) {
   }
 }
 
+let shownThoughts = null;  // the last explanation shown beside the board
+
 async function command(name, body = {}) {
   await attempt(async () => {
+    const before = shownThoughts;
     const state = await plain(sessionUrl(name), post(body));
     session = state;
     noteReply(state.reply);
     addMessages(state.reply);
     drawSession();
+    if (session.learning && before && state.reply.events.some((e) => e.type === "ended")) {
+      await showLearned(before);
+    }
     await refreshFaced();
   });
+}
+
+// What a finished game taught it: on the position it faced last, the cells whose scores
+// moved, and its answer now.
+async function showLearned(before) {
+  const after = await plain(sessionUrl("explain") + "?board=" + encodeURIComponent(before.board));
+  const moved = [];
+  for (const cell of after.cells) {
+    const was = before.cells.find((c) => c.cell === cell.cell);
+    if (was && was.scoreText !== cell.scoreText) moved.push(`${cell.cell} ${was.scoreText} to ${cell.scoreText}`);
+  }
+  const answer = after.taken === before.taken ? `it still takes ${after.taken}` : `it now takes ${after.taken}, not ${before.taken}`;
+  const text = `Learned from the game: on ${before.board}, ` +
+    (moved.length ? `the scores moved: ${moved.join(", ")}; ` : "no score moved; ") + answer + ".";
+  $("learned").textContent = text;
+  const messages = $("messages");
+  messages.textContent = (messages.textContent + "\n" + text).trim();
 }
 
 // The position the learner last moved from, which why tells of.
@@ -341,6 +367,8 @@ async function startSession(body) {
   await attempt(async () => {
     const state = await streamed("/api/sessions", post(body));
     session = state;
+    shownThoughts = null;
+    $("learned").textContent = "";
     $("messages").textContent = "";
     addMessages(state.reply);
     drawSession();
