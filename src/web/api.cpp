@@ -105,23 +105,32 @@ Json evidenceJson(const explain::Evidence& evidence) {
         {"text", explain::evidenceText(evidence)}};
 }
 
-// Tells `progress` of each closed test block, and stops the run once it says to.
-class BlockProgress final : public RunObserver {
+// Tells `progress` of every thousand attempts at a subject and of each closed test block,
+// and stops the run once it says to.
+class TrainingProgress final : public RunObserver {
 public:
-    BlockProgress(const Progress& progress, std::int32_t blocks)
-        : progress_(progress), blocks_(blocks) {}
-    void poolGenerated(std::size_t /*subjects*/) override { tell(0); }
-    void blockClosed(const BlockReport& /*report*/) override { tell(++done_); }
+    TrainingProgress(const Progress& progress, const TrainingSettings& settings,
+                     std::int32_t blocks)
+        : progress_(progress), thousands_((settings.attempts + 999) / 1000), blocks_(blocks) {}
+    void generationProgressed() override {
+        tell(thousandsDone_++, thousands_, "thousand attempts at a subject");
+    }
+    void poolGenerated(std::size_t /*subjects*/) override { tell(0, blocks_, "test blocks"); }
+    void blockClosed(const BlockReport& /*report*/) override {
+        tell(++blocksDone_, blocks_, "test blocks");
+    }
 
 private:
-    void tell(std::int64_t done) const {
-        if (progress_ && !progress_(done, blocks_, "test blocks")) {
+    void tell(std::int64_t done, std::int64_t of, const char* what) const {
+        if (progress_ && !progress_(done, of, what)) {
             throw Cancelled{};
         }
     }
     const Progress& progress_;
-    std::int32_t blocks_;
-    std::int64_t done_ = 0;
+    std::int64_t thousands_;
+    std::int64_t blocks_;
+    std::int64_t thousandsDone_ = 0;
+    std::int64_t blocksDone_ = 0;
 };
 
 // A run's events as the program's screen shows them, each as a JSON object.
@@ -230,7 +239,7 @@ Params paramsOfBody(const Json& body) {
 
 std::unique_ptr<Learner> trainLearner(const LearnerKey& key, const Progress& progress) {
     const auto blocks = static_cast<std::int32_t>(key.blocks);
-    BlockProgress watcher(progress, blocks);
+    TrainingProgress watcher(progress, key.settings, blocks);
     auto learner = std::make_unique<Learner>(frozenClock(key.second), &watcher, key.settings);
     trainUntilFinished(*learner, blocks);
     learner->observer = nullptr;
