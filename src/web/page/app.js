@@ -177,7 +177,15 @@ function drawBoard(element, board, options = {}) {
       }
       if (note.className) button.classList.add(note.className);
     }
-    if (options.line?.includes(cell)) button.classList.add("in-line");
+    if (options.line?.includes(cell)) {
+      // The winning line is marked in words too, not by its colour alone.
+      button.classList.add("in-line");
+      const span = document.createElement("span");
+      span.className = "note";
+      span.textContent = "line";
+      button.append(span);
+      button.setAttribute("aria-description", button.getAttribute("aria-description") + ", in the winning line");
+    }
     if (options.onClick) button.addEventListener("click", () => options.onClick(cell));
     else button.tabIndex = -1;
     element.append(button);
