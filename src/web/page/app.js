@@ -603,7 +603,10 @@ let watching = null;  // the run's events, how far they are shown, and the timer
 async function showWatch() {
   stopWatch();
   await attempt(async () => {
-    const run = await streamed("/api/watch?" + learnerParams());
+    // A run watched is the program's own run, of its ten test blocks.
+    const params = learnerParams();
+    params.delete("blocks");
+    const run = await streamed("/api/watch?" + params);
     watching = { events: run.events, at: 0, paused: false, dots: 0, subjects: null, reports: [], percents: [] };
     $("watch-reports").textContent = "";
     $("watch-pool").textContent = "";
