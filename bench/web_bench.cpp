@@ -15,21 +15,12 @@ namespace {
 
 using web::Json;
 
-// A server of the lab on a free loopback port, in a thread of its own.
+// A server of the lab on a free loopback port, and a client of it.
 class RunningServer {
 public:
-    RunningServer() : server_(web::ServerSettings{.port = 0}) {
-        port_ = server_.bind();
-        thread_ = std::thread([this] { server_.run(); });
-    }
-    ~RunningServer() {
-        server_.stop();
-        thread_.join();
-    }
-    RunningServer(const RunningServer&) = delete;
-    RunningServer& operator=(const RunningServer&) = delete;
+    RunningServer() : server_(web::ServerSettings{.port = 0}) {}
     httplib::Client client() const {
-        httplib::Client client("127.0.0.1", port_);
+        httplib::Client client("127.0.0.1", server_.port());
         client.set_read_timeout(120);
         client.set_tcp_nodelay(true);
         client.set_connection_timeout(30);
@@ -37,9 +28,7 @@ public:
     }
 
 private:
-    web::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    web::ServerThread server_;
 };
 
 // A new session of the program's learner of `second`, in which the person opens: its name.

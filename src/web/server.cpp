@@ -467,6 +467,16 @@ void Server::stop() {
     state_->http.stop();
 }
 
+ServerThread::ServerThread(ServerSettings settings) : server_(std::move(settings)) {
+    port_ = server_.bind();
+    thread_ = std::thread([this] { server_.run(); });
+}
+
+ServerThread::~ServerThread() {
+    server_.stop();
+    thread_.join();
+}
+
 std::string Server::address() const {
     const std::string& host = state_->settings.host;
     const bool six = host.find(':') != std::string::npos;

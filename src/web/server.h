@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace ttt::web {
 
@@ -45,6 +46,22 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// A server answering in a thread of its own from its making to its end, on the port it
+// took: for a program that does other work beside it, as the tests and benchmarks do.
+class ServerThread {
+public:
+    explicit ServerThread(ServerSettings settings);
+    ~ServerThread();
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+    int port() const { return port_; }
+
+private:
+    Server server_;
+    int port_ = 0;
+    std::thread thread_;
 };
 
 // Whether `host` names the loopback interface: 127.0.0.0/8, ::1 or localhost.

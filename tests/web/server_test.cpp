@@ -21,31 +21,19 @@ using web::Json;
 
 constexpr std::uint32_t Worst = 1767225702;
 
-// A server of the lab on a free loopback port, answering in a thread of its own.
+// A server of the lab on a free loopback port, and a client of it.
 class RunningServer {
 public:
-    RunningServer() : server_(web::ServerSettings{.port = 0, .trainings = 2}) {
-        port_ = server_.bind();
-        thread_ = std::thread([this] { server_.run(); });
-    }
-    ~RunningServer() {
-        server_.stop();
-        thread_.join();
-    }
-    RunningServer(const RunningServer&) = delete;
-    RunningServer& operator=(const RunningServer&) = delete;
-
+    RunningServer() : server_(web::ServerSettings{.port = 0, .trainings = 2}) {}
     httplib::Client client() const {
-        httplib::Client client("127.0.0.1", port_);
+        httplib::Client client("127.0.0.1", server_.port());
         client.set_read_timeout(60);
         return client;
     }
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
 
 private:
-    web::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    web::ServerThread server_;
 };
 
 // The last line of a streamed answer, its result or its error.
