@@ -89,6 +89,7 @@ CsvReader::CsvReader(const std::string& path, std::size_t readSize)
         for (const bool quality : {false, true}) {
             if (!known && *header == withoutLineEnd(csvHeader(quality, settings))) {
                 known = true;
+                header_ = *header;
                 quality_ = quality;
                 columns_ = fileColumns(quality, settings);
             }
@@ -191,7 +192,10 @@ bool CsvReader::nextRow() {
         }
     }
     // Any other row, and one that the buffer holds only in part, line by line.
-    const std::optional<std::string_view> line = nextLine();
+    std::optional<std::string_view> line = nextLine();
+    while (line && *line == header_) {
+        line = nextLine();
+    }
     if (!line) {
         return false;
     }

@@ -46,7 +46,8 @@ public:
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
 
-    // The next row into row(); false at the end of the file. Throws CsvFault.
+    // The next row into row(); false at the end of the file. A line that repeats the header
+    // (files joined by cat) is passed over. Throws CsvFault.
     bool nextRow();
     // The row last read.
     const Row& row() const { return row_; }
@@ -75,6 +76,7 @@ private:
     void fieldsOf(std::string_view line, Row& row) const;
 
     std::string name_;
+    std::string header_;  // the header line, without its line end
     // How a row is read, made once from the header: its columns one by one, but for the
     // columns whose bytes mostly repeat from row to row, read as one. Those are a run's start
     // second and pool size, and its settings, if the file has them: the same bytes as those

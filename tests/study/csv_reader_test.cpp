@@ -90,6 +90,24 @@ TEST(CsvReader, RowsReadTheSameWhateverTheSizeOfEachRead) {
 
 // Two runs whose start seconds differ only in their first digit are two runs: the bytes of
 // a row's run columns are taken again only when they are the same, all of them.
+// Files joined by cat repeat their header between rows: the rows read as the files' own,
+// and their line numbers stay those of the joined file.
+TEST(CsvReader, PassesOverTheHeaderRepeatedBetweenRows) {
+    const std::string header = csvHeader(false);
+    const std::string first = csvRows(handMadeRun(1767225600, {3, 0}));
+    const std::string second = csvRows(handMadeRun(1767225601, {1, 2}));
+    const TempDir dir;
+    const std::string path = (dir.path() / "joined.csv").string();
+    std::ofstream(path, std::ios::binary) << header << first << header << header << second;
+    CsvReader reader(path);
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> read;
+    while (reader.nextRow()) {
+        read.emplace_back(reader.row().fields.second, reader.row().line);
+    }
+    EXPECT_EQ(read, (std::vector<std::pair<std::uint32_t, std::uint64_t>>{
+                        {1767225600, 2}, {1767225600, 3}, {1767225601, 6}, {1767225601, 7}}));
+}
+
 TEST(CsvReader, TellsApartSecondsThatDifferOnlyInTheirLeadingDigits) {
     const TempDir dir;
     const std::string path = (dir.path() / "runs.csv").string();
