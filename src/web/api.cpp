@@ -1,6 +1,7 @@
 #include "web/api.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 #include <vector>
 
@@ -96,13 +97,23 @@ TableCell cellOf(const Board& board, const std::string& text) {
     return *cell;
 }
 
-Json evidenceJson(const explain::Evidence& evidence) {
-    return {
-        {"cell", cellText(evidence.cell)},        {"best", evidence.best},
-        {"subject", evidence.record.subject},     {"holds", evidence.record.value},
-        {"mean", evidence.record.mean},           {"games", evidence.record.games},
-        {"notLost", evidence.record.notLost},     {"reason", explain::reasonWords(evidence.reason)},
-        {"text", explain::evidenceText(evidence)}};
+// A piece of evidence, and on how many of the positions it can face its subject holds.
+Json evidenceJson(const explain::Evidence& evidence, const explain::SubjectsOnBoards& subjects) {
+    std::size_t holdsOn = 0;
+    for (const std::uint64_t word : subjects.truthOf(evidence.record.subject)) {
+        holdsOn += static_cast<std::size_t>(std::popcount(word));
+    }
+    return {{"cell", cellText(evidence.cell)},
+            {"best", evidence.best},
+            {"subject", evidence.record.subject},
+            {"holds", evidence.record.value},
+            {"holdsOn", holdsOn},
+            {"facedPositions", explain::FacedPositions},
+            {"mean", evidence.record.mean},
+            {"games", evidence.record.games},
+            {"notLost", evidence.record.notLost},
+            {"reason", explain::reasonWords(evidence.reason)},
+            {"text", explain::evidenceText(evidence)}};
 }
 
 // Tells `progress` of every thousand attempts at a subject and of each closed test block,
@@ -295,7 +306,7 @@ Json explainJson(const LearnerKey& key, Learner& learner, const std::string& boa
     json["decision"] = explain::decisionText(decision);
     Json deciding = Json::array();
     for (const explain::Evidence& evidence : explain::decidingEvidence(decision, board, subjects)) {
-        deciding.push_back(evidenceJson(evidence));
+        deciding.push_back(evidenceJson(evidence, subjects));
     }
     json["deciding"] = deciding;
     json["page"] = explain::positionPage(learner, subjects, board, false);
@@ -312,14 +323,16 @@ Json explainJson(const LearnerKey& key, Learner& learner, const std::string& boa
             best.push_back(evidenceJson({.cell = *cell,
                                          .best = true,
                                          .record = record,
-                                         .reason = subjects.reasonOn(record.subject, board)}));
+                                         .reason = subjects.reasonOn(record.subject, board)},
+                                        subjects));
         }
         for (const explain::RecordRead& record :
              explain::lowestRecords(table, learner.pool, Shown)) {
             worst.push_back(evidenceJson({.cell = *cell,
                                           .best = false,
                                           .record = record,
-                                          .reason = subjects.reasonOn(record.subject, board)}));
+                                          .reason = subjects.reasonOn(record.subject, board)},
+                                         subjects));
         }
         json["cell"] = {{"cell", cellText(*cell)}, {"best", best}, {"worst", worst}};
     }

@@ -107,6 +107,8 @@ TEST_F(Web, EachEndpointSaysWhatItsCommandPrints) {
 
     const Json subject = result(client.Get("/api/subject?second=1767225702&subject=3265"));
     EXPECT_EQ(subject["holds"], 3653);
+    EXPECT_EQ(explained["deciding"][0]["subject"], 3265);
+    EXPECT_EQ(explained["deciding"][0]["holdsOn"], 3653) << "where the evidence's feature holds";
     EXPECT_EQ(subject["examples"].size(), 6u);
 
     const Json timeline = result(client.Get("/api/timeline?second=1767225702&blocks=3"));

@@ -424,7 +424,8 @@ function evidenceItem(piece) {
   link.textContent = `feature #${piece.subject}`;
   link.addEventListener("click", () => showSubject(piece.subject));
   const text = document.createElement("span");
-  text.textContent = " " + piece.text.replace(/^feature #\d+ /, "");
+  text.textContent = " " + piece.text.replace(/^feature #\d+ /, "") +
+    `. The feature holds on ${piece.holdsOn} of the ${piece.facedPositions} positions it can face.`;
   item.append(label, link, text);
   return item;
 }
