@@ -170,6 +170,19 @@ TEST_F(Web, PlaysASessionToAWinAndKeepsItsRecord) {
     EXPECT_EQ(loaded["number"], 2);
 }
 
+// The page loads nothing from another site and may not be framed by one.
+TEST_F(Web, ThePageComesFromItselfAlone) {
+    const auto page = server().client().Get("/play");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Security-Policy").find("default-src 'self'"), 0u);
+    EXPECT_NE(page->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
+              std::string::npos);
+    EXPECT_EQ(page->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(page->body.find("http://"), std::string::npos) << "no address of another site";
+    EXPECT_EQ(page->body.find("https://"), std::string::npos);
+}
+
 // Every bad request gets its 4xx with a message, and the server goes on.
 TEST_F(Web, RefusesEveryBadRequestAndGoesOn) {
     const std::string port = std::to_string(server().port());
