@@ -49,14 +49,10 @@ std::string fieldOfMessage(const std::string& message) {
     return name.starts_with("--") ? name.substr(2) : name;
 }
 
-std::string cellText(TableCell cell) {
-    return cellName(cell);
-}
-
 Json cellsJson(std::span<const TableCell> cells) {
     Json list = Json::array();
     for (const TableCell cell : cells) {
-        list.push_back(cellText(cell));
+        list.push_back(cellName(cell));
     }
     return list;
 }
@@ -103,7 +99,7 @@ Json evidenceJson(const explain::Evidence& evidence, const explain::SubjectsOnBo
     for (const std::uint64_t word : subjects.truthOf(evidence.record.subject)) {
         holdsOn += static_cast<std::size_t>(std::popcount(word));
     }
-    return {{"cell", cellText(evidence.cell)},
+    return {{"cell", cellName(evidence.cell)},
             {"best", evidence.best},
             {"subject", evidence.record.subject},
             {"holds", evidence.record.value},
@@ -281,7 +277,7 @@ void checkExplained(const std::string* board, const std::string* cell) {
 }
 
 Json explainJson(const LearnerKey& key, Learner& learner, const std::string& boardText,
-                 const std::string* cellText_) {
+                 const std::string* cellWanted) {
     const Board board = positionOf(boardText);
     const explain::Choice choice = explain::choiceOn(board, learner.pool, learner.cellTables);
     const explain::Decision decision =
@@ -291,7 +287,7 @@ Json explainJson(const LearnerKey& key, Learner& learner, const std::string& boa
     Json cells = Json::array();
     for (const explain::CellView& view : choice.cells) {
         const explain::Shade& shade = explain::shadeOf(view.score, lowest, highest);
-        cells.push_back({{"cell", cellText(view.cell)},
+        cells.push_back({{"cell", cellName(view.cell)},
                          {"score", view.score},
                          {"scoreText", explain::scoreText(view.score)},
                          {"outcome", explain::outcomeWord(view.outcome)},
@@ -301,8 +297,8 @@ Json explainJson(const LearnerKey& key, Learner& learner, const std::string& boa
     Json json = keyJson(key);
     json["board"] = explain::positionText(board);
     json["cells"] = cells;
-    json["taken"] = cellText(choice.taken);
-    json["runnerUp"] = decision.runnerUp ? Json(cellText(decision.runnerUp->cell)) : Json();
+    json["taken"] = cellName(choice.taken);
+    json["runnerUp"] = decision.runnerUp ? Json(cellName(decision.runnerUp->cell)) : Json();
     json["decision"] = explain::decisionText(decision);
     Json deciding = Json::array();
     for (const explain::Evidence& evidence : explain::decidingEvidence(decision, board, subjects)) {
@@ -310,8 +306,8 @@ Json explainJson(const LearnerKey& key, Learner& learner, const std::string& boa
     }
     json["deciding"] = deciding;
     json["page"] = explain::positionPage(learner, subjects, board, false);
-    if (cellText_ != nullptr) {
-        const std::optional<TableCell> cell = cellOf(board, *cellText_);
+    if (cellWanted != nullptr) {
+        const std::optional<TableCell> cell = cellOf(board, *cellWanted);
         // The page of the same position encoded other positions: encode this one again.
         explain::choiceOn(board, learner.pool, learner.cellTables);
         const CellTable& table = *learner.cellTables[static_cast<std::size_t>(cell->index)];
@@ -334,7 +330,7 @@ Json explainJson(const LearnerKey& key, Learner& learner, const std::string& boa
                                           .reason = subjects.reasonOn(record.subject, board)},
                                          subjects));
         }
-        json["cell"] = {{"cell", cellText(*cell)}, {"best", best}, {"worst", worst}};
+        json["cell"] = {{"cell", cellName(*cell)}, {"best", best}, {"worst", worst}};
     }
     return json;
 }
@@ -393,7 +389,7 @@ Json evaluationJson(const LearnerKey& key, const Learner& learner) {
         Json positions = Json::array();
         for (const Mistake& mistake : list) {
             positions.push_back({{"board", explain::positionText(mistake.position)},
-                                 {"taken", cellText(mistake.taken)},
+                                 {"taken", cellName(mistake.taken)},
                                  {"better", cellsJson(mistake.better)}});
         }
         return positions;
@@ -420,8 +416,8 @@ Json timelineJson(const LearnerKey& key, const Progress& progress) {
                         {"beatenIn", row.quality.beatenIn},
                         {"missedWins", row.quality.missedWins},
                         {"thrownDraws", row.quality.thrownDraws},
-                        {"answer", cellText(row.answer)},
-                        {"opening", cellText(row.opening)}});
+                        {"answer", cellName(row.answer)},
+                        {"opening", cellName(row.opening)}});
     }
     Json json = keyJson(key);
     json["rows"] = rows;

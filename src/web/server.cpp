@@ -314,19 +314,21 @@ void Server::State::routes() {
                                                               httplib::Response& res) {
         const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
         const std::lock_guard lock(kept->use);
-        res.set_content(play::recordText(kept->recorded, kept->session->games()),
+        const play::RecordedLearner learner = kept->session->recordedLearner();
+        res.set_content(play::recordText(learner, kept->session->games()),
                         "text/plain; charset=utf-8");
         res.set_header("Content-Disposition", "attachment; filename=\"tictactoe-play-" +
-                                                  std::to_string(kept->recorded.second) + ".txt\"");
+                                                  std::to_string(learner.second) + ".txt\"");
     });
     // What the session's learner, taught by the person's games, makes of a position.
     http.Get(R"(/api/sessions/([0-9a-f]{32})/explain)",
              [this](const httplib::Request& req, httplib::Response& res) {
                  const std::shared_ptr<KeptSession> kept = sessions.find(req.matches[1]);
-                 Params params = req.params;
-                 const LearnerKey key{.second = kept->recorded.second,
-                                      .blocks = static_cast<std::uint32_t>(kept->recorded.blocks),
-                                      .settings = kept->recorded.settings};
+                 const Params& params = req.params;
+                 const play::RecordedLearner learner = kept->session->recordedLearner();
+                 const LearnerKey key{.second = learner.second,
+                                      .blocks = static_cast<std::uint32_t>(learner.blocks),
+                                      .settings = learner.settings};
                  const auto only = [&](const char* name) -> const std::string* {
                      const auto found = params.find(name);
                      return found == params.end() ? nullptr : &found->second;

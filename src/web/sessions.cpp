@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "cli/format.h"
+#include "explain/learner_text.h"
 #include "explain/notation.h"
 #include "play/record.h"
 #include "play/session_text.h"
@@ -103,11 +104,6 @@ std::shared_ptr<KeptSession> Sessions::find(const std::string& name) {
     return found->second;
 }
 
-std::size_t Sessions::size() {
-    const std::lock_guard lock(mutex_);
-    return kept_.size();
-}
-
 void Sessions::dropIdle(std::chrono::steady_clock::time_point now) {
     for (auto at = kept_.begin(); at != kept_.end();) {
         if (now - at->second->lastUsed > IdleTime) {
@@ -122,15 +118,16 @@ void Sessions::dropIdle(std::chrono::steady_clock::time_point now) {
 Json sessionJson(const std::string& name, const KeptSession& kept) {
     const play::Session& session = *kept.session;
     const play::Tally& tally = session.tally();
+    const play::RecordedLearner learner = session.recordedLearner();
     Json json{{"session", name},
               {"heading", play::sessionHeading(session)},
-              {"second", kept.recorded.second},
-              {"blocks", kept.recorded.blocks},
-              {"learning", kept.recorded.learning},
+              {"second", learner.second},
+              {"blocks", learner.blocks},
+              {"learning", learner.learning},
               {"settings",
-               {{"opponent", opponentName(kept.recorded.settings.opponent)},
-                {"attempts", kept.recorded.settings.attempts},
-                {"interval", kept.recorded.settings.interval}}},
+               {{"opponent", opponentName(learner.settings.opponent)},
+                {"attempts", learner.settings.attempts},
+                {"interval", learner.settings.interval}}},
               {"game", gameJson(session.game())},
               {"number", session.gameNumber()},
               {"personToMove", session.personToMove()},
@@ -186,9 +183,7 @@ Json replyJson(const play::Reply& reply, const play::SessionSettings& settings) 
                     Json cells = Json::array();
                     for (const explain::CellAdvice& advice : e.cells) {
                         cells.push_back({{"cell", cellName(advice.cell)},
-                                         {"outcome", advice.outcome == OutcomeWin    ? "win"
-                                                     : advice.outcome == OutcomeDraw ? "draw"
-                                                                                     : "loss"}});
+                                         {"outcome", explain::outcomeWord(advice.outcome)}});
                     }
                     json["cells"] = cells;
                 } else {
@@ -240,7 +235,6 @@ SessionPlan sessionPlan(const Params& body) {
 
 std::unique_ptr<KeptSession> newSession(SessionPlan plan, const Progress& progress) {
     auto kept = std::make_unique<KeptSession>();
-    kept->recorded = plan.learner;
     const play::SessionSettings settings{.second = plan.learner.second,
                                          .blocks = plan.learner.blocks,
                                          .training = plan.learner.settings,

@@ -18,7 +18,6 @@ struct KeptSession {
     std::mutex use;
     std::unique_ptr<Learner> learner;
     std::unique_ptr<play::Session> session;
-    play::RecordedLearner recorded;
     std::chrono::steady_clock::time_point lastUsed;
     std::size_t bytes = 0;  // what its learner takes, as estimated
 };
@@ -39,7 +38,6 @@ public:
     std::string keep(std::unique_ptr<KeptSession> session);
     // The session of a name. Throws Refusal (404) when it is not kept, or no longer.
     std::shared_ptr<KeptSession> find(const std::string& name);
-    std::size_t size();
 
 private:
     void dropIdle(std::chrono::steady_clock::time_point now);
