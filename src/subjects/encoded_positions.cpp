@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "game/processor.h"
 
@@ -110,25 +116,20 @@ __attribute__((target("avx2"))) void turnWordsAvx2(const std::uint64_t* columns,
 }
 #endif
 
-}  // namespace
-
-EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Board> positions)
-    : positions_(positions.size()),
-      subjects_(pool.size()),
-      wordsPerRow_((pool.size() + 63) / 64),
-      rows_(std::make_unique_for_overwrite<std::uint64_t[]>(positions.size() * wordsPerRow_)) {
-    // Chunk by chunk of Chunk x 64 positions: every slot's values on them as Chunk words,
-    // bit p of word w for position 64 w + p of the chunk, each run of the encoding's order
-    // in one tight loop; then the words turned, 64 slots by 64 positions at a time, into
-    // the positions' rows, every word of which is written. Only the base subjects' words
-    // are set bit by bit; a composite's are written whole, and the slots past the pool
-    // stay 0.
-    constexpr std::size_t Chunk = 8;
-    const EvaluationOrder& order = pool.evaluationOrder();
-    std::vector<std::uint64_t> columns(wordsPerRow_ * 64 * Chunk, 0);
+// Chunk by chunk of Chunk x 64 positions: every slot's values on them as Chunk words, bit
+// p of word w for position 64 w + p of the chunk, each run of the encoding's order in one
+// tight loop; then the words turned, 64 slots by 64 positions at a time, into the
+// positions' rows, every word of which is written. Only the base subjects' words are set
+// bit by bit; a composite's are written whole, and the slots past the pool are 0.
+template <std::size_t Chunk>
+void encodeChunks(const EvaluationOrder& order, std::span<const Board> positions,
+                  std::size_t subjects, std::size_t wordsPerRow, std::uint64_t* allRows) {
+    const std::size_t slots = wordsPerRow * 64;
+    const auto columns = std::make_unique_for_overwrite<std::uint64_t[]>(slots * Chunk);
+    std::fill(&columns[subjects * Chunk], &columns[slots * Chunk], 0);
     for (std::size_t first = 0; first < positions.size(); first += 64 * Chunk) {
         const std::size_t count = std::min<std::size_t>(64 * Chunk, positions.size() - first);
-        std::fill_n(columns.begin(), BaseSubjectCount * Chunk, 0);
+        std::fill_n(columns.get(), BaseSubjectCount * Chunk, 0);
         for (std::size_t p = 0; p < count; ++p) {
             for (int t = 0; t < CellCount; ++t) {
                 const TableCell cell(t);
@@ -138,41 +139,97 @@ EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Boar
             }
         }
         forEachRun(order, [&]<std::int32_t Op>(const EvaluationOrder::Run& run) {
-            applyRunToWords<Op, Chunk>(order, run, columns.data());
+            applyRunToWords<Op, Chunk>(order, run, columns.get());
         });
         for (std::size_t w = 0; w * 64 < count; ++w) {
             const std::size_t turned = std::min<std::size_t>(64, count - 64 * w);
-            std::uint64_t* rows = &rows_[(first + 64 * w) * wordsPerRow_];
+            std::uint64_t* rows = allRows + (first + 64 * w) * wordsPerRow;
 #if defined(__x86_64__)
             if (processorHasAvx2()) {
-                turnWordsAvx2<Chunk>(columns.data(), w, turned, wordsPerRow_, rows);
+                turnWordsAvx2<Chunk>(columns.get(), w, turned, wordsPerRow, rows);
                 continue;
             }
 #endif
-            turnWords<Chunk>(columns.data(), w, turned, wordsPerRow_, rows);
+            turnWords<Chunk>(columns.get(), w, turned, wordsPerRow, rows);
         }
     }
 }
 
+// Bits `from` to `count` of `row` as bytes, 0 or 1 each, eight at a time, as far as whole
+// eights go; returns where it stopped. The eight bits of a byte of the row spread over a
+// word, one copy of them in each byte; each byte keeps its own bit, and adding 0x7F to a byte
+// carries that bit, when set, into the byte's top, which moves down to its bottom.
+inline std::size_t spreadBits(const std::uint64_t* row, std::size_t from, std::size_t count,
+                              std::uint8_t* bytes) {
+    constexpr std::uint64_t EveryByte = 0x0101010101010101ull;
+    constexpr std::uint64_t OwnBit = 0x8040201008040201ull;
+    std::size_t bit = from;
+    for (; bit + 8 <= count; bit += 8) {
+        const std::uint64_t eight = row[bit / 64] >> (bit % 64) & 0xFFu;
+        const std::uint64_t kept = eight * EveryByte & OwnBit;
+        const std::uint64_t spread = (kept + 0x7F * EveryByte) >> 7 & EveryByte;
+        std::memcpy(bytes + bit, &spread, sizeof spread);
+    }
+    return bit;
+}
+
+#if defined(__x86_64__)
+// The same, a word of the row to the 64 bytes of two AVX2 registers, as far as whole words
+// go: each byte takes a copy of the byte of bits it stands for, keeps its own bit, and a
+// compare turns it into 0 or 1.
+__attribute__((target("avx2"))) std::size_t spreadBitsAvx2(const std::uint64_t* row,
+                                                           std::size_t count, std::uint8_t* bytes) {
+    const __m256i byteOfBits = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2,
+                                                2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i ownBit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    const __m256i one = _mm256_set1_epi8(1);
+    std::size_t bit = 0;
+    for (; bit + 64 <= count; bit += 64) {
+        const std::uint64_t word = row[bit / 64];
+        for (const std::size_t half : {0, 32}) {
+            const auto bits = static_cast<std::uint32_t>(word >> half);
+            const __m256i copies =
+                _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), byteOfBits);
+            const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(copies, ownBit), ownBit);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + bit + half),
+                                _mm256_and_si256(set, one));
+        }
+    }
+    return bit;
+}
+#endif
+
+}  // namespace
+
+EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Board> positions)
+    : positions_(positions.size()),
+      subjects_(pool.size()),
+      wordsPerRow_((pool.size() + 63) / 64),
+      rows_(std::make_unique_for_overwrite<std::uint64_t[]>(positions.size() * wordsPerRow_)) {
+    // A few positions, as a stretch of training gives, take one or two words a slot; the
+    // thousands that the lab asks about, eight, which keeps each run's loop long.
+    const EvaluationOrder& order = pool.evaluationOrder();
+    if (positions.size() <= 64) {
+        encodeChunks<1>(order, positions, subjects_, wordsPerRow_, rows_.get());
+    } else if (positions.size() <= 128) {
+        encodeChunks<2>(order, positions, subjects_, wordsPerRow_, rows_.get());
+    } else {
+        encodeChunks<8>(order, positions, subjects_, wordsPerRow_, rows_.get());
+    }
+}
+
 void EncodedPositions::expand(std::size_t position, std::span<std::uint8_t> values) const {
-    // Eight bits at a time: the eight bytes, 0 or 1 each, that a byte of a row stands for.
-    static constexpr std::array<std::uint64_t, 256> Spread = [] {
-        std::array<std::uint64_t, 256> spread{};
-        for (std::size_t bits = 0; bits < 256; ++bits) {
-            for (std::size_t bit = 0; bit < 8; ++bit) {
-                spread[bits] |= static_cast<std::uint64_t>((bits >> bit) & 1u) << (8 * bit);
-            }
-        }
-        return spread;
-    }();
+    assert(values.size() >= subjects_);
     const std::uint64_t* row = &rows_[position * wordsPerRow_];
-    for (std::size_t subject = 0; subject < subjects_; subject += 8) {
-        const std::uint64_t bytes = Spread[row[subject / 64] >> (subject % 64) & 0xFFu];
-        std::uint8_t spread[8];
-        for (std::size_t bit = 0; bit < 8; ++bit) {
-            spread[bit] = static_cast<std::uint8_t>(bytes >> (8 * bit));
-        }
-        std::copy_n(spread, std::min<std::size_t>(8, subjects_ - subject), &values[subject]);
+    std::size_t subject = 0;
+#if defined(__x86_64__)
+    if (processorHasAvx2()) {
+        subject = spreadBitsAvx2(row, subjects_, values.data());
+    }
+#endif
+    subject = spreadBits(row, subject, subjects_, values.data());
+    for (; subject < subjects_; ++subject) {
+        values[subject] = static_cast<std::uint8_t>(row[subject / 64] >> (subject % 64) & 1u);
     }
 }
 
