@@ -13,6 +13,10 @@ Learner::Learner(Clock wallClock, RunObserver* watcher, const TrainingSettings& 
     generateSubjects(*this);
 }
 
+void settleLearning(Learner& learner) {
+    learner.batch.learnAll(learner.pool, learner.cellTables);
+}
+
 void generateSubjects(Learner& learner) {
     appendBaseSubjects(learner.pool);
     notify(learner, &RunObserver::generationBegun);

@@ -10,6 +10,7 @@
 #include "driver/settings.h"
 #include "game/board.h"
 #include "learning/cell_table.h"
+#include "learning/training_batch.h"
 #include "subjects/subject_pool.h"
 
 namespace ttt {
@@ -39,6 +40,11 @@ struct Learner {
     TrainingSettings settings;
     SubjectPool pool;
     CellTables cellTables;
+    // The training games that wait to be learned, encoded together (see TrainingBatch),
+    // unless batchTraining is off: then every training move is encoded as it is made, as
+    // the test games' moves are. Both give the same statistics.
+    TrainingBatch batch;
+    bool batchTraining = true;
 
     std::int32_t cycle = 0;           // training cycles begun
     std::int32_t testGameNo = 0;      // game of the running test block, 1 to 10; 11 closes it
@@ -72,6 +78,18 @@ void notify(const Learner& learner, void (RunObserver::*event)(Parameters...),
         (learner.observer->*event)(std::forward<Arguments>(arguments)...);
     }
 }
+
+// Whether the learner's moves in the game in progress wait in its batch: in a training
+// game, while batching is on.
+inline bool batchesGame(const Learner& learner) {
+    return learner.batchTraining && !learner.greedyMode;
+}
+
+// Learns every training game that waits in the batch, and traces the moves of one in
+// progress: the statistics, traces and pool values are then what one encoding per move
+// gives. The training does it before every greedy move and when the run ends; whoever
+// stops a run part way does it before reading the learner.
+void settleLearning(Learner& learner);
 
 // Fills the learner's empty pool and gives every subject its record in each cell table:
 // the base subjects, then the report that generation has begun, the seeding of the

@@ -17,7 +17,9 @@ std::optional<TableCell> GreedyMover::move(const Board& board, Mark /*mark*/) {
 }
 
 std::optional<TableCell> ExploratoryMover::move(const Board& board, Mark /*mark*/) {
-    encodeBoard(board, learner_.pool);
+    if (!batchesGame(learner_)) {
+        encodeBoard(board, learner_.pool);
+    }
     return toTable(pickExploratoryCell(board, learner_.random));
 }
 
@@ -40,13 +42,23 @@ BoardCell greedyCellOn(Learner& learner, const Board& board) {
     return toBoard(chooseGreedyCell(board, learner.cellTables, learner.pool.values()));
 }
 
-void playMove(Learner& learner, Mover& mover, Mark mark) {
+namespace {
+
+// The mover's cell, marked on the learner's live board, which must be open.
+TableCell markMove(Learner& learner, Mover& mover, Mark mark) {
     assert(judge(learner.board) == ResultOpen);
     const std::optional<TableCell> cell = mover.move(learner.board, mark);
     assert(cell && "every mover of the training gives its cell");
     learner.board = withMark(learner.board, *cell, mark);
+    return *cell;
+}
+
+}  // namespace
+
+void playMove(Learner& learner, Mover& mover, Mark mark) {
+    const TableCell cell = markMove(learner, mover, mark);
     if (mark == MarkLearner) {
-        recordTrace(*learner.cellTables[static_cast<std::size_t>(cell->index)],
+        recordTrace(*learner.cellTables[static_cast<std::size_t>(cell.index)],
                     learner.pool.values());
     }
     drawBoard(learner);
@@ -54,7 +66,13 @@ void playMove(Learner& learner, Mover& mover, Mark mark) {
 
 void exploratoryMove(Learner& learner) {
     ExploratoryMover mover(learner);
-    playMove(learner, mover, MarkLearner);
+    if (!batchesGame(learner)) {
+        playMove(learner, mover, MarkLearner);
+        return;
+    }
+    const Board faced = learner.board;
+    learner.batch.addMove(faced, markMove(learner, mover, MarkLearner));
+    drawBoard(learner);
 }
 
 void greedyMove(Learner& learner) {

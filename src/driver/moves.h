@@ -31,8 +31,9 @@ public:
     std::optional<TableCell> move(const Board& board, Mark mark) override;
 };
 
-// The learner's training move: the board encoded into its pool, and a random empty cell,
-// drawn from the learner's generator.
+// The learner's training move: a random empty cell, drawn from the learner's generator.
+// The board is encoded into the pool now only when the learner does not batch the game;
+// otherwise it waits in the batch, with the move (see playMove).
 class ExploratoryMover final : public LearnersMover {
 public:
     using LearnersMover::LearnersMover;
@@ -65,7 +66,9 @@ void playMove(Learner& learner, Mover& mover, Mark mark);
 
 // The moves of a game as the training cycle makes them on the learner's live board.
 
-// The learner's training move (ExploratoryMover). The board must have an empty cell.
+// The learner's training move (ExploratoryMover). The board must have an empty cell. In a
+// game that the learner batches (see batchesGame), the move waits in the batch with the
+// board it faced, to be traced when the batch is learned, instead of tracing now.
 void exploratoryMove(Learner& learner);
 
 // The learner's test move (GreedyMover). The board must have an empty cell.

@@ -51,7 +51,14 @@ void endGame(Learner& learner, GameResult result, bool greedyGame) {
         ++learner.blockLosses;
     }
     learner.gameOver = true;
-    learn(learner.cellTables, rewardOf(result));
+    if (batchesGame(learner)) {
+        learner.batch.endGame(rewardOf(result));
+        if (learner.batch.full()) {
+            settleLearning(learner);
+        }
+    } else {
+        learn(learner.cellTables, rewardOf(result));
+    }
 }
 
 void teacherOpens(Learner& learner) {
@@ -98,6 +105,8 @@ void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves) {
 
     const bool greedyGame = learner.greedyMode;
     if (greedyGame) {
+        // The greedy move reads the statistics, which must have learned every game before.
+        settleLearning(learner);
         greedyMove(learner);
     } else {
         exploratoryMove(learner);
@@ -113,6 +122,11 @@ void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves) {
         endGame(learner, result, greedyGame);
     }
     assert(learner.greedyMode == greedyGame);
+    // The run's last cycle still makes its move; whoever reads the learner next reads it
+    // settled.
+    if (learner.finished) {
+        settleLearning(learner);
+    }
     checkSchedule(learner);
 }
 
@@ -134,6 +148,7 @@ void learnFromGame(Learner& learner, const Game& game) {
         return;
     }
     assert(game.over());
+    settleLearning(learner);
     clearTraces(learner.cellTables);
     for (std::size_t m = 0; m < game.moves().size(); ++m) {
         if (game.moverOf(m) == MarkLearner) {

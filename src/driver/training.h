@@ -76,7 +76,9 @@ void learnFromGame(Learner& learner, const Game& game);
 // One training cycle: reports its counter and advances it, begins a test block at every
 // multiple of the learner's interval, starts a game if the last one has ended, makes one
 // learner move and, while the game is open, one reply of the opponent (the teacher in a
-// test game), and learns from the game once it is decided. Stores both arguments in the learner.
+// test game), and learns from the game once it is decided: a test game at once, a training
+// game when its batch is full or before the next greedy move (see settleLearning). Stores
+// both arguments in the learner.
 void trainCycle(Learner& learner, std::int32_t testBlockLimit, bool showMoves);
 
 // Trains as the program entry does: trainCycle with this limit and showMoves false while

@@ -38,6 +38,7 @@ Timeline timelineOf(std::uint32_t second, std::int32_t blocks, unsigned threads,
             }
             trainCycle(learner, blocks, false);
         }
+        settleLearning(learner);
     } else {
         trainUntilFinished(learner, blocks);
     }

@@ -61,6 +61,9 @@ TEST(LearnerMoves, ExploratoryMoveTakesTheCellOfTheLearnersNextDraws) {
     EXPECT_EQ(changedCell(before, learner.board), expected);
     EXPECT_EQ(learner.board[expected], MarkLearner);
     EXPECT_EQ(learner.random.draw(), replay.draw()) << "no draw beyond the attempts";
+    // A training move waits in the batch until the learner is settled.
+    EXPECT_TRUE(support::untraced(*learner.cellTables[toTable(BoardCell(expected)).index]));
+    settleLearning(learner);
     expectTracedFor(learner, expected);
 }
 
@@ -97,7 +100,7 @@ TEST(LearnerMoves, DrawTheBoardOnlyUnderTheDisplayCondition) {
         quiet.learner.board = boardFromRows("A..", "...", "...");
         quiet.learner.testMode = c.testMode;
         c.move(quiet.learner);
-        EXPECT_EQ(quiet.out.str().empty(), !c.shown) << c.what;
+        EXPECT_EQ(quiet.shown().empty(), !c.shown) << c.what;
     }
 }
 
@@ -114,7 +117,7 @@ TEST(DrawBoard, ShowsTheBoardOnlyUnderTheDisplayCondition) {
         quiet.learner.testMode = c.testMode;
         drawBoard(quiet.learner);
         const bool shown = c.showMoves || c.greedyMode || c.testMode;
-        EXPECT_EQ(quiet.out.str().empty(), !shown) << c.showMoves << c.greedyMode << c.testMode;
+        EXPECT_EQ(quiet.shown().empty(), !shown) << c.showMoves << c.greedyMode << c.testMode;
     }
 }
 
@@ -155,7 +158,7 @@ TEST(Teacher, RepliesWithTheLowestIndexOfTheBestScore) {
         EXPECT_EQ(changedCell(c.board, quiet.learner.board), c.reply) << c.what;
         EXPECT_EQ(quiet.learner.board[c.reply], MarkTeacher) << c.what;
     }
-    EXPECT_EQ(quiet.out.str(), "") << "no display flag is set";
+    EXPECT_EQ(quiet.shown(), "") << "no display flag is set";
 }
 
 // Plays every sequence of learner moves against the teacher; the learner may move

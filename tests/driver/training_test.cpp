@@ -36,7 +36,7 @@ TEST(TrainCycle, FirstCycleShowsZeroStartsAGameAndStoresBothArguments) {
     trainCycle(learner, 4, true);
 
     Screen screen;
-    screen.play(quiet.out.str());
+    screen.play(quiet.shown());
     EXPECT_EQ(screen.row(8), "Cycle : 0");
     EXPECT_EQ(learner.cycle, 1);
     EXPECT_EQ(learner.testBlockLimit, 4);
@@ -57,10 +57,10 @@ TEST(TrainCycle, TheCallThatShows119BeginsTheFirstBlock) {
         trainCycle(learner, 10, false);
         ASSERT_FALSE(learner.testMode) << "after the call that showed " << call;
     }
-    EXPECT_EQ(quiet.out.str().find("\x1b[4;4H"), std::string::npos) << "no board so far";
+    EXPECT_EQ(quiet.shown().find("\x1b[4;4H"), std::string::npos) << "no board so far";
     trainCycle(learner, 10, false);
     Screen screen;
-    screen.play(quiet.out.str());
+    screen.play(quiet.shown());
     EXPECT_EQ(screen.row(8), "Cycle : 119");
     EXPECT_TRUE(learner.testMode);
     EXPECT_EQ(learner.cycle, 120);
@@ -99,6 +99,7 @@ TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
         learner.greedyMode = c.greedyMode;
         learner.testGameNo = c.testMode ? 1 : 0;
         trainCycle(learner, 10, false);
+        settleLearning(learner);
 
         EXPECT_TRUE(learner.gameOver) << c.what;
         EXPECT_EQ(learner.blockLosses, c.blockLosses) << c.what;
@@ -117,7 +118,7 @@ TEST(TrainCycle, DecidedGamesEndAndLearnWithTheirReward) {
             countMarks(learner.board, MarkTeacher) > countMarks(c.board, MarkTeacher);
         EXPECT_EQ(teacherMoved, c.learnedSum < 0)
             << c.what << ": the teacher moves only while open";
-        const bool shown = quiet.out.str().find("\x1b[4;4H") != std::string::npos;
+        const bool shown = quiet.shown().find("\x1b[4;4H") != std::string::npos;
         EXPECT_EQ(shown, c.testMode) << c.what;
     }
 }
@@ -154,7 +155,7 @@ TEST(StartGame, ATrainingStartDrawsOnceAndTheTeacherOpensOnOdd) {
         EXPECT_EQ(learner.cellTables[2]->trace(0), 0.0f);
         EXPECT_FALSE(learner.gameOver);
         EXPECT_FALSE(learner.greedyMode);
-        EXPECT_EQ(quiet.out.str(), "") << "a training start draws nothing";
+        EXPECT_EQ(quiet.shown(), "") << "a training start draws nothing";
     }
 }
 
@@ -207,7 +208,7 @@ TEST(TestBlock, TheRunEndsAtTheCloseOfTheLimitingBlock) {
         EXPECT_EQ(learner.totalTestGames, TestBlockGames * c.blocks);
         // The cycle that finished the run still made its moves, and showed none of them.
         EXPECT_EQ(countMarks(learner.board, MarkLearner), 1);
-        const std::string out = quiet.out.str();
+        const std::string out = quiet.shown();
         EXPECT_EQ(out.substr(out.size() - 3), " %\n") << "the line end closes the output";
     }
 }
@@ -234,7 +235,7 @@ TEST(ReportScores, WritesBothLinesAtColumn32OverOlderValues) {
         learner.totalTestGames = report.totalTestGames;
         quiet.out.str("");
         reportScores(learner);
-        screen.play(quiet.out.str());
+        screen.play(quiet.shown());
         EXPECT_EQ(screen.row(9), report.row9);
         EXPECT_EQ(screen.row(10), report.row10);
     }
@@ -339,6 +340,7 @@ TEST(LearnFromGame, TeachesAGameAsTrainingTaughtIt) {
             continue;
         }
         // A game begins with the next cycle: its boards are watched from there.
+        settleLearning(trained);
         const CellTables before = copyOfCellTables(trained.cellTables);
         trained.observer = &shown;
         shown.boards.clear();
@@ -346,6 +348,7 @@ TEST(LearnFromGame, TeachesAGameAsTrainingTaughtIt) {
             trainCycle(trained, 10, true);
         } while (!trained.gameOver);
         trained.observer = nullptr;
+        settleLearning(trained);
         const Game game = gameOfBoards(shown.boards);
         ASSERT_EQ(game.board(), trained.board);
         results.push_back(game.result());
