@@ -20,7 +20,7 @@ char* appendNumber(char* at, std::int64_t number) {
 
 }  // namespace
 
-// Each operation is formatted in full and handed to the stream in one write: the stream's
+// Each operation is formatted in full and added to the buffer in one piece: the stream's
 // own formatting costs more than the text it writes.
 void Console::moveTo(int column, int row) {
     Text text;
@@ -31,22 +31,22 @@ void Console::moveTo(int column, int row) {
     *at++ = ';';
     at = appendNumber(at, column);
     *at++ = 'H';
-    out_.write(text.data(), at - text.data());
+    append(text.data(), static_cast<std::size_t>(at - text.data()));
 }
 
 void Console::write(std::string_view text) {
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    append(text.data(), text.size());
 }
 
 void Console::write(std::int64_t number) {
     Text text;
     char* const at = appendNumber(text.data(), number);
-    out_.write(text.data(), at - text.data());
+    append(text.data(), static_cast<std::size_t>(at - text.data()));
 }
 
 void Console::lineEnd() {
-    out_.put('\n');
-    out_.flush();
+    buffer_.push_back('\n');
+    flush();
 }
 
 void waitForCharacter(std::istream& in) {

@@ -46,6 +46,7 @@ TEST(ConsoleViewBoard, PutsEachCellAtItsColumnAndRow) {
         ConsoleView view(out);
         view.boardDrawn(c.board);
         Screen screen;
+        view.flush();
         screen.play(out.str());
         EXPECT_EQ(shownBoard(screen), c.shown) << c.what;
         EXPECT_EQ(screen.cursorColumn(), 7) << "the cursor stays behind cell 8";
@@ -63,6 +64,7 @@ TEST(ConsoleViewBoard, LeavesEverythingElseOnTheScreenAsItWas) {
     for (int row = 1; row <= 7; ++row) {
         screen.put(1, row, "##########");
     }
+    view.flush();
     screen.play(out.str());
     EXPECT_EQ(screen.row(3), "##########");
     EXPECT_EQ(screen.row(4), "###CA.####");

@@ -157,6 +157,11 @@ private:
 // `out`, its start-up text cleared so a test sees only what it makes the learner show.
 struct QuietLearner {
     QuietLearner() { out.str(""); }
+    // What the run has shown since it was built, its console's buffer flushed.
+    std::string shown() {
+        view.flush();
+        return out.str();
+    }
     std::ostringstream out;
     ConsoleView view{out};
     Learner learner{fixedClock(), &view};
