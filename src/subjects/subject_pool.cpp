@@ -14,13 +14,6 @@ namespace ttt {
 
 namespace {
 
-// A key packs the low OperandBits bits of two operand indices; OpNot names its left
-// operand only. While every index fits those bits, equal keys mean equal operands; in a
-// larger pool they may not, and a match is checked against the subjects themselves.
-constexpr int OperandBits = 16;
-constexpr std::size_t ExactKeysUpTo = std::size_t{1} << OperandBits;
-constexpr std::uint32_t OperandMask = (std::uint32_t{1} << OperandBits) - 1;
-
 // The operands that decide whether a composite `op` on `left` and `right` is a duplicate:
 // OpNot's left operand only, the other operators' both operands in either order, the
 // lower first.
@@ -32,12 +25,16 @@ std::pair<PoolIndex, PoolIndex> duplicateOperands(std::int32_t op, PoolIndex lef
     return {std::min(left, right), std::max(left, right)};
 }
 
-std::uint32_t duplicateKey(std::int32_t op, PoolIndex left, PoolIndex right) {
+// Those operands packed in one word: equal keys, equal operands.
+std::uint64_t duplicateKey(std::int32_t op, PoolIndex left, PoolIndex right) {
     const auto [first, second] = duplicateOperands(op, left, right);
-    if (op == OpNot) {
-        return first & OperandMask;
-    }
-    return (first & OperandMask) << OperandBits | (second & OperandMask);
+    return std::uint64_t{first} << 32 | second;
+}
+
+// Sixteen bits of the key, well mixed, which the scan compares first: equal keys have equal
+// tags, and two different keys share a tag about once in 65,536.
+std::uint16_t duplicateTag(std::uint64_t key) {
+    return static_cast<std::uint16_t>((key * 0x9E3779B97F4A7C15ull) >> 48);
 }
 
 }  // namespace
@@ -57,8 +54,9 @@ PoolIndex SubjectPool::append(const Subject& subject) {
     if (!subject.isBase()) {
         assert(subject.code < SubjectOpCount && subject.left < index && subject.right < index);
         value = evaluate(subject, values_.data());
-        duplicateKeys_[subject.code].push_back(
-            duplicateKey(subject.code, subject.left, subject.right));
+        const std::uint64_t key = duplicateKey(subject.code, subject.left, subject.right);
+        duplicateKeys_[subject.code].keys.push_back(key);
+        duplicateKeys_[subject.code].tags.push_back(duplicateTag(key));
     }
     subjects_.push_back(subject);
     values_.push_back(value);
@@ -125,40 +123,65 @@ void SubjectPool::arrange() {
 
 namespace {
 
-// Whether any of the `count` keys is `candidate`. The scan has no early exit: a
-// branch-free loop over packed keys runs as vector code in the build's baseline.
-inline bool anyKeyIs(const std::uint32_t* keys, std::size_t count, std::uint32_t candidate) {
-    std::uint32_t matches = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        matches |= static_cast<std::uint32_t>(keys[i] == candidate);
+// The tags are compared a block at a time, branch-free over the block, so that the loop
+// runs as vector code; only a block in which a tag matches has its keys compared.
+constexpr std::size_t TagBlock = 64;
+
+bool keyIn(const DuplicateKeys& keys, std::size_t begin, std::size_t end, std::uint16_t tag,
+           std::uint64_t key) {
+    for (std::size_t i = begin; i < end; ++i) {
+        if (keys.tags[i] == tag && keys.keys[i] == key) {
+            return true;
+        }
     }
-    return matches != 0;
+    return false;
+}
+
+// Whether any of the keys is `key`, whose tag is `tag`.
+bool anyKeyIs(const DuplicateKeys& keys, std::uint16_t tag, std::uint64_t key) {
+    const std::size_t count = keys.tags.size();
+    std::size_t i = 0;
+    for (; i + TagBlock <= count; i += TagBlock) {
+        std::uint32_t matches = 0;
+        for (std::size_t j = i; j < i + TagBlock; ++j) {
+            matches |= static_cast<std::uint32_t>(keys.tags[j] == tag);
+        }
+        if (matches != 0 && keyIn(keys, i, i + TagBlock, tag, key)) {
+            return true;
+        }
+    }
+    return keyIn(keys, i, count, tag, key);
 }
 
 #if defined(__x86_64__)
-// The same in AVX2's eight lanes, four registers of keys a step: the four compares' masks
-// are ored together, so that each step adds one or to what the loop carries.
-__attribute__((target("avx2"))) bool anyKeyIsAvx2(const std::uint32_t* keys, std::size_t count,
-                                                  std::uint32_t candidate) {
-    constexpr std::size_t Lanes = 8;
-    constexpr std::size_t Step = 4 * Lanes;
-    const __m256i wanted = _mm256_set1_epi32(static_cast<int>(candidate));
-    const auto* words = reinterpret_cast<const __m256i*>(keys);
-    __m256i matches = _mm256_setzero_si256();
+// The same with the tags of a block in four AVX2 registers of sixteen: the four compares'
+// masks are ored together and tested once a block.
+__attribute__((target("avx2"))) bool anyKeyIsAvx2(const DuplicateKeys& keys, std::uint16_t tag,
+                                                  std::uint64_t key) {
+    static_assert(TagBlock == 4 * 16);
+    const std::size_t count = keys.tags.size();
+    const __m256i wanted = _mm256_set1_epi16(static_cast<short>(tag));
+    const auto* words = reinterpret_cast<const __m256i*>(keys.tags.data());
     std::size_t i = 0;
-    for (; i + Step <= count; i += Step, words += 4) {
+    for (; i + TagBlock <= count; i += TagBlock, words += 4) {
         const __m256i first =
-            _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(words), wanted),
-                            _mm256_cmpeq_epi32(_mm256_loadu_si256(words + 1), wanted));
+            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_loadu_si256(words), wanted),
+                            _mm256_cmpeq_epi16(_mm256_loadu_si256(words + 1), wanted));
         const __m256i second =
-            _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(words + 2), wanted),
-                            _mm256_cmpeq_epi32(_mm256_loadu_si256(words + 3), wanted));
-        matches = _mm256_or_si256(matches, _mm256_or_si256(first, second));
+            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_loadu_si256(words + 2), wanted),
+                            _mm256_cmpeq_epi16(_mm256_loadu_si256(words + 3), wanted));
+        const __m256i matches = _mm256_or_si256(first, second);
+        if (_mm256_testz_si256(matches, matches) == 0 && keyIn(keys, i, i + TagBlock, tag, key)) {
+            return true;
+        }
     }
-    for (; i + Lanes <= count; i += Lanes, ++words) {
-        matches = _mm256_or_si256(matches, _mm256_cmpeq_epi32(_mm256_loadu_si256(words), wanted));
+    for (; i + 16 <= count; i += 16, ++words) {
+        const __m256i matches = _mm256_cmpeq_epi16(_mm256_loadu_si256(words), wanted);
+        if (_mm256_testz_si256(matches, matches) == 0 && keyIn(keys, i, i + 16, tag, key)) {
+            return true;
+        }
     }
-    return _mm256_testz_si256(matches, matches) == 0 || anyKeyIs(keys + i, count - i, candidate);
+    return keyIn(keys, i, count, tag, key);
 }
 #endif
 
@@ -166,24 +189,15 @@ __attribute__((target("avx2"))) bool anyKeyIsAvx2(const std::uint32_t* keys, std
 
 bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolIndex right) {
     // Only composites of the same operator can match, so only their keys are scanned.
-    const std::span<const std::uint32_t> keys = pool.duplicateKeys(op);
-    const std::uint32_t candidate = duplicateKey(op, left, right);
+    const DuplicateKeys& keys = pool.duplicateKeys(op);
+    const std::uint64_t key = duplicateKey(op, left, right);
+    const std::uint16_t tag = duplicateTag(key);
 #if defined(__x86_64__)
-    const bool keyFound = processorHasAvx2() ? anyKeyIsAvx2(keys.data(), keys.size(), candidate)
-                                             : anyKeyIs(keys.data(), keys.size(), candidate);
-#else
-    const bool keyFound = anyKeyIs(keys.data(), keys.size(), candidate);
+    if (processorHasAvx2()) {
+        return !anyKeyIsAvx2(keys, tag, key);
+    }
 #endif
-    if (!keyFound || pool.size() <= ExactKeysUpTo) {
-        return !keyFound;
-    }
-    const std::pair<PoolIndex, PoolIndex> operands = duplicateOperands(op, left, right);
-    for (const Subject& subject : pool.subjects().subspan(BaseSubjectCount)) {
-        if (subject.code == op && duplicateOperands(op, subject.left, subject.right) == operands) {
-            return false;
-        }
-    }
-    return true;
+    return !anyKeyIs(keys, tag, key);
 }
 
 }  // namespace ttt

@@ -83,6 +83,14 @@ void forEachRun(const EvaluationOrder& order, const Evaluate& evaluate) {
     }
 }
 
+// The composites of one operator as the duplicate test scans them, in pool order: each
+// one's operands packed exactly in a key, and 16 bits of the key, mixed, in a tag, which the
+// scan compares first, four times as many to a vector as the keys.
+struct DuplicateKeys {
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint16_t> tags;
+};
+
 // Every subject of a run in pool order, with its current truth value. A subject's pool
 // index is its identity: entries are only appended, and composites name their operands
 // by index. The values stand in one byte array (0 false, 1 true), which the encoding
@@ -117,9 +125,8 @@ public:
     // base subject starts false. The pool must have room, and must not be arranged yet.
     PoolIndex append(const Subject& subject);
 
-    // The duplicate keys of the composites with operator `op`, in pool order: the low
-    // OperandBits bits of their operands' indices (see subjectIsNew).
-    std::span<const std::uint32_t> duplicateKeys(SubjectOp op) const { return duplicateKeys_[op]; }
+    // The duplicate keys of the composites with operator `op` (see subjectIsNew).
+    const DuplicateKeys& duplicateKeys(SubjectOp op) const { return duplicateKeys_[op]; }
 
     // Puts the composites' values in the encoding's order, once; the pool is then
     // complete. Anything kept by slot must be kept from then on: the learner's records
@@ -139,14 +146,15 @@ private:
     std::vector<std::uint8_t> values_;
     std::vector<Slot> slots_;                // by pool index
     std::vector<PoolIndex> subjectsBySlot_;  // by slot
-    std::array<std::vector<std::uint32_t>, SubjectOpCount> duplicateKeys_;
+    std::array<DuplicateKeys, SubjectOpCount> duplicateKeys_;
     EvaluationOrder order_;
     bool arranged_ = false;
 };
 
 // True unless the pool already holds a composite with operator `op` on the same operands:
 // for OpNot the same left operand, for the others the same two in either order. Operands
-// are compared by pool index, never by meaning.
+// are compared by pool index, never by meaning. Every earlier composite of the operator is
+// scanned, by its tag, and where a tag matches, by its key.
 bool subjectIsNew(const SubjectPool& pool, SubjectOp op, PoolIndex left, PoolIndex right);
 
 }  // namespace ttt

@@ -93,7 +93,8 @@ TEST(SubjectIsNew, FindsADuplicateWhereverItStandsAmongTheKeys) {
 }
 
 // A pool past 65,536 subjects, as --attempts allows: operands that agree in their low 16
-// bits are still told apart, and true duplicates are still refused.
+// bits are still told apart, and true duplicates are still refused. Among 65,600 keys, most
+// new ones share their 16-bit tag with some key: a shared tag is not a duplicate.
 TEST(SubjectIsNew, TellsApartOperandsBeyondSixteenBits) {
     constexpr std::size_t Nots = 65'600;
     SubjectPool pool(poolCapacity(static_cast<int>(Nots) + 1));
@@ -113,6 +114,14 @@ TEST(SubjectIsNew, TellsApartOperandsBeyondSixteenBits) {
     EXPECT_FALSE(subjectIsNew(pool, OpNot, wide + 63, 0));
     EXPECT_TRUE(subjectIsNew(pool, OpNot, static_cast<PoolIndex>(Nots), 0));
     EXPECT_TRUE(subjectIsNew(pool, OpXor, 0, 1));
+    support::onBothPaths([&](const char* path) {
+        for (PoolIndex left = Nots; left < Nots + 2000; ++left) {
+            ASSERT_TRUE(subjectIsNew(pool, OpNot, left, 0)) << path << ", " << left;
+        }
+        for (PoolIndex left = 0; left < Nots; left += 997) {
+            ASSERT_FALSE(subjectIsNew(pool, OpNot, left, 0)) << path << ", " << left;
+        }
+    });
 }
 
 }  // namespace
