@@ -24,9 +24,11 @@ using Field = float* __restrict;
 // and the fields known not to overlap, both compilers turn the loop into plain vector
 // arithmetic: in the build's baseline, and in AVX2's eight lanes where the processor has
 // them; division and addition round alike in every width.
-inline void learnRecords(std::size_t size, const std::uint8_t* __restrict traced, Field meanTrue,
-                         Field sumTrue, Field countTrue, Field meanFalse, float sumBoth,
-                         float countBoth, float gain, float weight) {
+[[gnu::always_inline]] inline void learnRecords(std::size_t size,
+                                                const std::uint8_t* __restrict traced,
+                                                Field meanTrue, Field sumTrue, Field countTrue,
+                                                Field meanFalse, float sumBoth, float countBoth,
+                                                float gain, float weight) {
     for (std::size_t j = 0; j < size; ++j) {
         const float isTrue = traced[j];
         sumTrue[j] += isTrue * gain;
@@ -36,10 +38,23 @@ inline void learnRecords(std::size_t size, const std::uint8_t* __restrict traced
     }
 }
 
-inline void learnTableRecords(CellTable& table, float gain, float weight) {
+// The training's two rewards, +1 and -1, each have a loop of their own, in which the
+// weighing by 1 or -1 is no multiplication: the same sums, one step less a record.
+[[gnu::always_inline]] inline void learnTableRecordsWith(CellTable& table, float gain,
+                                                         float weight) {
     learnRecords(table.size, table.tracedValue.get(), table.meanTrue.get(), table.sumTrue.get(),
                  table.countTrue.get(), table.meanFalse.get(), table.sumBoth, table.countBoth, gain,
                  weight);
+}
+
+[[gnu::always_inline]] inline void learnTableRecords(CellTable& table, float gain, float weight) {
+    if (weight == 1.0f && gain == 1.0f) {
+        learnTableRecordsWith(table, 1.0f, 1.0f);
+    } else if (weight == 1.0f && gain == -1.0f) {
+        learnTableRecordsWith(table, -1.0f, 1.0f);
+    } else {
+        learnTableRecordsWith(table, gain, weight);
+    }
 }
 
 #if defined(__x86_64__)
