@@ -15,17 +15,6 @@ using cli::wrap;
 
 namespace {
 
-// The players that give the scale, judged once.
-const Evaluation& randomMover() {
-    static const Evaluation evaluation = evaluatePlayer(randomMoves);
-    return evaluation;
-}
-
-const Evaluation& perfectPlayer() {
-    static const Evaluation evaluation = evaluatePlayer(perfectMoves);
-    return evaluation;
-}
-
 // A share in percent, exactly rounded to a tenth: "43.7".
 std::string percentOf(std::uint64_t share) {
     const std::int32_t tenths = tenthsOfPercent(share);
@@ -78,18 +67,18 @@ std::string beatenText(const char* when, const std::optional<Beating>& beating, 
 // "beaten in 3 of the opponent's moves from either opening", "never beaten", or the two
 // openings apart: "never beaten when it opens and beaten in 4 of the opponent's moves when
 // C opens".
-std::string beatenInBrief(const Evaluation& evaluation) {
-    const auto& opening = evaluation.beatenWhenOpening;
-    const auto& other = evaluation.beatenWhenOpponentOpens;
+std::string beatenInBrief(const Yardstick& player) {
+    const std::optional<int>& opening = player.beatenWhenOpening;
+    const std::optional<int>& other = player.beatenWhenOpponentOpens;
     if (!opening && !other) {
         return "never beaten";
     }
-    if (opening && other && opening->opponentMoves == other->opponentMoves) {
-        return "beaten in " + opponentsMoves(opening->opponentMoves) + " from either opening";
+    if (opening && other && *opening == *other) {
+        return "beaten in " + opponentsMoves(*opening) + " from either opening";
     }
-    const auto one = [](const std::optional<Beating>& beating, const char* when) {
-        return beating ? "beaten in " + opponentsMoves(beating->opponentMoves) + when
-                       : std::string("never beaten") + when;
+    const auto one = [](const std::optional<int>& moves, const char* when) {
+        return moves ? "beaten in " + opponentsMoves(*moves) + when
+                     : std::string("never beaten") + when;
     };
     return one(opening, " when it opens") + " and " + one(other, " when C opens");
 }
@@ -100,9 +89,23 @@ std::size_t mistakesOf(const Evaluation& evaluation) {
 
 }  // namespace
 
+Yardstick yardstickOf(const Evaluation& evaluation) {
+    const auto moves = [](const std::optional<Beating>& beating) -> std::optional<int> {
+        if (!beating) {
+            return std::nullopt;
+        }
+        return beating->opponentMoves;
+    };
+    return Yardstick{.random = evaluation.random,
+                     .beatenWhenOpening = moves(evaluation.beatenWhenOpening),
+                     .beatenWhenOpponentOpens = moves(evaluation.beatenWhenOpponentOpens),
+                     .mistakes = mistakesOf(evaluation),
+                     .reached = evaluation.reached};
+}
+
 std::string evaluationText(std::uint32_t second, const Evaluation& evaluation) {
-    const Evaluation& random = randomMover();
-    const Evaluation& perfect = perfectPlayer();
+    const Yardstick& random = RandomMoverYardstick;
+    const Yardstick& perfect = PerfectPlayerYardstick;
     std::string text =
         "Against an opponent that moves at random, C, exactly over all its choices:\n" +
         format("  %-28s %5s    %5s    %5s\n", "", "won", "drawn", "lost");
@@ -127,7 +130,7 @@ std::string evaluationText(std::uint32_t second, const Evaluation& evaluation) {
         cli::LineWidth, 4);
     text += wrap(format("  A random mover may err on %zu of its %zu, a perfect player on none "
                         "of its %zu.",
-                        mistakesOf(random), random.reached, perfect.reached),
+                        random.mistakes, random.reached, perfect.reached),
                  cli::LineWidth, 4);
     text += "\n" + wrap(
                        "Its test games are played against its teacher alone, and both play "
@@ -139,13 +142,13 @@ std::string evaluationText(std::uint32_t second, const Evaluation& evaluation) {
 }
 
 std::string evaluationSummary(std::uint32_t second, const Evaluation& evaluation) {
-    return wrap(
-        format("Against a random opponent it loses %s %% of its games; it is %s; it "
-               "errs on %zu of the %zu positions it can reach against some opponent "
-               "(tictactoe-lab evaluate "
-               "%u).",
-               percentOf(evaluation.random.loss).c_str(), beatenInBrief(evaluation).c_str(),
-               mistakesOf(evaluation), evaluation.reached, second));
+    return wrap(format(
+        "Against a random opponent it loses %s %% of its games; it is %s; it "
+        "errs on %zu of the %zu positions it can reach against some opponent "
+        "(tictactoe-lab evaluate "
+        "%u).",
+        percentOf(evaluation.random.loss).c_str(), beatenInBrief(yardstickOf(evaluation)).c_str(),
+        mistakesOf(evaluation), evaluation.reached, second));
 }
 
 std::string mistakesText(const Evaluation& evaluation) {

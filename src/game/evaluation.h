@@ -64,6 +64,7 @@ struct Shares {
     std::uint64_t win = 0;
     std::uint64_t draw = 0;
     std::uint64_t loss = 0;
+    bool operator==(const Shares&) const = default;
 };
 
 // A share in tenths of a percent, rounded to the nearer, and a tie to the even one, as C's

@@ -13,6 +13,13 @@ Beating beatenIn(int moves) {
 
 // The brief says how soon an opponent beats the learner, from either opening alike or from
 // each apart, and never where it cannot.
+// The scale that the text sets beside a learner is what the evaluation of a random mover and
+// of a perfect player gives.
+TEST(Yardstick, IsTheEvaluationOfARandomMoverAndOfAPerfectPlayer) {
+    EXPECT_EQ(yardstickOf(evaluatePlayer(randomMoves)), RandomMoverYardstick);
+    EXPECT_EQ(yardstickOf(evaluatePlayer(perfectMoves)), PerfectPlayerYardstick);
+}
+
 TEST(EvaluationText, SaysHowSoonItIsBeatenFromEachOpening) {
     struct Case {
         std::optional<Beating> opening, other;
