@@ -13,7 +13,8 @@
 namespace ttt {
 
 LearnerJudge::LearnerJudge(const Learner& learner)
-    : learner_(learner), positions_(learner.pool, positionsLearnerFaces()) {}
+    : learner_(learner),
+      positions_(learner.pool, positionsLearnerFaces(), EncodedPositions::Layout::ByPosition) {}
 
 Quality qualityOf(const Evaluation& evaluation) {
     const auto tenths = [](std::uint64_t share) { return tenthsOfPercent(share); };

@@ -7,7 +7,7 @@
 namespace ttt::explain {
 
 SubjectsOnBoards::SubjectsOnBoards(const SubjectPool& pool)
-    : pool_(pool), encoded_(pool, positionsLearnerFaces()) {}
+    : pool_(pool), encoded_(pool, positionsLearnerFaces(), EncodedPositions::Layout::BySlot) {}
 
 PositionSet SubjectsOnBoards::truthOf(PoolIndex subject) const {
     return truthOn(encoded_, pool_.slotOf(subject));

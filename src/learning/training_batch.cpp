@@ -34,7 +34,7 @@ void TrainingBatch::learnAll(SubjectPool& pool, CellTables& tables) {
     if (positions_.empty()) {
         return;
     }
-    const EncodedPositions encoded(pool, positions_);
+    const EncodedPositions encoded(pool, positions_, EncodedPositions::Layout::ByPosition);
     std::size_t begin = 0;
     for (const FinishedGame& game : finished_) {
         clearTraces(tables);

@@ -16,14 +16,14 @@ namespace ttt {
 namespace {
 
 // The composites of one run, all with the operator Op, on `Chunk` words of 64 positions
-// each: slot s's words stand at s * Chunk.
+// each: slot s's words stand at s * stride.
 template <std::int32_t Op, std::size_t Chunk>
 void applyRunToWords(const EvaluationOrder& order, const EvaluationOrder::Run& run,
-                     std::uint64_t* words) {
+                     std::uint64_t* words, std::size_t stride) {
     for (std::size_t slot = run.begin; slot < run.end; ++slot) {
-        const std::uint64_t* left = words + order.lefts[slot] * Chunk;
-        const std::uint64_t* right = words + order.rights[slot] * Chunk;
-        std::uint64_t* out = words + slot * Chunk;
+        const std::uint64_t* left = words + order.lefts[slot] * stride;
+        const std::uint64_t* right = words + order.rights[slot] * stride;
+        std::uint64_t* out = words + slot * stride;
         for (std::size_t w = 0; w < Chunk; ++w) {
             out[w] = applyFixedOpToBits<Op, std::uint64_t>(left[w], right[w], ~std::uint64_t{0});
         }
@@ -116,11 +116,29 @@ __attribute__((target("avx2"))) void turnWordsAvx2(const std::uint64_t* columns,
 }
 #endif
 
-// Chunk by chunk of Chunk x 64 positions: every slot's values on them as Chunk words, bit
-// p of word w for position 64 w + p of the chunk, each run of the encoding's order in one
-// tight loop; then the words turned, 64 slots by 64 positions at a time, into the
-// positions' rows, every word of which is written. Only the base subjects' words are set
-// bit by bit; a composite's are written whole, and the slots past the pool are 0.
+// Every slot's values on `count` positions from `first`, at most Chunk x 64, as Chunk words,
+// bit p of word w for position 64 w + p: slot s's words stand at s * stride in `words`,
+// whose base subjects' words must be 0. Only the base subjects' words are set bit by bit;
+// a composite's are written whole, each run of the encoding's order in one tight loop.
+template <std::size_t Chunk>
+void encodeChunk(const EvaluationOrder& order, std::span<const Board> positions, std::size_t first,
+                 std::size_t count, std::uint64_t* words, std::size_t stride) {
+    for (std::size_t p = 0; p < count; ++p) {
+        for (int t = 0; t < CellCount; ++t) {
+            const TableCell cell(t);
+            const auto mark = static_cast<Mark>(markAt(positions[first + p], cell));
+            const auto slot = static_cast<std::size_t>(baseSubjectIndex(mark, cell));
+            words[slot * stride + p / 64] |= std::uint64_t{1} << (p % 64);
+        }
+    }
+    forEachRun(order, [&]<std::int32_t Op>(const EvaluationOrder::Run& run) {
+        applyRunToWords<Op, Chunk>(order, run, words, stride);
+    });
+}
+
+// By position: chunk by chunk of Chunk x 64 positions, every slot's values on them as
+// Chunk words, then turned, 64 slots by 64 positions at a time, into the positions' rows,
+// every word of which is written. The slots past the pool are 0.
 template <std::size_t Chunk>
 void encodeChunks(const EvaluationOrder& order, std::span<const Board> positions,
                   std::size_t subjects, std::size_t wordsPerRow, std::uint64_t* allRows) {
@@ -130,17 +148,7 @@ void encodeChunks(const EvaluationOrder& order, std::span<const Board> positions
     for (std::size_t first = 0; first < positions.size(); first += 64 * Chunk) {
         const std::size_t count = std::min<std::size_t>(64 * Chunk, positions.size() - first);
         std::fill_n(columns.get(), BaseSubjectCount * Chunk, 0);
-        for (std::size_t p = 0; p < count; ++p) {
-            for (int t = 0; t < CellCount; ++t) {
-                const TableCell cell(t);
-                const auto mark = static_cast<Mark>(markAt(positions[first + p], cell));
-                const auto slot = static_cast<std::size_t>(baseSubjectIndex(mark, cell));
-                columns[slot * Chunk + p / 64] |= std::uint64_t{1} << (p % 64);
-            }
-        }
-        forEachRun(order, [&]<std::int32_t Op>(const EvaluationOrder::Run& run) {
-            applyRunToWords<Op, Chunk>(order, run, columns.get());
-        });
+        encodeChunk<Chunk>(order, positions, first, count, columns.get(), Chunk);
         for (std::size_t w = 0; w * 64 < count; ++w) {
             const std::size_t turned = std::min<std::size_t>(64, count - 64 * w);
             std::uint64_t* rows = allRows + (first + 64 * w) * wordsPerRow;
@@ -201,26 +209,47 @@ __attribute__((target("avx2"))) std::size_t spreadBitsAvx2(const std::uint64_t* 
 
 }  // namespace
 
-EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Board> positions)
-    : positions_(positions.size()),
-      subjects_(pool.size()),
-      wordsPerRow_((pool.size() + 63) / 64),
-      rows_(std::make_unique_for_overwrite<std::uint64_t[]>(positions.size() * wordsPerRow_)) {
+EncodedPositions::EncodedPositions(const SubjectPool& pool, std::span<const Board> positions,
+                                   Layout layout)
+    : layout_(layout), positions_(positions.size()), subjects_(pool.size()) {
+    const EvaluationOrder& order = pool.evaluationOrder();
+    if (layout == Layout::BySlot) {
+        // Every slot's words side by side, eight words of positions a chunk: no turning.
+        constexpr std::size_t Chunk = 8;
+        stride_ = (positions.size() + 64 * Chunk - 1) / (64 * Chunk) * Chunk;
+        const std::size_t words = stride_ * subjects_;
+        words_ = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+        std::fill_n(words_.get(), BaseSubjectCount * stride_, 0);
+        for (std::size_t first = 0, word = 0; first < positions.size();
+             first += 64 * Chunk, word += Chunk) {
+            const std::size_t count = std::min<std::size_t>(64 * Chunk, positions.size() - first);
+            encodeChunk<Chunk>(order, positions, first, count, words_.get() + word, stride_);
+        }
+        return;
+    }
+    stride_ = (pool.size() + 63) / 64;
+    words_ = std::make_unique_for_overwrite<std::uint64_t[]>(positions.size() * stride_);
     // A few positions, as a stretch of training gives, take one or two words a slot; the
     // thousands that the lab asks about, eight, which keeps each run's loop long.
-    const EvaluationOrder& order = pool.evaluationOrder();
     if (positions.size() <= 64) {
-        encodeChunks<1>(order, positions, subjects_, wordsPerRow_, rows_.get());
+        encodeChunks<1>(order, positions, subjects_, stride_, words_.get());
     } else if (positions.size() <= 128) {
-        encodeChunks<2>(order, positions, subjects_, wordsPerRow_, rows_.get());
+        encodeChunks<2>(order, positions, subjects_, stride_, words_.get());
     } else {
-        encodeChunks<8>(order, positions, subjects_, wordsPerRow_, rows_.get());
+        encodeChunks<8>(order, positions, subjects_, stride_, words_.get());
     }
 }
 
 void EncodedPositions::expand(std::size_t position, std::span<std::uint8_t> values) const {
     assert(values.size() >= subjects_);
-    const std::uint64_t* row = &rows_[position * wordsPerRow_];
+    if (layout_ == Layout::BySlot) {
+        const std::uint64_t* column = &words_[position / 64];
+        for (std::size_t slot = 0; slot < subjects_; ++slot, column += stride_) {
+            values[slot] = static_cast<std::uint8_t>(*column >> (position % 64) & 1u);
+        }
+        return;
+    }
+    const std::uint64_t* row = &words_[position * stride_];
     std::size_t subject = 0;
 #if defined(__x86_64__)
     if (processorHasAvx2()) {

@@ -11,18 +11,29 @@
 
 namespace ttt {
 
-// The truth value of every subject of a pool on each of many positions at once, for the lab,
-// which asks the learner about thousands of positions: the positions are encoded together,
-// 64 to a word, each composite one operation per word on its operands' words, and then
-// turned into one row of bits per position, by slot as the pool keeps its values. The
-// values are those that encodeBoard gives each position; the pool itself is left as it is.
+// The truth value of every subject of a pool on each of many positions at once: the
+// positions are encoded together, 64 to a word, each composite one operation per word on its
+// operands' words. The values are those that encodeBoard gives each position; the pool
+// itself is left as it is. They are kept in one of two layouts:
+// - by slot, for the lab, which asks a few subjects about thousands of positions: each
+//   slot's values on every position side by side;
+// - by position, for the training, which asks every subject about each of its positions:
+//   the slots' words turned into one row of bits per position, by slot as the pool keeps
+//   its values.
+// Either answers both questions; each answers its own the faster.
 class EncodedPositions {
 public:
-    EncodedPositions(const SubjectPool& pool, std::span<const Board> positions);
+    enum class Layout { BySlot, ByPosition };
+
+    EncodedPositions(const SubjectPool& pool, std::span<const Board> positions, Layout layout);
 
     // The value in slot `slot` on position `position`.
     bool value(std::size_t slot, std::size_t position) const {
-        return (rows_[position * wordsPerRow_ + slot / 64] >> (slot % 64) & 1u) != 0;
+        const std::uint64_t word = layout_ == Layout::BySlot
+                                       ? words_[slot * stride_ + position / 64]
+                                       : words_[position * stride_ + slot / 64];
+        const std::size_t bit = layout_ == Layout::BySlot ? position % 64 : slot % 64;
+        return (word >> bit & 1u) != 0;
     }
 
     // Every subject's value on `position`, one byte each by slot as the pool keeps them,
@@ -32,10 +43,13 @@ public:
     std::size_t positions() const { return positions_; }
 
 private:
+    Layout layout_;
     std::size_t positions_;
     std::size_t subjects_;
-    std::size_t wordsPerRow_;
-    std::unique_ptr<std::uint64_t[]> rows_;  // position by position, slots 64 to a word
+    // By slot: slot s's words from s * stride_, position p's bit in word p / 64. By
+    // position: position p's row from p * stride_, slot s's bit in word s / 64.
+    std::size_t stride_ = 0;
+    std::unique_ptr<std::uint64_t[]> words_;
 };
 
 }  // namespace ttt

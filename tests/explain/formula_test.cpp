@@ -109,7 +109,7 @@ TEST(Formula, SimplifiedReadsAsAPersonWouldWriteIt) {
 TEST(Formula, SimplifiedKeepsItsTruthOnEveryPosition) {
     Learner learner(support::fixedClock(1767225600));
     const std::vector<Board>& faced = positionsLearnerFaces();
-    const EncodedPositions encoded(learner.pool, faced);
+    const EncodedPositions encoded(learner.pool, faced, EncodedPositions::Layout::BySlot);
     std::size_t shorter = 0;
     for (std::size_t index = BaseSubjectCount; index < learner.pool.size(); index += 3) {
         const auto subject = static_cast<PoolIndex>(index);

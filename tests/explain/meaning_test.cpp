@@ -161,7 +161,7 @@ bool decides(const PositionSet& truth, std::size_t p, std::uint16_t cells) {
 // every 151st position holds there, settles the subject's value on every position that agrees
 // with it, and no fewer cells do.
 void checkEverySubject(const SubjectPool& pool, std::size_t first, std::size_t step) {
-    const EncodedPositions encoded(pool, faced());
+    const EncodedPositions encoded(pool, faced(), EncodedPositions::Layout::BySlot);
     std::size_t exact = 0;
     for (std::size_t j = first; j < pool.size(); j += step) {
         const PositionSet truth = truthOn(encoded, pool.slotOf(j));
