@@ -99,20 +99,36 @@ GreedyShortlist::GreedyShortlist(const CellTables& tables) : tables_(tables) {
             offer(j);
         }
 #if defined(__SSE2__)
-        // Once the lists are full, four records at a time are offered only if one of them
-        // would enter a list: the lists' worst means only grow stricter, so a record that
-        // does not beat them now never would.
+        // Once the lists are full, four records at a time are offered to a list only if one
+        // of them would enter it: the lists' worst means only grow stricter, so a record
+        // that does not beat them now never would.
         for (; j + 4 <= table.size; j += 4) {
             const __m128 meanTrue = _mm_loadu_ps(&table.meanTrue[j]);
             const __m128 meanFalse = _mm_loadu_ps(&table.meanFalse[j]);
-            const __m128 enters =
-                _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(meanTrue, _mm_set1_ps(highTrue.worst())),
-                                    _mm_cmplt_ps(meanTrue, _mm_set1_ps(lowTrue.worst()))),
-                          _mm_or_ps(_mm_cmpgt_ps(meanFalse, _mm_set1_ps(highFalse.worst())),
-                                    _mm_cmplt_ps(meanFalse, _mm_set1_ps(lowFalse.worst()))));
-            if (_mm_movemask_ps(enters) != 0) {
-                for (std::size_t k = j; k < j + 4; ++k) {
-                    offer(k);
+            const int entersHighTrue =
+                _mm_movemask_ps(_mm_cmpgt_ps(meanTrue, _mm_set1_ps(highTrue.worst())));
+            const int entersLowTrue =
+                _mm_movemask_ps(_mm_cmplt_ps(meanTrue, _mm_set1_ps(lowTrue.worst())));
+            const int entersHighFalse =
+                _mm_movemask_ps(_mm_cmpgt_ps(meanFalse, _mm_set1_ps(highFalse.worst())));
+            const int entersLowFalse =
+                _mm_movemask_ps(_mm_cmplt_ps(meanFalse, _mm_set1_ps(lowFalse.worst())));
+            if ((entersHighTrue | entersLowTrue | entersHighFalse | entersLowFalse) == 0) {
+                continue;
+            }
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto record = static_cast<PoolIndex>(j + k);
+                if ((entersHighTrue >> k & 1) != 0) {
+                    highTrue.offer(table.meanTrue[j + k], record);
+                }
+                if ((entersLowTrue >> k & 1) != 0) {
+                    lowTrue.offer(table.meanTrue[j + k], record);
+                }
+                if ((entersHighFalse >> k & 1) != 0) {
+                    highFalse.offer(table.meanFalse[j + k], record);
+                }
+                if ((entersLowFalse >> k & 1) != 0) {
+                    lowFalse.offer(table.meanFalse[j + k], record);
                 }
             }
         }
