@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t Listed = 128;
+    static constexpr std::size_t Listed = 32;
 
     // The records of the `Listed` highest (or lowest) values of one field, best first.
     struct List {

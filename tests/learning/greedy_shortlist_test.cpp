@@ -22,11 +22,20 @@ struct Values {
 };
 
 // The shortlist takes the greedy move's cell on every position that trained learners can
-// face, whether its lists settle a score or a scan must.
+// face, whether its lists settle a score or a scan must, and in pools small enough for every
+// record to stand on the lists or a few records more.
 TEST(GreedyShortlist, TakesTheGreedyMovesCellOnEveryPosition) {
-    for (const std::time_t second : {1767225600, 1767225702}) {
-        Learner learner(support::fixedClock(second));
-        trainUntilFinished(learner, second == 1767225600 ? 10 : 3);
+    struct Case {
+        std::time_t second;
+        std::int32_t blocks;
+        int attempts;
+    };
+    for (const Case c :
+         {Case{1767225600, 10, GenerationAttempts}, Case{1767225702, 3, GenerationAttempts},
+          Case{1767225600, 3, 1}, Case{1767225601, 3, 12}}) {
+        const std::time_t second = c.second;
+        Learner learner(support::fixedClock(second), nullptr, {.attempts = c.attempts});
+        trainUntilFinished(learner, c.blocks);
         const GreedyShortlist shortlist(learner.cellTables);
         for (const Board& position : positionsLearnerFaces()) {
             encodeBoard(position, learner.pool);
