@@ -33,5 +33,17 @@ void BM_RunAgainstOpponent(benchmark::State& state) {
 }
 BENCHMARK(BM_RunAgainstOpponent)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// A run whose training positions are encoded in batches (1, the program's way) or one
+// move at a time (0), with the same results.
+void BM_RunTrainingEncodedInBatches(benchmark::State& state) {
+    for (auto _ : state) {
+        Learner learner([] { return FixedSecond; });
+        learner.batchTraining = state.range(0) != 0;
+        trainUntilFinished(learner, RunTestBlocks);
+        benchmark::DoNotOptimize(learner.totalLosses);
+    }
+}
+BENCHMARK(BM_RunTrainingEncodedInBatches)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace ttt::bench
