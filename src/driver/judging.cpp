@@ -1,5 +1,6 @@
 #include "driver/judging.h"
 
+#include <algorithm>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -7,14 +8,12 @@
 #include <mutex>
 #include <thread>
 
+#include "game/judge.h"
 #include "game/positions.h"
 #include "learning/greedy_shortlist.h"
+#include "subjects/encoded_positions.h"
 
 namespace ttt {
-
-LearnerJudge::LearnerJudge(const Learner& learner)
-    : learner_(learner),
-      positions_(learner.pool, positionsLearnerFaces(), EncodedPositions::Layout::ByPosition) {}
 
 Quality qualityOf(const Evaluation& evaluation) {
     const auto tenths = [](std::uint64_t share) { return tenthsOfPercent(share); };
@@ -35,32 +34,93 @@ Quality qualityOf(const Evaluation& evaluation) {
 
 namespace {
 
-// The subjects' values on one encoded position, each read as it is asked for, and all of
-// them as bytes once a scan asks for them.
+// The subjects' values on one encoded position, its row, each read as it is asked for, and
+// all of them as bytes once a scan asks for them.
 class PositionValues {
 public:
-    PositionValues(const EncodedPositions& positions, std::size_t position,
-                   std::vector<std::uint8_t>& bytes)
-        : positions_(positions), position_(position), bytes_(bytes) {}
+    PositionValues(std::span<const std::uint64_t> row, std::vector<std::uint8_t>& bytes)
+        : row_(row), bytes_(bytes) {}
 
-    bool operator()(std::size_t subject) const { return positions_.value(subject, position_); }
+    bool operator()(std::size_t subject) const {
+        return (row_[subject / 64] >> (subject % 64) & 1u) != 0;
+    }
 
     std::span<const std::uint8_t> all() {
         if (!expanded_) {
-            positions_.expand(position_, bytes_);
+            spreadRow(row_, bytes_.size(), bytes_);
             expanded_ = true;
         }
         return bytes_;
     }
 
 private:
-    const EncodedPositions& positions_;
-    std::size_t position_;
+    std::span<const std::uint64_t> row_;
     std::vector<std::uint8_t>& bytes_;
     bool expanded_ = false;
 };
 
 }  // namespace
+
+// The rows of the positions that the evaluations have encoded, by faced index, kept for every
+// later one, since the pool never changes. The judges of several threads share them: a row
+// is written once, before its position is marked known, and read only after.
+class LearnerJudge::KnownRows {
+public:
+    explicit KnownRows(const SubjectPool& pool)
+        : pool_(pool),
+          words_((pool.size() + 63) / 64),
+          rows_(std::make_unique_for_overwrite<std::uint64_t[]>(positionsLearnerFaces().size() *
+                                                                words_)),
+          known_(positionsLearnerFaces().size(), false) {}
+
+    // Encodes the positions of `level` that are not known yet, together.
+    void encode(std::span<const Board> level) {
+        std::vector<Board> fresh;
+        {
+            const std::lock_guard lock(mutex_);
+            for (const Board& position : level) {
+                if (!known_[indexOf(position)]) {
+                    fresh.push_back(position);
+                }
+            }
+        }
+        if (fresh.empty()) {
+            return;
+        }
+        const EncodedPositions encoded(pool_, fresh, EncodedPositions::Layout::ByPosition);
+        const std::lock_guard lock(mutex_);
+        for (std::size_t p = 0; p < fresh.size(); ++p) {
+            const std::size_t index = indexOf(fresh[p]);
+            if (!known_[index]) {
+                std::ranges::copy(encoded.row(p), &rows_[index * words_]);
+                known_[index] = true;
+            }
+        }
+    }
+
+    // The row of a position that encode has known.
+    std::span<const std::uint64_t> row(const Board& position) const {
+        return {&rows_[indexOf(position) * words_], words_};
+    }
+
+    static std::size_t indexOf(const Board& position) {
+        const int index = facedIndex(position);
+        assert(index >= 0);
+        return static_cast<std::size_t>(index);
+    }
+
+private:
+    const SubjectPool& pool_;
+    std::size_t words_;
+    std::unique_ptr<std::uint64_t[]> rows_;
+    std::mutex mutex_;
+    std::vector<bool> known_;
+};
+
+LearnerJudge::LearnerJudge(const Learner& learner)
+    : learner_(learner), rows_(std::make_unique<KnownRows>(learner.pool)) {}
+
+LearnerJudge::~LearnerJudge() = default;
 
 Evaluation LearnerJudge::evaluate() const {
     std::vector<TableCell> none;
@@ -72,23 +132,108 @@ Evaluation LearnerJudge::evaluate(std::span<const Board> positions,
     return evaluate(learner_.cellTables, positions, cells);
 }
 
+namespace {
+
+// The greedy move's cell on every position that an evaluation asks about, found before it
+// asks: the positions that the learner reaches against some opponent, from either opening,
+// taken level by level, each level's positions that no evaluation has met before encoded
+// together. A level's positions hold as many marks each, so the levels never meet; the next
+// level is every open position after the learner's cell and any reply.
+class GreedyCells {
+public:
+    GreedyCells(LearnerJudge::KnownRows& rows, const CellTables& tables, std::size_t subjects)
+        : rows_(rows),
+          shortlist_(tables),
+          cells_(positionsLearnerFaces().size(), -1),
+          bytes_(subjects) {}
+
+    // Finds the cells of `starts` and of every position reached from them.
+    void reachFrom(std::span<const Board> starts) {
+        std::vector<Board> level;
+        for (const Board& start : starts) {
+            queue(start, level);
+        }
+        while (!level.empty()) {
+            find(level);
+            std::vector<Board> next;
+            for (const Board& position : level) {
+                const Board moved = withMark(position, toBoard(cellOf(position)), MarkLearner);
+                if (judge(moved) != ResultOpen) {
+                    continue;
+                }
+                for (const BoardCell reply : emptyCells(moved)) {
+                    const Board replied = withMark(moved, reply, MarkTeacher);
+                    if (judge(replied) == ResultOpen) {
+                        queue(replied, next);
+                    }
+                }
+            }
+            level = std::move(next);
+        }
+    }
+
+    // The cell on `position`, which the learner faces; found now if no level held it.
+    TableCell on(const Board& position) {
+        if (cells_[indexOf(position)] < 0) {
+            std::vector<Board> alone;
+            queue(position, alone);
+            find(alone);
+        }
+        return cellOf(position);
+    }
+
+private:
+    static std::size_t indexOf(const Board& position) {
+        return LearnerJudge::KnownRows::indexOf(position);
+    }
+
+    TableCell cellOf(const Board& position) const { return TableCell(cells_[indexOf(position)]); }
+
+    // Adds `position` to `level` unless its cell is known or it is there already.
+    void queue(const Board& position, std::vector<Board>& level) {
+        std::int8_t& cell = cells_[indexOf(position)];
+        if (cell == Unknown) {
+            cell = Queued;
+            level.push_back(position);
+        }
+    }
+
+    void find(std::span<const Board> level) {
+        rows_.encode(level);
+        for (const Board& position : level) {
+            PositionValues values(rows_.row(position), bytes_);
+            cells_[indexOf(position)] =
+                static_cast<std::int8_t>(shortlist_.choose(position, values).index);
+        }
+    }
+
+    static constexpr std::int8_t Unknown = -1;
+    static constexpr std::int8_t Queued = -2;
+
+    LearnerJudge::KnownRows& rows_;
+    const GreedyShortlist shortlist_;
+    std::vector<std::int8_t> cells_;  // by faced index: a table cell, Unknown or Queued
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
+
 Evaluation LearnerJudge::evaluate(const CellTables& tables, std::span<const Board> positions,
                                   std::vector<TableCell>& cells) const {
-    const GreedyShortlist shortlist(tables);
-    std::vector<std::uint8_t> bytes(learner_.pool.size());
-    const auto cellOn = [&](const Board& board) {
-        const int position = facedIndex(board);
-        assert(position >= 0);
-        PositionValues values(positions_, static_cast<std::size_t>(position), bytes);
-        return shortlist.choose(board, values);
-    };
+    GreedyCells greedy(*rows_, tables, learner_.pool.size());
+    std::vector<Board> starts{EmptyBoard};
+    for (const BoardCell opening : emptyCells(EmptyBoard)) {
+        starts.push_back(withMark(EmptyBoard, opening, MarkTeacher));
+    }
+    starts.insert(starts.end(), positions.begin(), positions.end());
+    greedy.reachFrom(starts);
     cells.clear();
     for (const Board& position : positions) {
-        cells.push_back(cellOn(position));
+        cells.push_back(greedy.on(position));
     }
     return evaluatePlayer([&](const Board& board) {
         PlayerMoves moves;
-        moves.add(toBoard(cellOn(board)));
+        moves.add(toBoard(greedy.on(board)));
         return moves;
     });
 }

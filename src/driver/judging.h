@@ -11,7 +11,6 @@
 #include "driver/learner.h"
 #include "driver/run_observer.h"
 #include "game/evaluation.h"
-#include "subjects/encoded_positions.h"
 
 namespace ttt {
 
@@ -33,9 +32,10 @@ Quality qualityOf(const Evaluation& evaluation);
 
 // Judges a learner over the whole game tree (evaluatePlayer) by its greedy move as its
 // statistics stand: the learner as explain and play take it, or a run's learner at the
-// close of a test block. Every position that the learner can face is encoded once, when the
-// judge is made, since the pool never changes; each evaluation then asks the greedy move
-// on the positions it reaches, the same cell as greedyCellOn, without encoding any.
+// close of a test block. Each evaluation first finds the greedy move, the same cell as
+// greedyCellOn, on every position that the learner reaches against some opponent, a few
+// hundred of the 4,520 it can face: level by level, each level's positions encoded
+// together, and into nothing of the learner's.
 class LearnerJudge {
 public:
     explicit LearnerJudge(const Learner& learner);
@@ -53,9 +53,15 @@ public:
 
     const Learner& learner() const { return learner_; }
 
+    ~LearnerJudge();
+    LearnerJudge(const LearnerJudge&) = delete;
+    LearnerJudge& operator=(const LearnerJudge&) = delete;
+
+    class KnownRows;
+
 private:
     const Learner& learner_;
-    EncodedPositions positions_;
+    std::unique_ptr<KnownRows> rows_;  // shared by the evaluations, on any thread
 };
 
 // Watches a run: keeps the pool's size and every test block's score report, and once told

@@ -249,15 +249,20 @@ void EncodedPositions::expand(std::size_t position, std::span<std::uint8_t> valu
         }
         return;
     }
-    const std::uint64_t* row = &words_[position * stride_];
+    spreadRow(row(position), subjects_, values);
+}
+
+void spreadRow(std::span<const std::uint64_t> row, std::size_t subjects,
+               std::span<std::uint8_t> values) {
+    assert(row.size() * 64 >= subjects && values.size() >= subjects);
     std::size_t subject = 0;
 #if defined(__x86_64__)
     if (processorHasAvx2()) {
-        subject = spreadBitsAvx2(row, subjects_, values.data());
+        subject = spreadBitsAvx2(row.data(), subjects, values.data());
     }
 #endif
-    subject = spreadBits(row, subject, subjects_, values.data());
-    for (; subject < subjects_; ++subject) {
+    subject = spreadBits(row.data(), subject, subjects, values.data());
+    for (; subject < subjects; ++subject) {
         values[subject] = static_cast<std::uint8_t>(row[subject / 64] >> (subject % 64) & 1u);
     }
 }

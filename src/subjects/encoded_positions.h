@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,13 @@ public:
 
     std::size_t positions() const { return positions_; }
 
+    // By position: the row of `position`, slot s's value in bit s % 64 of word s / 64.
+    std::span<const std::uint64_t> row(std::size_t position) const {
+        assert(layout_ == Layout::ByPosition);
+        return {&words_[position * stride_], stride_};
+    }
+    std::size_t wordsPerRow() const { return stride_; }
+
 private:
     Layout layout_;
     std::size_t positions_;
@@ -51,5 +59,10 @@ private:
     std::size_t stride_ = 0;
     std::unique_ptr<std::uint64_t[]> words_;
 };
+
+// The first `subjects` values of a row, as EncodedPositions::row gives it, one byte each
+// into `values`.
+void spreadRow(std::span<const std::uint64_t> row, std::size_t subjects,
+               std::span<std::uint8_t> values);
 
 }  // namespace ttt
