@@ -50,10 +50,11 @@ RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality,
 std::uint64_t runMemory(const TrainingSettings& settings, bool quality) {
     const std::uint64_t subjects = poolCapacity(settings.attempts);
     // Each table keeps four floats and a byte per record; the pool a subject, its value,
-    // its slots and a key. Judging keeps every faced position's values, a bit each, and
-    // a copy of a block's tables for the judge.
+    // its slots and a duplicate key and tag. Judging keeps, at most, every faced position's
+    // values, a bit each, and a copy of a block's tables for the judge.
     constexpr std::uint64_t TablesPerSubject = CellCount * (4 * sizeof(float) + 1);
-    constexpr std::uint64_t PoolPerSubject = sizeof(Subject) + 1 + 2 * sizeof(Slot) + 4;
+    constexpr std::uint64_t PoolPerSubject =
+        sizeof(Subject) + 1 + 2 * sizeof(Slot) + sizeof(std::uint64_t) + sizeof(std::uint16_t);
     constexpr std::uint64_t Overhead = 1 << 20;
     std::uint64_t bytes = Overhead + subjects * (TablesPerSubject + PoolPerSubject);
     if (quality) {
