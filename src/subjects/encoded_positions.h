@@ -48,7 +48,6 @@ public:
         assert(layout_ == Layout::ByPosition);
         return {&words_[position * stride_], stride_};
     }
-    std::size_t wordsPerRow() const { return stride_; }
 
 private:
     Layout layout_;
