@@ -28,7 +28,6 @@ public:
     // Ends the game in progress, decided with `reward`; it waits to be learned.
     void endGame(std::int32_t reward);
 
-    bool empty() const { return positions_.empty(); }
     bool full() const { return positions_.size() >= Full; }
 
     // Encodes every waiting position of `pool` at once and learns every finished game into
