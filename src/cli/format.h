@@ -25,6 +25,8 @@ std::string format(const char* pattern, Values... values) {
 
 // "1 run", "2 runs": a count and its noun.
 std::string countOf(std::uint64_t count, std::string_view noun);
+// A number with its thousands set apart by commas: "20,000".
+std::string grouped(std::uint64_t number);
 
 // A start second as a UTC date and time: "2026-01-01 00:00:00".
 std::string utcTime(std::uint32_t second);

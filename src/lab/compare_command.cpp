@@ -21,6 +21,7 @@ struct CompareOptions {
     std::vector<std::string> files;
     std::optional<std::string> by;
     std::optional<std::string> svgPath;
+    bool partial = false;
 };
 
 // The words of --by: the names of the training settings.
@@ -44,6 +45,7 @@ const CommandLine<CompareOptions> Line{
                  "group for each file and setting)",
          .words = ByWords},
         pictureOfFiles<CompareOptions>("each group's median curve and its 25-75 % band"),
+        partialStudies<CompareOptions>("compare"),
     }};
 
 const CommandHelp Help{
@@ -60,8 +62,8 @@ const CommandHelp Help{
     .notes =
         "The first group is the one whose first run is read first. Every row is checked as "
         "summarize checks it; all runs must have the same number of blocks, and all files "
-        "the quality figures or none. A file compared with itself shows no difference, "
-        "p = 1.",
+        "the quality figures or none. Runs missing from a study are refused by name, "
+        "unless --partial. A file compared with itself shows no difference, p = 1.",
     .examples = {"tictactoe-lab compare perfect.csv random.csv --svg compared.svg",
                  "tictactoe-lab compare part-*.csv --by opponent"},
 };

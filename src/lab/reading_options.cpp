@@ -49,6 +49,38 @@ void writePictureAndText(const std::optional<cli::OutputTarget>& target,
     cli::finishOutput(textOut);
 }
 
+std::string checkedCompleteness(std::string_view command, const study::Completeness& found,
+                                bool partial, const cli::Environment& environment) {
+    for (const std::string& name : found.unnamed) {
+        environment.errors << cli::wrap(cli::programName(command) + ": note: " + quoted(name) +
+                                            " does not name the study its runs were made for, "
+                                            "so runs missing from it cannot be found",
+                                        cli::LineWidth, 2);
+    }
+    if (found.missing.empty()) {
+        return {};
+    }
+    if (!partial) {
+        // The first stretches, one a line, and how many more there are.
+        constexpr std::size_t Shown = 8;
+        std::string message;
+        for (std::size_t m = 0; m < std::min(found.missing.size(), Shown); ++m) {
+            message += (m == 0 ? "" : "\n  ") + study::missingText(found.missing[m]);
+        }
+        if (found.missing.size() > Shown) {
+            const std::size_t more = found.missing.size() - Shown;
+            message += "\n  and " + std::to_string(more) +
+                       (more == 1 ? " more stretch" : " more stretches") + " of runs missing";
+        }
+        throw cli::FileError(message + "\n  (--partial reads the runs there are)");
+    }
+    std::string lines;
+    for (const study::MissingRuns& missing : found.missing) {
+        lines += cli::wrap("Partial: " + study::missingText(missing) + ".", cli::LineWidth, 2);
+    }
+    return lines;
+}
+
 std::string rowsRead(std::uint64_t rows, std::size_t files) {
     return cli::countOf(rows, "row") + " read from " + cli::countOf(files, "file") + "\n";
 }

@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/environment.h"
 #include "cli/output_file.h"
+#include "study/coverage.h"
 #include "study/run_reader.h"
 
 namespace ttt::lab {
@@ -31,6 +32,18 @@ cli::Option<Options> pictureOfFiles(std::string_view drawn) {
             .field = cli::svgFileFieldOf<&Options::svgPath>(),
             .help = "draw " + std::string(drawn) + " into FILE, or - for standard output",
             .expected = cli::SvgNameForms};
+}
+
+// The option --partial of a command that reads studies' CSV files, for Options with the
+// member `partial`.
+template <typename Options>
+cli::Option<Options> partialStudies(std::string_view reads) {
+    return {.name = "--partial",
+            .valueName = {},
+            .field = cli::fieldOf<&Options::partial>(),
+            .help = std::string(reads) +
+                    " the runs there are of a study that lacks some, and say in the first lines "
+                    "which are missing (without it, such a study is refused, status 2)"};
 }
 
 // The checks of a command that reads studies' CSV files and may draw a picture of them,
@@ -60,12 +73,20 @@ void writePictureAndText(const std::optional<cli::OutputTarget>& target,
                          const std::function<std::string()>& picture, const std::string& text,
                          const cli::Environment& environment);
 
+// What the runs read show of their studies' completeness: a note on standard error for
+// each file whose rows do not name their study; the runs missing refused, naming them,
+// unless `partial`, and then their lines to stand first in what the command prints. Throws
+// FileError.
+std::string checkedCompleteness(std::string_view command, const study::Completeness& found,
+                                bool partial, const cli::Environment& environment);
+
 // The closing line of what was read: "1,200 rows read from 3 files".
 std::string rowsRead(std::uint64_t rows, std::size_t files);
 
 // The work of a command that reads the files of `options` and shows what it found: the
-// checks, then what `read` finds (which has its rows read), `picture` of it into the target
-// of --svg and `text` of it, with the closing line, on standard output. Returns 0.
+// checks, then what `read` finds (which has its rows read and its completeness), checked
+// for runs missing, `picture` of it into the target of --svg and `text` of it, after the
+// runs missing of --partial and with the closing line, on standard output. Returns 0.
 template <typename Options, typename Read, typename Picture, typename Text>
 int readAndShow(std::string_view command, const Options& options,
                 const cli::Environment& environment, const Read& read, const Picture& picture,
@@ -73,9 +94,11 @@ int readAndShow(std::string_view command, const Options& options,
     const std::optional<cli::OutputTarget> target =
         checkedReading(command, options.files, options.svgPath, environment);
     const auto found = readOrRefuse(read);
+    const std::string missing =
+        checkedCompleteness(command, found.completeness, options.partial, environment);
     writePictureAndText(
         target, [&] { return picture(found); },
-        text(found, rowsRead(found.rows, options.files.size())), environment);
+        missing + text(found, rowsRead(found.rows, options.files.size())), environment);
     return 0;
 }
 

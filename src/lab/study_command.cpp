@@ -35,7 +35,7 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                  .valueName = "N",
                  .field = fieldOf<&StudyRequest::runs>(),
                  .help = "runs to make, {range} (default {default})",
-                 .range = {1, 1'000'000}},
+                 .range = {1, study::MostStudyRuns}},
                 {.name = "--first",
                  .valueName = "SECOND",
                  .field = cli::secondFieldOf<&StudyRequest::first>(),
@@ -68,7 +68,7 @@ CommandLine<StudyRequest> commandLine(unsigned hardwareThreads) {
                  .field = fieldOf<&StudyRequest::shard>(),
                  .help = "make only the K-th of N contiguous parts of the runs, {range}, the "
                          "first runs mod N parts one run longer; with --first",
-                 .range = {1, 10'000}},
+                 .range = {1, study::MostShards}},
                 {.name = "--csv",
                  .valueName = "FILE",
                  .field = fieldOf<&StudyRequest::csvPath>(),

@@ -19,11 +19,13 @@ namespace {
 struct SummarizeOptions {
     std::vector<std::string> files;
     std::optional<std::string> svgPath;
+    bool partial = false;
 };
 
 const CommandLine<SummarizeOptions> Line{
     "summarize",
-    {filesToRead<SummarizeOptions>(), pictureOfFiles<SummarizeOptions>("the learning curve")}};
+    {filesToRead<SummarizeOptions>(), pictureOfFiles<SummarizeOptions>("the learning curve"),
+     partialStudies<SummarizeOptions>("summarize")}};
 
 const CommandHelp Help{
     .description =
@@ -36,7 +38,10 @@ const CommandHelp Help{
         "file and line.",
     .notes =
         "The seconds need not be consecutive: the summary then says over how many "
-        "ranges they spread. Memory stays the same however many rows are read.",
+        "ranges they spread. Every row names the study it was made for, so runs missing "
+        "from a study (a shard not made, a study stopped part way) are refused by name, "
+        "unless --partial; several whole studies of the same settings summarize together. "
+        "Memory stays the same however many rows are read.",
     .examples = {"tictactoe-lab summarize runs.csv --svg curve.svg",
                  "tictactoe-lab summarize part-*.csv"},
 };

@@ -52,6 +52,7 @@ Comparison readComparison(const std::vector<std::string>& paths, const Setting* 
     std::vector<std::unordered_map<std::uint32_t, std::string>> placesOf;
     RunReader::FirstRun first;
     std::string firstName;
+    StudyCoverage coverage;
     for (std::size_t file = 0; file < paths.size(); ++file) {
         // A file may hold several studies of the same seconds, joined: the groups they make
         // are told apart by their settings.
@@ -62,7 +63,11 @@ Comparison readComparison(const std::vector<std::string>& paths, const Setting* 
             checkSameQuality(reader, firstName, comparison.quality);
         }
         comparison.quality = reader.quality();
+        if (reader.csvFormat() != CsvFormat::Study) {
+            coverage.addUnnamed(reader.name());
+        }
         while (std::optional<RunRecord> run = reader.nextRun(first)) {
+            coverage.add(*run);
             if (first.blocks == 0) {
                 first = {.blocks = static_cast<std::int32_t>(run->blocks.size()),
                          .place = reader.runPlace()};
@@ -118,6 +123,7 @@ Comparison readComparison(const std::vector<std::string>& paths, const Setting* 
         std::sort(group.finals.begin(), group.finals.end(),
                   [](const auto& a, const auto& b) { return a.second < b.second; });
     }
+    comparison.completeness = coverage.completeness();
     return comparison;
 }
 

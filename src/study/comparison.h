@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/settings.h"
+#include "study/coverage.h"
 #include "study/statistics.h"
 #include "study/t_test.h"
 
@@ -32,6 +33,7 @@ struct Comparison {
     bool quality = false;  // every file holds the quality figures
     std::vector<ComparedGroup> groups;
     std::uint64_t rows = 0;
+    Completeness completeness;  // of the studies whose runs were read
 };
 
 // The most groups that one comparison shows, numbered 1 to 26.

@@ -11,13 +11,15 @@ namespace ttt::study {
 
 namespace {
 
-// `Member` of the row, of the row's report, of its settings, or of its quality figures.
+// `Member` of the row, of the row's report, of its study, or of its quality figures.
 template <auto Member, typename Row>
 auto& field(Row& row) {
     if constexpr (requires { row.*Member; }) {
         return row.*Member;
     } else if constexpr (requires { row.report.*Member; }) {
         return row.report.*Member;
+    } else if constexpr (requires { row.study.*Member; }) {
+        return row.study.*Member;
     } else {
         return row.quality.*Member;
     }
@@ -84,6 +86,12 @@ const std::array<CsvColumn, 3> SettingsColumns = {
     settingColumn(TrainingSettingsTable[2]),
 };
 
+const std::array<CsvColumn, 3> StudyColumns = {
+    column<&StudyIdentity::first>("study_first", 0, LastSecond),
+    column<&StudyIdentity::runs>("study_runs", 1, MostStudyRuns),
+    column<&StudyIdentity::shards>("study_shards", 1, MostShards),
+};
+
 // The most positions that the learner can face, and the fewest and most moves in which an
 // opponent can beat it: three marks at least, and five when it opens.
 constexpr std::uint64_t MostReached = 4520;
@@ -100,10 +108,13 @@ const std::array<CsvColumn, 7> QualityColumns = {
     column<&Quality::beatenIn>("beaten_in", FewestBeatingMoves, MostBeatingMoves, 0, true),
 };
 
-std::vector<CsvColumn> fileColumns(bool quality, bool settings) {
+std::vector<CsvColumn> fileColumns(bool quality, CsvFormat format) {
     std::vector<CsvColumn> columns(ReportColumns.begin(), ReportColumns.end());
-    if (settings) {
+    if (format != CsvFormat::Report) {
         columns.insert(columns.end(), SettingsColumns.begin(), SettingsColumns.end());
+    }
+    if (format == CsvFormat::Study) {
+        columns.insert(columns.end(), StudyColumns.begin(), StudyColumns.end());
     }
     if (quality) {
         columns.insert(columns.end(), QualityColumns.begin(), QualityColumns.end());
@@ -111,9 +122,9 @@ std::vector<CsvColumn> fileColumns(bool quality, bool settings) {
     return columns;
 }
 
-std::string csvHeader(bool quality, bool settings) {
+std::string csvHeader(bool quality, CsvFormat format) {
     std::string header;
-    for (const CsvColumn& column : fileColumns(quality, settings)) {
+    for (const CsvColumn& column : fileColumns(quality, format)) {
         header += header.empty() ? "" : ",";
         header += column.name;
     }
@@ -158,6 +169,7 @@ std::string csvRows(const RunRecord& record) {
                .block = 0,
                .report = {},
                .settings = record.settings,
+               .study = record.study,
                .quality = {}};
     for (std::size_t b = 0; b < record.blocks.size(); ++b) {
         ++row.block;
@@ -177,6 +189,7 @@ std::string judgedLearnerCsv(std::uint32_t second, std::uint32_t subjects, std::
                      .block = blocks,
                      .report = {},
                      .settings = settings,
+                     .study = {},
                      .quality = quality};
     std::vector<CsvColumn> columns(ReportColumns.begin(), ReportColumns.begin() + 3);
     columns.insert(columns.end(), SettingsColumns.begin(), SettingsColumns.end());

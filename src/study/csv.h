@@ -18,13 +18,15 @@ namespace ttt::study {
 
 // One row of a study's CSV file: a run's start second and pool size, and one of its
 // blocks, numbered from 1, with that block's score report, the settings the run trained
-// under and, in a study of --quality, the figures of the learner at the block's close.
+// under, the study it was made for and, in a study of --quality, the figures of the learner
+// at the block's close.
 struct CsvRow {
     std::uint32_t second = 0;
     std::uint32_t subjects = 0;
     std::int32_t block = 0;
     BlockReport report;
     TrainingSettings settings{};
+    StudyIdentity study{};
     Quality quality;
     bool operator==(const CsvRow&) const = default;
 };
@@ -59,20 +61,25 @@ inline void setValue(CsvRow& row, const CsvColumn& column, std::uint64_t value) 
 
 // The columns in their order: the one table that writes the header and the rows, and
 // checks every field of a file read back. The run's and its score report's come first, then
-// the training settings' (one for each of the table of the settings), and a study of
-// --quality adds QualityColumns. Files written before the settings had columns lack them,
-// and were made with the program's settings.
+// the training settings' (one for each of the table of the settings), then the study's
+// that the run was made for, and a study of --quality adds QualityColumns.
 extern const std::array<CsvColumn, 8> ReportColumns;
 extern const std::array<CsvColumn, 3> SettingsColumns;
+extern const std::array<CsvColumn, 3> StudyColumns;
 extern const std::array<CsvColumn, 7> QualityColumns;
 
-// Every column of a file with or without the quality figures, and with the settings unless
-// it is one of those older files.
-std::vector<CsvColumn> fileColumns(bool quality, bool settings = true);
+// The columns that files of each age hold, from the oldest: files written before the
+// settings had columns were made with the program's settings, and files written before the
+// study had columns do not say which runs make it whole.
+enum class CsvFormat { Report, Settings, Study };
+inline constexpr CsvFormat CurrentFormat = CsvFormat::Study;
+
+// Every column of a file of `format`, with or without the quality figures.
+std::vector<CsvColumn> fileColumns(bool quality, CsvFormat format = CurrentFormat);
 
 // The header line, and one line per block of a run: with the quality columns when the
 // record has the figures.
-std::string csvHeader(bool quality = false, bool settings = true);
+std::string csvHeader(bool quality = false, CsvFormat format = CurrentFormat);
 std::string csvRows(const RunRecord& record);
 
 // The fields of `columns` of a row, as the CSV writes them, without a line end.

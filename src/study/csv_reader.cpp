@@ -83,15 +83,16 @@ CsvReader::CsvReader(const std::string& path, std::size_t readSize)
     if (!header) {
         throw CsvFault(name_ + ": the file is empty");
     }
-    // The header with or without the quality columns, and with or without the settings.
+    // The header of any age, with or without the quality columns.
     bool known = false;
-    for (const bool settings : {true, false}) {
+    for (const CsvFormat format : {CsvFormat::Study, CsvFormat::Settings, CsvFormat::Report}) {
         for (const bool quality : {false, true}) {
-            if (!known && *header == withoutLineEnd(csvHeader(quality, settings))) {
+            if (!known && *header == withoutLineEnd(csvHeader(quality, format))) {
                 known = true;
                 header_ = *header;
                 quality_ = quality;
-                columns_ = fileColumns(quality, settings);
+                format_ = format;
+                columns_ = fileColumns(quality, format);
             }
         }
     }
@@ -99,18 +100,15 @@ CsvReader::CsvReader(const std::string& path, std::size_t readSize)
         fail(line_, "the header is not the one that study --csv writes");
     }
     // The rows of a run share its first two columns, its start second and pool size, and
-    // its settings.
+    // its settings and study, if the file has them.
     constexpr std::size_t RunColumns = 2;
     const std::size_t settingsFrom =
-        columns_.size() > ReportColumns.size() &&
-                columns_[ReportColumns.size()].name == SettingsColumns.front().name
-            ? ReportColumns.size()
-            : columns_.size();
+        format_ == CsvFormat::Report ? columns_.size() : ReportColumns.size();
+    const std::size_t settingsColumns =
+        SettingsColumns.size() + (format_ == CsvFormat::Study ? StudyColumns.size() : 0);
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         const CsvColumn& column = columns_[c];
-        const std::size_t repeating = c == 0              ? RunColumns
-                                      : c == settingsFrom ? SettingsColumns.size()
-                                                          : 1;
+        const std::size_t repeating = c == 0 ? RunColumns : c == settingsFrom ? settingsColumns : 1;
         steps_.push_back({.column = &column,
                           .columns = repeating,
                           .whole = repeating == 1 && column.words == nullptr &&

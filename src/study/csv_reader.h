@@ -61,6 +61,8 @@ public:
     const std::string& name() const { return name_; }
     // Whether its rows hold the quality figures of a study of --quality.
     bool quality() const { return quality_; }
+    // Which columns it has: whether its rows name their settings and their study.
+    CsvFormat csvFormat() const { return format_; }
     // Whether the file can be read again from its start: a regular file, not a pipe.
     bool rereadable() const { return rereadable_; }
     // The file's identity, whatever the name it was given by.
@@ -91,6 +93,7 @@ private:
     };
     std::vector<Step> steps_;
     bool quality_ = false;
+    CsvFormat format_ = CurrentFormat;
     std::vector<CsvColumn> columns_;
     bool rereadable_ = false;
     std::pair<dev_t, ino_t> identity_{};

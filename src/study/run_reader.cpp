@@ -44,9 +44,21 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
     lastSecond_ = second;
     runLine_ = row.line;
     const TrainingSettings settings = row.fields.settings;
+    const StudyIdentity study = row.fields.study;
+    if (study.known()) {
+        if (second < study.first || second - study.first >= study.runs) {
+            fail(row.line, format("start second %u lies outside the study of %u runs from %u",
+                                  second, study.runs, study.first));
+        }
+        if (study.shards > study.runs) {
+            fail(row.line, format("study_shards %u, more than the study's %u runs", study.shards,
+                                  study.runs));
+        }
+    }
     RunRecord run{.second = second,
                   .subjects = row.fields.subjects,
                   .settings = settings,
+                  .study = study,
                   .blocks = {},
                   .quality = {}};
     // Every run after the first has its blocks.
@@ -76,6 +88,12 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
             const std::string began = settingsText(settings);
             fail(line, settingsNamed(field.settings) + ", but the run began with " +
                            (began.empty() ? "the program's" : began));
+        }
+        if (field.study != study) {
+            fail(line, format("the study of %u runs from %u in %u shards, but the run began "
+                              "with that of %u runs from %u in %u",
+                              field.study.runs, field.study.first, field.study.shards, study.runs,
+                              study.first, study.shards));
         }
         if (field.subjects > poolCapacity(settings.attempts)) {
             fail(line, format("subjects %u, but %d attempts make at most %zu", field.subjects,
@@ -152,6 +170,9 @@ MergedRuns::MergedRuns(const std::vector<std::string>& paths) {
             }
         }
         seen.emplace_back(reader->identity(), reader->name());
+        if (reader->csvFormat() != CsvFormat::Study) {
+            coverage_.addUnnamed(reader->name());
+        }
         if (seen.size() > 1) {
             checkSameQuality(*reader, seen.front().second, quality_);
         }
@@ -219,6 +240,7 @@ std::optional<RunRecord> MergedRuns::next() {
                        "; runs of different settings are compared with tictactoe-lab compare");
     }
     std::optional<RunRecord> run = std::move(file.run);
+    coverage_.add(*run);
     file.run = file.reader->nextRun(first_);
     if (!file.run) {
         rowsOfClosed_ += file.reader->rows();
@@ -249,7 +271,8 @@ StudiesRead readStudies(const std::vector<std::string>& paths) {
                                          .last = run->second,
                                          .ranges = 1,
                                          .settings = run->settings},
-                     .rows = 0};
+                     .rows = 0,
+                     .completeness = {}};
     for (; run; run = merged.next()) {
         if (read.runs.runs > 0 && run->second != read.runs.last + 1) {
             ++read.runs.ranges;
@@ -259,6 +282,7 @@ StudiesRead readStudies(const std::vector<std::string>& paths) {
         read.runs.last = run->second;
     }
     read.rows = merged.rows();
+    read.completeness = merged.completeness();
     return read;
 }
 

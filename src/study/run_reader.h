@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "study/coverage.h"
 #include "study/csv.h"
 #include "study/csv_reader.h"
 #include "study/report.h"
@@ -53,6 +54,7 @@ public:
     std::uint64_t rows() const { return runRows_; }
     const std::string& name() const { return rows_.name(); }
     bool quality() const { return rows_.quality(); }
+    CsvFormat csvFormat() const { return rows_.csvFormat(); }
     bool rereadable() const { return rows_.rereadable(); }
     std::pair<dev_t, ino_t> identity() const { return rows_.identity(); }
 
@@ -93,6 +95,8 @@ public:
     bool quality() const { return quality_; }
     // The rows of runs read so far, in all files.
     std::uint64_t rows() const;
+    // The runs missing from the studies of the runs read so far.
+    Completeness completeness() const { return coverage_.completeness(); }
 
 private:
     // A file not yet read from its start: its first run's second, and the reader that found
@@ -117,14 +121,17 @@ private:
     std::vector<Waiting> waiting_;  // by first second, the earliest last
     std::vector<Open> open_;
     std::uint64_t rowsOfClosed_ = 0;
+    StudyCoverage coverage_;
 };
 
 // What the runs of studies' CSV files add up to: their statistics, which runs they are
-// (their seconds in how many stretches), and how many rows were read.
+// (their seconds in how many stretches), how many rows were read, and which runs of their
+// studies are missing.
 struct StudiesRead {
     StudyStatistics statistics;
     RunsStudied runs;
     std::uint64_t rows = 0;
+    Completeness completeness;
 };
 
 // Reads every run of the files, "-" for standard input, in bounded memory. Throws CsvFault.

@@ -47,6 +47,13 @@ RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality,
 
 }  // namespace
 
+SecondRange shardSeconds(const StudyIdentity& study, std::uint32_t index) {
+    const std::uint32_t length = study.runs / study.shards;
+    const std::uint32_t longer = study.runs % study.shards;
+    const std::uint32_t first = study.first + index * length + std::min(index, longer);
+    return {.first = first, .last = first + length - (index < longer ? 0 : 1)};
+}
+
 std::uint64_t runMemory(const TrainingSettings& settings, bool quality) {
     const std::uint64_t subjects = poolCapacity(settings.attempts);
     // Each table keeps four floats and a byte per record; the pool a subject, its value,
@@ -80,6 +87,7 @@ StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardw
                         std::to_string(LastSecond));
     }
     std::uint32_t runs = request.runs;
+    StudyIdentity study{.first = static_cast<std::uint32_t>(first), .runs = runs, .shards = 1};
     if (request.shard) {
         const cli::Shard& shard = *request.shard;
         if (!request.first) {
@@ -90,10 +98,10 @@ StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardw
                                         shard.count, shard.count,
                                         cli::countOf(runs, "run").c_str()));
         }
-        const std::uint32_t length = runs / shard.count;
-        const std::uint32_t longer = runs % shard.count;
-        first += std::uint64_t{shard.index} * length + std::min(shard.index, longer);
-        runs = length + (shard.index < longer ? 1 : 0);
+        study.shards = shard.count;
+        const SecondRange part = shardSeconds(study, shard.index);
+        first = part.first;
+        runs = part.last - part.first + 1;
     }
     const unsigned asked = request.jobs.value_or(std::max(1u, hardwareThreads));
     const std::uint64_t fit = std::max<std::uint64_t>(
@@ -104,7 +112,8 @@ StudyPlan planStudy(const StudyRequest& request, std::time_t now, unsigned hardw
                      .blocks = static_cast<std::int32_t>(request.blocks),
                      .jobs = jobs,
                      .quality = request.quality,
-                     .settings = request.settings};
+                     .settings = request.settings,
+                     .study = study};
 }
 
 std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
@@ -136,6 +145,7 @@ std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
             try {
                 RunRecord record =
                     recordRun(plan.first + run, plan.blocks, plan.quality, plan.settings);
+                record.study = plan.study;
                 lock.lock();
                 finished[run % window] = std::move(record);
             } catch (...) {

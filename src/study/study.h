@@ -17,11 +17,35 @@
 
 namespace ttt::study {
 
+// The most runs of one study, and the most shards it splits into.
+inline constexpr std::uint32_t MostStudyRuns = 1'000'000;
+inline constexpr std::uint32_t MostShards = 10'000;
+
+// The whole study that a run was made for, whatever the shard that made it: its first
+// start second, its number of runs, and the shards it was split into (1 for a study made in
+// one piece). Files written before studies named themselves hold none: no runs.
+struct StudyIdentity {
+    std::uint32_t first = 0;
+    std::uint32_t runs = 0;
+    std::uint32_t shards = 1;
+    bool known() const { return runs > 0; }
+    bool operator==(const StudyIdentity&) const = default;
+};
+
+// The start seconds of shard `index` of a study, first and last: its K-th of N contiguous
+// parts, the first runs mod N parts one run longer.
+struct SecondRange {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+};
+SecondRange shardSeconds(const StudyIdentity& study, std::uint32_t index);
+
 // What one run showed: the pool size it printed at start-up, and every block's report.
 struct RunRecord {
     std::uint32_t second = 0;
     std::uint32_t subjects = 0;
     TrainingSettings settings{};  // what it trained under
+    StudyIdentity study{};        // what it was made for
     std::vector<BlockReport> blocks;
     std::vector<Quality> quality;  // of the learner at each block's close, in a study of quality
 };
@@ -36,6 +60,7 @@ struct StudyPlan {
     unsigned jobs = 1;     // threads making runs at once, 1 to runs
     bool quality = false;  // whether each block's close is judged (LearnerJudge)
     TrainingSettings settings{};
+    StudyIdentity study{};  // the whole study, of which a shard's plan makes one part
 };
 
 // What a study is asked for: how many runs from which second (none: the current one), of

@@ -283,7 +283,7 @@ TEST(LabProcess, AStudyWritesItsSummaryAndWholeFiles) {
     const std::string csv = readFile(folder.path() / "c.csv");
     EXPECT_EQ(firstLine(csv),
               "start_second,subjects,block,block_losses,total_losses,total_games,percent_not_lost,"
-              "cycles,opponent,attempts,interval");
+              "cycles,opponent,attempts,interval,study_first,study_runs,study_shards");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 6 * 2);
     EXPECT_NE(readFile(folder.path() / "out.svg").find("</svg>\n"), std::string::npos);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"c.csv", "out.svg"}));
@@ -550,10 +550,17 @@ TEST(LabProcess, CtrlCKeepsTheFilesThatWereThereAndPutsTheRunsCompletedBeside) {
         "--svg keep.svg > out-$time 2> $ERR &\n"
         "  sleep 1; { kill -INT $!; wait $!; echo $? >> lab-status; } 2> /dev/null\n"
         "done\n"
-        "cmp -s keep.csv before.csv && cmp -s keep.svg before.svg && echo kept > $OUT",
+        "cmp -s keep.csv before.csv && cmp -s keep.svg before.svg && echo kept > $OUT\n"
+        "$LAB summarize keep.partial.csv > /dev/null 2> summarized; echo $? >> summarized",
         folder.path());
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(readFile(folder.path() / "lab-status"), "130\n130\n");
+    // The runs completed read as a part of the study, which summarize refuses whole.
+    const std::string summarized = readFile(folder.path() / "summarized");
+    EXPECT_NE(summarized.find(" to 100000 of the study of 100,000 runs from 1 are missing, "),
+              std::string::npos)
+        << summarized;
+    EXPECT_TRUE(summarized.ends_with("\n2\n")) << summarized;
     EXPECT_EQ(run.out, "kept\n") << run.errors;
     for (const auto& [time, partial] : {std::pair{"1", "keep.partial"}, {"2", "keep.partial-2"}}) {
         std::istringstream out(readFile(folder.path() / (std::string("out-") + time)));

@@ -264,8 +264,8 @@ TEST(Lab, AStudyOfQualityJudgesEachBlockAsEvaluateDoes) {
     std::string header;
     std::getline(rows, header);
     EXPECT_TRUE(header.ends_with(
-        ",cycles,opponent,attempts,interval,reached,missed_wins,thrown_draws,random_win,"
-        "random_draw,random_loss,beaten_in"));
+        ",cycles,opponent,attempts,interval,study_first,study_runs,study_shards,reached,"
+        "missed_wins,thrown_draws,random_win,random_draw,random_loss,beaten_in"));
     for (std::string row; std::getline(rows, row);) {
         const std::string second = row.substr(0, row.find(','));
         std::string block = row;
@@ -274,7 +274,8 @@ TEST(Lab, AStudyOfQualityJudgesEachBlockAsEvaluateDoes) {
         }
         block = block.substr(0, block.find(','));
         const LabRun evaluated = runLabWith({"evaluate", second, "--blocks", block, "--csv", "-"});
-        // The learner's columns, its second, pool and block, and from its settings on.
+        // The learner's columns: its second, pool and block, its settings, and its figures
+        // after the study's.
         std::vector<std::string> fields;
         std::stringstream split(row);
         for (std::string field; std::getline(split, field, ',');) {
@@ -282,7 +283,7 @@ TEST(Lab, AStudyOfQualityJudgesEachBlockAsEvaluateDoes) {
         }
         std::string learnersRow;
         for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (f < 3 || f >= 8) {
+            if (f < 3 || (f >= 8 && f < 11) || f >= 14) {
                 learnersRow += (learnersRow.empty() ? "" : ",") + fields[f];
             }
         }

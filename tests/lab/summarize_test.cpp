@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/format.h"
 #include "support/fixtures.h"
 #include "support/lab_fixtures.h"
 
@@ -66,6 +68,17 @@ TEST(Summarize, GivesTheStudysSummaryAndPictureForItsCsv) {
     }
 }
 
+// The rows of a CSV file without their last field, the number of shards a study was
+// split into, in which the parts differ from the whole.
+std::string withoutLastFields(const std::string& csv) {
+    std::istringstream lines(csv);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        kept += line.substr(0, line.rfind(',')) + "\n";
+    }
+    return kept;
+}
+
 TEST(Shards, CoverEveryRunOnceAndSummarizeToTheWholeStudy) {
     const TempDir folder;
     const std::vector<std::string> study = {"study",      "--runs",   "7", "--first",
@@ -96,13 +109,103 @@ TEST(Shards, CoverEveryRunOnceAndSummarizeToTheWholeStudy) {
             rows = readFile(name).substr(header.size()) + rows;
             summarize.push_back(name);
         }
-        EXPECT_EQ(header + rows, wholeCsv) << parts << " parts hold every run once, in order";
+        EXPECT_EQ(withoutLastFields(header + rows), withoutLastFields(wholeCsv))
+            << parts << " parts hold every run once, in order";
+        EXPECT_NE(rows.find("," + std::to_string(parts) + "\n"), std::string::npos)
+            << "the rows say how many parts the study has";
         summarize.insert(summarize.end(), {"--svg", folder.file("parts.svg")});
         const LabRun summary = runLabOn(summarize);
         ASSERT_EQ(summary.status, 0) << summary.errors;
         EXPECT_EQ(withoutLastLine(summary.out), support::studySummary(all.out)) << parts;
         EXPECT_EQ(readFile(folder.path() / "parts.svg"), readFile(folder.path() / "whole.svg"));
     }
+}
+
+// The parts of a study that lack one are refused, naming the runs missing and the shard
+// to make again, whichever shard it is; --partial reads the rest and says what is missing
+// first. compare refuses them too rather than set parts apart unpaired.
+TEST(Shards, APartMissingIsRefusedByNameAndReadWithPartial) {
+    const TempDir folder;
+    // 9 runs in 4 parts: seconds 100 to 102, 103 and 104, 105 and 106, 107 and 108.
+    std::vector<std::string> parts;
+    for (int k = 0; k < 4; ++k) {
+        parts.push_back(folder.file("part-" + std::to_string(k) + ".csv"));
+        const LabRun made = runLabOn({"study", "--runs", "9", "--first", "100", "--blocks", "1",
+                                      "--shard", std::to_string(k) + "/4", "--csv", parts.back()});
+        ASSERT_EQ(made.status, 0) << made.errors;
+    }
+    const LabRun whole = runLabOn({"summarize", parts[0], parts[1], parts[2], parts[3]});
+    ASSERT_EQ(whole.status, 0) << whole.errors;
+    EXPECT_EQ(whole.errors, "");
+    struct Case {
+        int missing;
+        std::string named;
+    };
+    const Case cases[] = {
+        {0,
+         "runs 100 to 102 of the study of 9 runs from 100 are missing, 3 runs: shard 0 of 4 "
+         "(--shard 0/4)"},
+        {2,
+         "runs 105 to 106 of the study of 9 runs from 100 are missing, 2 runs: shard 2 of 4 "
+         "(--shard 2/4)"},
+        {3,
+         "runs 107 to 108 of the study of 9 runs from 100 are missing, 2 runs: shard 3 of 4 "
+         "(--shard 3/4)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> present = {"summarize"};
+        for (int k = 0; k < 4; ++k) {
+            if (k != c.missing) {
+                present.push_back(parts[static_cast<std::size_t>(k)]);
+            }
+        }
+        const LabRun refused = runLabOn(present);
+        EXPECT_EQ(refused.status, 2) << c.missing;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.errors, "tictactoe-lab summarize: " + c.named +
+                                      "\n  (--partial reads the runs there are)\n");
+        present.emplace_back("--partial");
+        const LabRun partial = runLabOn(present);
+        ASSERT_EQ(partial.status, 0) << partial.errors;
+        const std::string lead = cli::wrap("Partial: " + c.named + ".", cli::LineWidth, 2);
+        EXPECT_TRUE(partial.out.starts_with(lead)) << partial.out;
+        EXPECT_TRUE(
+            partial.out.substr(lead.size()).starts_with(c.missing == 0 ? "6 runs" : "7 runs"))
+            << partial.out;
+        present[0] = "compare";
+        present.pop_back();
+        const LabRun compared = runLabOn(present);
+        EXPECT_EQ(compared.status, 2);
+        EXPECT_EQ(firstLine(compared.errors), "tictactoe-lab compare: " + c.named);
+    }
+    // Runs missing from two shards and within one: each stretch on its own line.
+    const std::string cut = folder.file("cut.csv");
+    const std::string first = readFile(parts[0]);
+    std::ofstream(cut) << first.substr(0, first.find("\n101,"));
+    const LabRun two = runLabOn({"summarize", cut, parts[3]});
+    EXPECT_EQ(two.status, 2);
+    EXPECT_EQ(two.errors,
+              "tictactoe-lab summarize: runs 101 to 106 of the study of 9 runs from 100 are "
+              "missing, 6 runs: parts of shards 0 to 2 of 4\n  (--partial reads the runs there "
+              "are)\n");
+}
+
+// A file without the study's columns reads as before, with a note that runs missing from
+// it cannot be found.
+TEST(Shards, AFileThatDoesNotNameItsStudyReadsWithANote) {
+    const TempDir folder;
+    const std::string path = folder.file("old.csv");
+    std::ofstream(path) << "start_second,subjects,block,block_losses,total_losses,total_games,"
+                           "percent_not_lost,cycles,opponent,attempts,interval\n"
+                           "7,7000,1,3,3,10,70,150,perfect,8000,120\n"
+                           "9,7000,1,3,3,10,70,150,perfect,8000,120\n";
+    const LabRun read = runLabOn({"summarize", path});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_NE(read.out.find("2 runs of 1 test block in 2 ranges"), std::string::npos) << read.out;
+    EXPECT_EQ(read.errors, cli::wrap("tictactoe-lab summarize: note: '" + path +
+                                         "' does not name the study its runs were made "
+                                         "for, so runs missing from it cannot be found",
+                                     cli::LineWidth, 2));
 }
 
 TEST(Shards, AShardNeedsFirstAndNoMorePartsThanRuns) {

@@ -19,7 +19,7 @@ using support::handMadeRun;
 using support::TempDir;
 
 // A study file of hand-made runs of two blocks from `first`, each run r losing losses[r]
-// games in its last block, all under `settings`.
+// games in its last block, all under `settings`: one whole study.
 std::string studyFile(const TempDir& dir, const std::string& name, std::uint32_t first,
                       const std::vector<std::int32_t>& losses,
                       const TrainingSettings& settings = ProgramSettings) {
@@ -28,6 +28,8 @@ std::string studyFile(const TempDir& dir, const std::string& name, std::uint32_t
         RunRecord run = handMadeRun(first + static_cast<std::uint32_t>(r), {1, losses[r]});
         run.settings = settings;
         run.subjects = 300;
+        run.study = {
+            .first = first, .runs = static_cast<std::uint32_t>(losses.size()), .shards = 1};
         text += csvRows(run);
     }
     const std::string path = dir.file(name);
@@ -151,17 +153,14 @@ TEST(Comparison, CutsALongLabelAtItsLimitAndCountsTheRangesOfSeconds) {
     const auto named = [&](std::size_t length, char fill) {
         return std::string(length - folder - tail.size() - 4, fill) + ".csv";
     };
-    // Seconds 1, 2 and 3 become 1, 3 and 4.
-    const std::string whole = studyFile(dir, named(74, 'a'), 1, {0, 0, 0});
+    // Seconds 1 to 4 without 2.
+    const std::string whole = studyFile(dir, named(74, 'a'), 1, {0, 0, 0, 0});
     std::istringstream lines(support::readFile(whole));
-    std::string moved;
+    std::string cutShort;
     for (std::string line; std::getline(lines, line);) {
-        moved += (line.starts_with("3,")   ? "4" + line.substr(1)
-                  : line.starts_with("2,") ? "3" + line.substr(1)
-                                           : line) +
-                 "\n";
+        cutShort += line.starts_with("2,") ? "" : line + "\n";
     }
-    std::ofstream(whole) << moved;
+    std::ofstream(whole) << cutShort;
     const std::string cut = studyFile(dir, named(75, 'b'), 1, {0});
     const std::string shown = comparisonText(readComparison({whole, cut}, nullptr), "");
     EXPECT_NE(shown.find("  1  " + whole + tail + "\n"), std::string::npos) << shown;

@@ -63,6 +63,7 @@ TEST(CsvReader, RowsReadTheSameWhateverTheSizeOfEachRead) {
                             .block = static_cast<std::int32_t>(b + 1),
                             .report = run.blocks[b],
                             .settings = run.settings,
+                            .study = run.study,
                             .quality = run.quality[b]});
         }
     }
@@ -111,7 +112,9 @@ TEST(CsvReader, PassesOverTheHeaderRepeatedBetweenRows) {
 TEST(CsvReader, TellsApartSecondsThatDifferOnlyInTheirLeadingDigits) {
     const TempDir dir;
     const std::string path = (dir.path() / "runs.csv").string();
-    std::ofstream(path) << csvHeader() << "1000000005,7000,1,0,0,10,100,150,perfect,8000,120\n"
+    // A file of the age before the study's columns.
+    std::ofstream(path) << csvHeader(false, CsvFormat::Settings)
+                        << "1000000005,7000,1,0,0,10,100,150,perfect,8000,120\n"
                         << "2000000005,7000,1,0,0,10,100,150,perfect,8000,120\n"
                         << "2000000005,7001,2,0,0,20,100,270,perfect,8000,120\n";
     CsvReader file(path);
@@ -130,21 +133,25 @@ TEST(CsvReader, NamesTheLineAndTheFieldOfAFaultyRow) {
     const TempDir dir;
     const std::string path = (dir.path() / "runs.csv").string();
     const std::string header = csvHeader();
-    const std::string good = "1767225600,7000,1,0,0,10,100,150,perfect,8000,120\n";
+    const std::string good = "1767225600,7000,1,0,0,10,100,150,perfect,8000,120,1767225600,9,1\n";
     struct Case {
         std::string row;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"1767225600,7000,1,0,0,10,100,150,mixed:00,8000,120\n",
+        {"1767225600,7000,1,0,0,10,100,150,mixed:00,8000,120,1767225600,9,1\n",
          "runs.csv:3: opponent is not perfect, random or mixed:P with P from 1 to 99"},
-        {"1767225600,7000,1,0,0,10,100,150,perfect,8000\n", "runs.csv:3: 10 fields"},
-        {"1767225600,7000,1,0,0,10,100,150,perfect,0x8000,120\n",
+        {"1767225600,7000,1,0,0,10,100,150,perfect,8000,1767225600,9,1\n", "runs.csv:3: 13 fields"},
+        {"1767225600,7000,1,0,0,10,100,150,perfect,0x8000,120,1767225600,9,1\n",
          "runs.csv:3: attempts is not a whole number"},
-        {"1767225600,7000,1,0,0,10,100,150,perfect,0100001,120\n",
+        {"1767225600,7000,1,0,0,10,100,150,perfect,0100001,120,1767225600,9,1\n",
          "runs.csv:3: attempts 0100001 lies outside 1 to 100000"},
-        {"99999999999999999999999,7000,1,0,0,10,100,150,perfect,8000,120\n",
+        {"99999999999999999999999,7000,1,0,0,10,100,150,perfect,8000,120,1767225600,9,1\n",
          "runs.csv:3: start_second 99999999999999999999999 lies outside 0 to 4294967295"},
+        {"1767225600,7000,1,0,0,10,100,150,perfect,8000,120,1767225600,0,1\n",
+         "runs.csv:3: study_runs 0 lies outside 1 to 1000000"},
+        {"1767225600,7000,1,0,0,10,100,150,perfect,8000,120,1767225600,9,10001\n",
+         "runs.csv:3: study_shards 10001 lies outside 1 to 10000"},
     };
     for (const Case& c : cases) {
         std::ofstream(path) << header << good << c.row;

@@ -20,6 +20,8 @@ using support::TempDir;
 TEST(Csv, EveryColumnStandsInItsPlace) {
     const RunRecord record{.second = 4000000000,
                            .subjects = 7321,
+                           .settings = {},
+                           .study = {.first = 3999999000, .runs = 2000, .shards = 8},
                            .blocks = {{.blockLosses = 3,
                                        .totalLosses = 3,
                                        .totalGames = 10,
@@ -32,15 +34,15 @@ TEST(Csv, EveryColumnStandsInItsPlace) {
                                        .cycles = 287}},
                            .quality = {}};
     EXPECT_EQ(csvRows(record),
-              "4000000000,7321,1,3,3,10,70,161,perfect,8000,120\n"
-              "4000000000,7321,2,1,4,20,80,287,perfect,8000,120\n");
+              "4000000000,7321,1,3,3,10,70,161,perfect,8000,120,3999999000,2000,8\n"
+              "4000000000,7321,2,1,4,20,80,287,perfect,8000,120,3999999000,2000,8\n");
     // The settings that the run trained under, the opponent by its name.
     RunRecord variant = record;
     variant.settings = {.opponent = {.randomPercent = 25}, .attempts = 500, .interval = 300};
     EXPECT_EQ(csvRows(variant).substr(0, csvRows(variant).find('\n')),
-              "4000000000,7321,1,3,3,10,70,161,mixed:25,500,300");
+              "4000000000,7321,1,3,3,10,70,161,mixed:25,500,300,3999999000,2000,8");
     variant.settings.opponent.randomPercent = 100;
-    EXPECT_NE(csvRows(variant).find(",random,500,300\n"), std::string::npos);
+    EXPECT_NE(csvRows(variant).find(",random,500,300,"), std::string::npos);
     // The quality figures follow, their shares with one decimal, and an empty beaten_in
     // for a learner that no opponent beats.
     RunRecord judged = record;
@@ -59,8 +61,10 @@ TEST(Csv, EveryColumnStandsInItsPlace) {
                               .randomLoss = 0,
                               .beatenIn = 0}};
     EXPECT_EQ(csvRows(judged),
-              "4000000000,7321,1,3,3,10,70,161,perfect,8000,120,455,129,72,36.9,20.0,43.1,3\n"
-              "4000000000,7321,2,1,4,20,80,287,perfect,8000,120,546,0,0,90.1,9.9,0.0,\n");
+              "4000000000,7321,1,3,3,10,70,161,perfect,8000,120,3999999000,2000,8,455,129,72,36.9,"
+              "20.0,43.1,3\n"
+              "4000000000,7321,2,1,4,20,80,287,perfect,8000,120,3999999000,2000,8,546,0,0,90.1,"
+              "9.9,0.0,\n");
 }
 
 // What is written reads back as it was, run by run, the largest values of every column
@@ -109,6 +113,8 @@ TEST(Csv, EveryColumnChecksItsRangeOnReading) {
                        .subjects = 7000,
                        .block = 1,
                        .report = handMadeRun(1767225600, {2}).blocks[0],
+                       .settings = {},
+                       .study = {.first = 1767225600, .runs = 1, .shards = 1},
                        .quality = {}};
             std::string line;
             for (std::size_t other = 0; other < columns.size(); ++other) {

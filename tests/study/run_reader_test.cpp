@@ -61,5 +61,39 @@ TEST(RunReader, RefusesASecondTwiceAndARunOfOtherBlocks) {
     EXPECT_THROW(readStudies({dir.file("short.csv")}), CsvFault);
 }
 
+// A run names the study it was made for on every row, and lies within it.
+TEST(RunReader, RefusesARunOutsideItsStudyOrOfTwoStudies) {
+    const TempDir dir;
+    const std::string path = dir.file("runs.csv");
+    const std::string run = "7,7000,1,3,3,10,70,150,perfect,8000,120,";
+    struct Case {
+        std::string rows;
+        std::string message;
+    };
+    const Case cases[] = {
+        {run + "8,5,1\n", "runs.csv:2: start second 7 lies outside the study of 5 runs from 8"},
+        {run + "2,5,1\n", "runs.csv:2: start second 7 lies outside the study of 5 runs from 2"},
+        {run + "7,5,6\n", "runs.csv:2: study_shards 6, more than the study's 5 runs"},
+        {run + "7,5,1\n7,7000,2,1,4,20,80,270,perfect,8000,120,7,6,1\n",
+         "runs.csv:3: the study of 6 runs from 7 in 1 shards, but the run began with that of 5 "
+         "runs from 7 in 1"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path) << csvHeader() << c.rows;
+        try {
+            readStudies({path});
+            ADD_FAILURE() << c.rows;
+        } catch (const CsvFault& fault) {
+            EXPECT_EQ(std::string(fault.what()), path + c.message.substr(8)) << c.rows;
+        }
+    }
+    std::ofstream(path) << csvHeader() << run + "3,5,5\n";
+    const Completeness found = readStudies({path}).completeness;
+    ASSERT_EQ(found.missing.size(), 1u);
+    EXPECT_EQ(missingText(found.missing[0]),
+              "runs 3 to 6 of the study of 5 runs from 3 are missing, 4 runs: shards 0 to 3 of 5 "
+              "(--shard 0/5 to 3/5)");
+}
+
 }  // namespace
 }  // namespace ttt::study

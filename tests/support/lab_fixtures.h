@@ -16,7 +16,12 @@ namespace ttt::support {
 // follow as the program counts them.
 inline study::RunRecord handMadeRun(std::uint32_t second,
                                     const std::vector<std::int32_t>& blockLosses) {
-    study::RunRecord record{.second = second, .subjects = 7000, .blocks = {}, .quality = {}};
+    study::RunRecord record{.second = second,
+                            .subjects = 7000,
+                            .settings = {},
+                            .study = {.first = second, .runs = 1, .shards = 1},
+                            .blocks = {},
+                            .quality = {}};
     std::int32_t total = 0;
     for (std::size_t b = 0; b < blockLosses.size(); ++b) {
         total += blockLosses[b];
