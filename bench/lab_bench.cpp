@@ -79,7 +79,12 @@ public:
         std::ofstream file(path_, std::ios::binary);
         file << study::csvHeader();
         for (std::uint32_t run = 0; run < runs; ++run) {
-            study::RunRecord record{.second = run, .subjects = 7000, .blocks = {}, .quality = {}};
+            study::RunRecord record{.second = run,
+                                    .subjects = 7000,
+                                    .settings = {},
+                                    .study = {.first = 0, .runs = runs, .shards = 1},
+                                    .blocks = {},
+                                    .quality = {}};
             std::int32_t total = 0;
             for (std::int32_t block = 1; block <= 10; ++block) {
                 const std::int32_t losses = static_cast<std::int32_t>((run + block) % 4);

@@ -1,5 +1,6 @@
 #include "study/csv.h"
 
+#include <cassert>
 #include <limits>
 #include <type_traits>
 
@@ -161,6 +162,7 @@ std::string csvFields(std::span<const CsvColumn> columns, const CsvRow& row) {
 }
 
 std::string csvRows(const RunRecord& record) {
+    assert(record.study.known() && "a row names the study it was made for");
     const bool quality = !record.quality.empty();
     const std::vector<CsvColumn> columns = fileColumns(quality);
     std::string rows;

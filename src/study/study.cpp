@@ -145,7 +145,10 @@ std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
             try {
                 RunRecord record =
                     recordRun(plan.first + run, plan.blocks, plan.quality, plan.settings);
-                record.study = plan.study;
+                record.study =
+                    plan.study.known()
+                        ? plan.study
+                        : StudyIdentity{.first = plan.first, .runs = plan.runs, .shards = 1};
                 lock.lock();
                 finished[run % window] = std::move(record);
             } catch (...) {

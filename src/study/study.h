@@ -60,7 +60,9 @@ struct StudyPlan {
     unsigned jobs = 1;     // threads making runs at once, 1 to runs
     bool quality = false;  // whether each block's close is judged (LearnerJudge)
     TrainingSettings settings{};
-    StudyIdentity study{};  // the whole study, of which a shard's plan makes one part
+    // The whole study, of which a shard's plan makes one part; none for a study of the
+    // plan's runs alone.
+    StudyIdentity study{};
 };
 
 // What a study is asked for: how many runs from which second (none: the current one), of
