@@ -50,6 +50,11 @@ std::optional<RunRecord> RunReader::nextRun(const FirstRun& first) {
             fail(row.line, format("start second %u lies outside the study of %u runs from %u",
                                   second, study.runs, study.first));
         }
+        if (std::uint64_t{study.first} + study.runs - 1 > LastSecond) {
+            fail(row.line,
+                 format("the study of %u runs from %u ends past ", study.runs, study.first) +
+                     std::to_string(LastSecond));
+        }
         if (study.shards > study.runs) {
             fail(row.line, format("study_shards %u, more than the study's %u runs", study.shards,
                                   study.runs));

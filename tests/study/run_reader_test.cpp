@@ -74,6 +74,8 @@ TEST(RunReader, RefusesARunOutsideItsStudyOrOfTwoStudies) {
         {run + "8,5,1\n", "runs.csv:2: start second 7 lies outside the study of 5 runs from 8"},
         {run + "2,5,1\n", "runs.csv:2: start second 7 lies outside the study of 5 runs from 2"},
         {run + "7,5,6\n", "runs.csv:2: study_shards 6, more than the study's 5 runs"},
+        {"4294967295,7000,1,3,3,10,70,150,perfect,8000,120,4294967295,2,1\n",
+         "runs.csv:2: the study of 2 runs from 4294967295 ends past 4294967295"},
         {run + "7,5,1\n7,7000,2,1,4,20,80,270,perfect,8000,120,7,6,1\n",
          "runs.csv:3: the study of 6 runs from 7 in 1 shards, but the run began with that of 5 "
          "runs from 7 in 1"},
