@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ttt {
 
@@ -177,6 +178,27 @@ constexpr Board boardOfNumber(int number) {
         board[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(number % MarkCount);
     }
     return board;
+}
+
+// Calls visit(number, board, marks) for every board in the order of its number, with the
+// count of each kind of mark on it, marks[MarkEmpty] the empty cells: the boards turn as an
+// odometer of base 3 whose first cell turns fastest, a few steps a board.
+template <typename Visit>
+void forEveryBoard(Visit&& visit) {
+    Board board{};
+    std::array<int, MarkCount> marks{};
+    marks[MarkEmpty] = CellCount;
+    for (int number = 0; number < BoardNumbers; ++number) {
+        visit(number, std::as_const(board), std::as_const(marks));
+        for (std::uint8_t& cell : board) {
+            --marks[cell];
+            cell = static_cast<std::uint8_t>((cell + 1) % MarkCount);
+            ++marks[cell];
+            if (cell != MarkEmpty) {
+                break;
+            }
+        }
+    }
 }
 
 // A cell by its column on the screen, a, b or c from the left, and its row, 1, 2 or 3 from

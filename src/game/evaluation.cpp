@@ -24,13 +24,12 @@ struct DenseBoards {
 const DenseBoards& denseBoards() {
     static const DenseBoards dense = [] {
         DenseBoards boards;
-        for (int number = 0; number < BoardNumbers; ++number) {
-            const Board board = boardOfNumber(number);
-            const int difference = marksOf(board, MarkTeacher) - marksOf(board, MarkLearner);
+        forEveryBoard([&](int number, const Board&, const std::array<int, MarkCount>& marks) {
+            const int difference = marks[MarkTeacher] - marks[MarkLearner];
             if (difference >= -1 && difference <= 1) {
                 boards.index[static_cast<std::size_t>(number)] = boards.count++;
             }
-        }
+        });
         return boards;
     }();
     return dense;

@@ -1,6 +1,7 @@
 #include "game/perfect_play.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <vector>
 
@@ -11,6 +12,34 @@ namespace ttt {
 
 namespace {
 
+// The lines through each cell, which a mark put there may complete: four through the
+// centre, three through a corner, two through an edge's middle.
+struct CellLines {
+    std::array<Line, 4> lines{};
+    std::size_t count = 0;
+};
+constexpr std::array<CellLines, CellCount> LinesThrough = [] {
+    std::array<CellLines, CellCount> through{};
+    for (const Line& line : Lines) {
+        for (const int cell : line) {
+            CellLines& of = through[static_cast<std::size_t>(cell)];
+            of.lines[of.count++] = line;
+        }
+    }
+    return through;
+}();
+
+// 3 to the power of each cell: what a mark there adds to a board's number, times the mark.
+constexpr std::array<int, CellCount> CellWeights = [] {
+    std::array<int, CellCount> weights{};
+    int weight = 1;
+    for (int& each : weights) {
+        each = weight;
+        weight *= MarkCount;
+    }
+    return weights;
+}();
+
 // The value of every position that a game can reach, for the side to move: +1 a win, 0 a
 // draw, -1 a loss, by board number and side to move; Unknown for the others.
 class PerfectValues {
@@ -19,29 +48,47 @@ public:
 
     PerfectValues() : values_(2 * static_cast<std::size_t>(BoardNumbers), Unknown) {
         for (const Mark opener : {MarkTeacher, MarkLearner}) {
-            value(EmptyBoard, opener);
+            Board board = EmptyBoard;
+            value(board, 0, CellCount, opener);
         }
     }
 
-    std::int8_t known(const Board& board, Mark mover) const { return values_[slot(board, mover)]; }
-
-private:
-    static std::size_t slot(const Board& board, Mark mover) {
-        return 2 * static_cast<std::size_t>(boardNumber(board)) + (mover == MarkLearner ? 1 : 0);
+    std::int8_t known(const Board& board, Mark mover) const {
+        return values_[slot(boardNumber(board), mover)];
     }
 
-    int value(const Board& board, Mark mover) {
-        std::int8_t& memo = values_[slot(board, mover)];
+private:
+    static std::size_t slot(int number, Mark mover) {
+        return 2 * static_cast<std::size_t>(number) + (mover == MarkLearner ? 1 : 0);
+    }
+
+    // The value of `board`, numbered `number`, with `empty` cells, for `mover`; each move is
+    // tried in place and taken back. A move can complete only a line through its own cell,
+    // and a board that fills without a line is drawn.
+    int value(Board& board, int number, int empty, Mark mover) {
+        std::int8_t& memo = values_[slot(number, mover)];
         if (memo != Unknown) {
             return memo;
         }
         int best = -1;
-        for (const BoardCell cell : emptyCells(board)) {
-            const Board child = withMark(board, cell, mover);
-            const GameResult result = judge(child);
-            const int score = result == ResultOpen   ? -value(child, otherMark(mover))
-                              : result == ResultDraw ? 0
-                                                     : 1;
+        for (std::size_t cell = 0; cell < CellCount; ++cell) {
+            if (board[cell] != MarkEmpty) {
+                continue;
+            }
+            board[cell] = mover;
+            const CellLines& through = LinesThrough[cell];
+            bool won = false;
+            for (std::size_t l = 0; l < through.count; ++l) {
+                const Line& line = through.lines[l];
+                won = won || (board[static_cast<std::size_t>(line[0])] &
+                              board[static_cast<std::size_t>(line[1])] &
+                              board[static_cast<std::size_t>(line[2])]) != MarkEmpty;
+            }
+            const int score = won          ? 1
+                              : empty == 1 ? 0
+                                           : -value(board, number + mover * CellWeights[cell],
+                                                    empty - 1, otherMark(mover));
+            board[cell] = MarkEmpty;
             best = std::max(best, score);
         }
         memo = static_cast<std::int8_t>(best);

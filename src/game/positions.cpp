@@ -1,5 +1,6 @@
 #include "game/positions.h"
 
+#include <array>
 #include <set>
 
 #include "game/judge.h"
@@ -37,11 +38,14 @@ bool learnerFaces(const Board& board) {
 const std::vector<Board>& positionsLearnerFaces() {
     static const std::vector<Board> faced = [] {
         std::vector<Board> found;
-        for (int number = 0; number < BoardNumbers; ++number) {
-            if (const Board board = boardOfNumber(number); learnerFaces(board)) {
+        // learnerFaces, from the marks counted as the boards turn.
+        forEveryBoard([&](int, const Board& board, const std::array<int, MarkCount>& marks) {
+            const int teacher = marks[MarkTeacher];
+            const int learner = marks[MarkLearner];
+            if ((teacher == learner || teacher == learner + 1) && judge(board) == ResultOpen) {
                 found.push_back(board);
             }
-        }
+        });
         return found;
     }();
     return faced;

@@ -18,6 +18,20 @@ using support::forEachChild;
 using support::holdsLine;
 using support::otherPlayer;
 
+// The odometer over the boards gives each number once, in order, with its board and the
+// count of each kind of mark.
+TEST(Boards, EveryBoardComesInTheOrderOfItsNumberWithItsMarksCounted) {
+    int expected = 0;
+    forEveryBoard([&](int number, const Board& board, const std::array<int, MarkCount>& marks) {
+        ASSERT_EQ(number, expected++);
+        ASSERT_EQ(board, boardOfNumber(number));
+        for (const Mark mark : {MarkEmpty, MarkTeacher, MarkLearner}) {
+            ASSERT_EQ(marks[mark], countMarks(board, mark)) << number;
+        }
+    });
+    EXPECT_EQ(expected, BoardNumbers);
+}
+
 TEST(Positions, TheLearnerFacesEveryOpenPositionOnItsTurnAndNoOther) {
     const std::vector<Board> faced = positionsLearnerFaces();
     EXPECT_EQ(faced.size(), 4520u);
