@@ -29,10 +29,19 @@ void walk(const Board& board, std::set<Board>& seen, std::vector<Board>& met) {
 
 }  // namespace
 
+namespace {
+
+// Whether it is the learner's turn with these marks of each side on the board: either side
+// may open.
+bool learnersTurn(int teacher, int learner) {
+    return teacher == learner || teacher == learner + 1;
+}
+
+}  // namespace
+
 bool learnerFaces(const Board& board) {
-    const int teacher = marksOf(board, MarkTeacher);
-    const int learner = marksOf(board, MarkLearner);
-    return judge(board) == ResultOpen && (teacher == learner || teacher == learner + 1);
+    return judge(board) == ResultOpen &&
+           learnersTurn(marksOf(board, MarkTeacher), marksOf(board, MarkLearner));
 }
 
 const std::vector<Board>& positionsLearnerFaces() {
@@ -40,9 +49,8 @@ const std::vector<Board>& positionsLearnerFaces() {
         std::vector<Board> found;
         // learnerFaces, from the marks counted as the boards turn.
         forEveryBoard([&](int, const Board& board, const std::array<int, MarkCount>& marks) {
-            const int teacher = marks[MarkTeacher];
-            const int learner = marks[MarkLearner];
-            if ((teacher == learner || teacher == learner + 1) && judge(board) == ResultOpen) {
+            if (learnersTurn(marks[MarkTeacher], marks[MarkLearner]) &&
+                judge(board) == ResultOpen) {
                 found.push_back(board);
             }
         });

@@ -43,6 +43,16 @@ wait_for() {
     done
 }
 
+# Ends the processes and waits until each is gone, for at most 10 seconds each.
+stop_processes() {
+    [ "$#" -gt 0 ] || return 0
+    kill "$@" 2> /dev/null
+    local pid
+    for pid in "$@"; do
+        wait_for 10 sh -c "! kill -0 $pid 2> /dev/null"
+    done
+}
+
 # The summary of the study in one piece, without its last line, which tells the time:
 # one_piece RUNS FIRST > FILE
 one_piece() {

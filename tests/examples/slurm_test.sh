@@ -38,13 +38,9 @@ stop_cluster() {
     for daemon in slurmd slurmctld munged; do
         [ -f "$scratch/$daemon.pid" ] && pids="$pids $(cat "$scratch/$daemon.pid")"
     done
-    # shellcheck disable=SC2086
-    [ -n "$pids" ] && kill $pids 2> /dev/null
     # Each daemon ends before its files go.
-    local pid
-    for pid in $pids; do
-        wait_for 10 sh -c "! kill -0 $pid 2> /dev/null"
-    done
+    # shellcheck disable=SC2086
+    stop_processes $pids
     rm -rf "$scratch"
 }
 trap stop_cluster EXIT

@@ -29,12 +29,7 @@ stop_hosts() {
     set +e
     [ -n "$study" ] && kill "$study" 2> /dev/null && wait "$study" 2> /dev/null
     pkill -f "^tictactoe-lab study --runs $runs --first $first " 2> /dev/null
-    if [ -f "$scratch/sshd.pid" ]; then
-        local sshd
-        sshd=$(cat "$scratch/sshd.pid")
-        kill "$sshd" 2> /dev/null
-        wait_for 10 sh -c "! kill -0 $sshd 2> /dev/null"
-    fi
+    [ -f "$scratch/sshd.pid" ] && stop_processes "$(cat "$scratch/sshd.pid")"
     rm -rf "$scratch"
 }
 trap stop_hosts EXIT
