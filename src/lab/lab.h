@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "study/study.h"
 
 namespace ttt::lab {
 
@@ -32,6 +33,10 @@ inline constexpr std::string_view LabDescription =
 // manual page give as examples.
 std::span<const Command* const> labCommands();
 const std::vector<std::string_view>& labExamples();
+
+// A study's arguments read as the study command reads its command line, for a study that
+// the page starts. Throws cli::UsageError.
+study::StudyRequest studyArguments(std::span<const std::string_view> args);
 
 // The whole lab on the arguments that follow the program's name: a command and its
 // arguments, or --help (of the lab, or of the command named after it) or --version.

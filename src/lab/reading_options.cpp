@@ -61,28 +61,9 @@ std::string checkedCompleteness(std::string_view command, const study::Completen
         return {};
     }
     if (!partial) {
-        // The first stretches, one a line, and how many more there are.
-        constexpr std::size_t Shown = 8;
-        std::string message;
-        for (std::size_t m = 0; m < std::min(found.missing.size(), Shown); ++m) {
-            message += (m == 0 ? "" : "\n  ") + study::missingText(found.missing[m]);
-        }
-        if (found.missing.size() > Shown) {
-            const std::size_t more = found.missing.size() - Shown;
-            message += "\n  and " + std::to_string(more) +
-                       (more == 1 ? " more stretch" : " more stretches") + " of runs missing";
-        }
-        throw cli::FileError(message + "\n  (--partial reads the runs there are)");
+        throw cli::FileError(study::missingRunsRefusal(found));
     }
-    std::string lines;
-    for (const study::MissingRuns& missing : found.missing) {
-        lines += cli::wrap("Partial: " + study::missingText(missing) + ".", cli::LineWidth, 2);
-    }
-    return lines;
-}
-
-std::string rowsRead(std::uint64_t rows, std::size_t files) {
-    return cli::countOf(rows, "row") + " read from " + cli::countOf(files, "file") + "\n";
+    return study::partialNotes(found);
 }
 
 }  // namespace ttt::lab

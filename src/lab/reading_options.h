@@ -11,6 +11,7 @@
 #include "cli/environment.h"
 #include "cli/output_file.h"
 #include "study/coverage.h"
+#include "study/report.h"
 #include "study/run_reader.h"
 
 namespace ttt::lab {
@@ -80,9 +81,6 @@ void writePictureAndText(const std::optional<cli::OutputTarget>& target,
 std::string checkedCompleteness(std::string_view command, const study::Completeness& found,
                                 bool partial, const cli::Environment& environment);
 
-// The closing line of what was read: "1,200 rows read from 3 files".
-std::string rowsRead(std::uint64_t rows, std::size_t files);
-
 // The work of a command that reads the files of `options` and shows what it found: the
 // checks, then what `read` finds (which has its rows read and its completeness), checked
 // for runs missing, `picture` of it into the target of --svg and `text` of it, after the
@@ -98,7 +96,7 @@ int readAndShow(std::string_view command, const Options& options,
         checkedCompleteness(command, found.completeness, options.partial, environment);
     writePictureAndText(
         target, [&] { return picture(found); },
-        missing + text(found, rowsRead(found.rows, options.files.size())), environment);
+        missing + text(found, study::rowsRead(found.rows, options.files.size())), environment);
     return 0;
 }
 

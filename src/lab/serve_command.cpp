@@ -108,10 +108,18 @@ int serve(const ServeOptions& options, const Environment& environment) {
     if (!std::filesystem::is_directory(folder, error)) {
         throw UsageError("serve", "FOLDER " + cli::quoted(folder) + " is not a folder");
     }
+    // Every signal of the three stops the server: the requests in flight end, a study
+    // started from the page is stopped and its file committed, and then the lab ends by that
+    // signal.
+    std::atomic<bool> stop = false;
+    std::atomic<bool> stopped = false;
+    cli::Interrupts interrupts(stop, true);
     web::ServerSettings settings{.host = options.host.value_or("127.0.0.1"),
                                  .port = static_cast<int>(options.port),
                                  .folder = folder,
-                                 .trainings = environment.hardwareThreads};
+                                 .trainings = environment.hardwareThreads,
+                                 .studyArguments = studyArguments,
+                                 .interrupts = &interrupts};
     web::Server server(settings);
     try {
         server.bind();
@@ -128,11 +136,6 @@ int serve(const ServeOptions& options, const Environment& environment) {
     if (options.open) {
         openInBrowser(server.address(), environment);
     }
-    // Every signal of the three stops the server: the requests in flight end, and then the
-    // lab ends by that signal.
-    std::atomic<bool> stop = false;
-    std::atomic<bool> stopped = false;
-    cli::Interrupts interrupts(stop, true);
     // A stop asked before the server runs is asked again until it takes.
     std::thread watcher([&] {
         while (!stopped) {

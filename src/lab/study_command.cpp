@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <string>
+#include <thread>
 
 #include "cli/command.h"
 #include "cli/format.h"
@@ -122,7 +123,7 @@ int makeStudy(const StudyRequest& request, const Environment& environment) {
     // removes it.
     std::atomic<bool> stop{false};
     cli::Interrupts interrupts(stop);
-    files.open(interrupts);
+    files.open(&interrupts);
 
     study::StudyStatistics statistics(plan.blocks, plan.quality);
     cli::Progress progress(plan.runs, environment.progressStream);
@@ -150,23 +151,9 @@ int makeStudy(const StudyRequest& request, const Environment& environment) {
     // The files are complete before the summary, which tells of a file that failed after
     // another one was written.
     const study::StudyFiles::Committed committed = files.commit(statistics, outcome);
-    const double rate = outcome.seconds > 0.0 ? outcome.completed / outcome.seconds : 0.0;
-    const std::string closing = format("%.2f s on %s, %.1f runs per second\n", outcome.seconds,
-                                       countOf(plan.jobs, "thread").c_str(), rate);
-    std::string summary;
-    if (outcome.interrupted) {
-        summary =
-            format("Interrupted after %" PRIu32 " of %" PRIu32 " runs.\n", completed, plan.runs);
-    }
-    for (const std::string& note : committed.notes) {
-        summary += cli::wrap(note);
-    }
     const std::string lead =
         request.shard ? format("Shard %u/%u:", request.shard->index, request.shard->count) : "";
-    summary += study::summaryText(statistics, study::runsOf(outcome), lead, closing);
-    for (const std::string& line : committed.written) {
-        summary += cli::wrap(line);
-    }
+    const std::string summary = study::outcomeText(statistics, outcome, committed, lead);
     summaryOut << summary;
     cli::finishOutput(summaryOut);
     if (committed.lateFault) {
@@ -176,6 +163,10 @@ int makeStudy(const StudyRequest& request, const Environment& environment) {
 }
 
 }  // namespace
+
+study::StudyRequest studyArguments(std::span<const std::string_view> args) {
+    return commandLine(std::thread::hardware_concurrency()).parse(args).value();
+}
 
 const Command StudyCommand = cli::commandOf<commandLine, Help, makeStudy>(
     "study", "make many runs and show how the score grows as the learner trains");

@@ -1,5 +1,6 @@
 #include "study/coverage.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "cli/format.h"
@@ -9,15 +10,6 @@ namespace ttt::study {
 using cli::format;
 
 namespace {
-
-// The shard of the study that holds `second`.
-std::uint32_t shardOf(const StudyIdentity& study, std::uint32_t second) {
-    const std::uint32_t length = study.runs / study.shards;
-    const std::uint32_t longer = study.runs % study.shards;
-    const std::uint32_t offset = second - study.first;
-    const std::uint32_t inLonger = longer * (length + 1);
-    return offset < inLonger ? offset / (length + 1) : longer + (offset - inLonger) / length;
-}
 
 // "shard 3 of 8 (--shard 3/8)", "part of shard 3 of 8", "shards 3 to 5 of 8 (--shard 3/8
 // to 5/8)": which shards a stretch of seconds lies in, and whether it fills them.
@@ -82,8 +74,13 @@ void StudyCoverage::add(const RunRecord& run) {
 }
 
 Completeness StudyCoverage::completeness() const {
-    Completeness found{.missing = {}, .unnamed = unnamed_};
+    Completeness found{.missing = {}, .unnamed = unnamed_, .studies = {}};
     for (const Study& study : studies_) {
+        StudyRead& read = found.studies.emplace_back(
+            StudyRead{.study = study.identity, .settings = study.settings, .runs = 0});
+        for (const auto& [first, last] : study.read) {
+            read.runs += std::uint64_t{last} - first + 1;
+        }
         // The seconds from `first` up to `end`, not included, when there are any.
         const auto gap = [&](std::uint64_t first, std::uint64_t end) {
             if (first < end) {
@@ -119,6 +116,31 @@ std::string missingText(const MissingRuns& missing) {
         text += ": " + shardsText(study, seconds);
     }
     return text;
+}
+
+std::string missingRunsRefusal(const Completeness& found) {
+    if (found.missing.empty()) {
+        return {};
+    }
+    constexpr std::size_t Shown = 8;
+    std::string message;
+    for (std::size_t m = 0; m < std::min(found.missing.size(), Shown); ++m) {
+        message += (m == 0 ? "" : "\n  ") + missingText(found.missing[m]);
+    }
+    if (found.missing.size() > Shown) {
+        const std::size_t more = found.missing.size() - Shown;
+        message += "\n  and " + std::to_string(more) +
+                   (more == 1 ? " more stretch" : " more stretches") + " of runs missing";
+    }
+    return message + "\n  (--partial reads the runs there are)";
+}
+
+std::string partialNotes(const Completeness& found) {
+    std::string lines;
+    for (const MissingRuns& missing : found.missing) {
+        lines += cli::wrap("Partial: " + missingText(missing) + ".", cli::LineWidth, 2);
+    }
+    return lines;
 }
 
 }  // namespace ttt::study

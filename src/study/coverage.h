@@ -17,13 +17,28 @@ struct MissingRuns {
     SecondRange seconds;
 };
 
+// A study of which runs were read, and how many of its runs.
+struct StudyRead {
+    StudyIdentity study;
+    TrainingSettings settings;
+    std::uint64_t runs = 0;  // each start second once
+};
+
 // What the runs read show of the studies they were made for: the runs missing from each,
 // and the files whose rows do not name their study, so that runs missing from them cannot
-// be found.
+// be found; and the studies, in the order their first runs were read.
 struct Completeness {
     std::vector<MissingRuns> missing;
     std::vector<std::string> unnamed;  // as messages name them
+    std::vector<StudyRead> studies;
 };
+
+// The refusal of runs missing, in words: a stretch a line, the first eight and then how
+// many more, and the way to read them all the same (--partial). Empty when none are.
+std::string missingRunsRefusal(const Completeness& found);
+// The runs missing of what was read all the same, a line each to stand before what it
+// shows: "Partial: runs ... are missing, ...".
+std::string partialNotes(const Completeness& found);
 
 // The runs read of every study, a study known by its first second, its runs and its
 // settings, to find the runs missing from each. The runs may come in any order, and a run

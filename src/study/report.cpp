@@ -142,4 +142,8 @@ std::string summaryText(const StudyStatistics& statistics, const RunsStudied& ru
     return text + std::string(closing);
 }
 
+std::string rowsRead(std::uint64_t rows, std::size_t files) {
+    return cli::countOf(rows, "row") + " read from " + cli::countOf(files, "file") + "\n";
+}
+
 }  // namespace ttt::study

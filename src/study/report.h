@@ -47,4 +47,7 @@ RunsDescription describeRuns(const RunsStudied& runs);
 std::string summaryText(const StudyStatistics& statistics, const RunsStudied& runs,
                         std::string_view lead, std::string_view closing);
 
+// The closing line of what was read from studies' files: "1,200 rows read from 3 files".
+std::string rowsRead(std::uint64_t rows, std::size_t files);
+
 }  // namespace ttt::study

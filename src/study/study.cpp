@@ -54,6 +54,14 @@ SecondRange shardSeconds(const StudyIdentity& study, std::uint32_t index) {
     return {.first = first, .last = first + length - (index < longer ? 0 : 1)};
 }
 
+std::uint32_t shardOf(const StudyIdentity& study, std::uint32_t second) {
+    const std::uint32_t length = study.runs / study.shards;
+    const std::uint32_t longer = study.runs % study.shards;
+    const std::uint32_t offset = second - study.first;
+    const std::uint32_t inLonger = longer * (length + 1);
+    return offset < inLonger ? offset / (length + 1) : longer + (offset - inLonger) / length;
+}
+
 std::uint64_t runMemory(const TrainingSettings& settings, bool quality) {
     const std::uint64_t subjects = poolCapacity(settings.attempts);
     // Each table keeps four floats and a byte per record; the pool a subject, its value,

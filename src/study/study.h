@@ -39,6 +39,8 @@ struct SecondRange {
     std::uint32_t last = 0;
 };
 SecondRange shardSeconds(const StudyIdentity& study, std::uint32_t index);
+// The shard of the study that holds `second`, one of its seconds.
+std::uint32_t shardOf(const StudyIdentity& study, std::uint32_t second);
 
 // What one run showed: the pool size it printed at start-up, and every block's report.
 struct RunRecord {

@@ -1,5 +1,6 @@
 #include "study/study_files.h"
 
+#include <cinttypes>
 #include <utility>
 
 #include "cli/command_line.h"
@@ -46,14 +47,14 @@ bool StudyFiles::toStandardOutput() const {
            (svgTarget_ && svgTarget_->kind() == Kind::StandardOutput);
 }
 
-void StudyFiles::open(cli::Interrupts& interrupts) {
+void StudyFiles::open(cli::Interrupts* interrupts) {
     try {
         if (csvTarget_) {
-            csv_ = std::make_unique<cli::CommandFile>(*csvTarget_, out_, &interrupts);
+            csv_ = std::make_unique<cli::CommandFile>(*csvTarget_, out_, interrupts);
             csv_->write(csvHeader(quality_));
         }
         if (svgTarget_) {
-            svg_ = std::make_unique<cli::CommandFile>(*svgTarget_, out_, &interrupts);
+            svg_ = std::make_unique<cli::CommandFile>(*svgTarget_, out_, interrupts);
         }
     } catch (const cli::OpenAbandoned&) {
         abandoned_ = true;
@@ -127,6 +128,27 @@ StudyFiles::Committed StudyFiles::commit(const StudyStatistics& statistics,
         }
     }
     return committed;
+}
+
+std::string outcomeText(const StudyStatistics& statistics, const StudyOutcome& outcome,
+                        const StudyFiles::Committed& committed, std::string_view lead) {
+    const double rate = outcome.seconds > 0.0 ? outcome.completed / outcome.seconds : 0.0;
+    const std::string closing =
+        cli::format("%.2f s on %s, %.1f runs per second\n", outcome.seconds,
+                    cli::countOf(outcome.plan.jobs, "thread").c_str(), rate);
+    std::string text;
+    if (outcome.interrupted) {
+        text = cli::format("Interrupted after %" PRIu32 " of %" PRIu32 " runs.\n",
+                           outcome.completed, outcome.plan.runs);
+    }
+    for (const std::string& note : committed.notes) {
+        text += cli::wrap(note);
+    }
+    text += summaryText(statistics, runsOf(outcome), lead, closing);
+    for (const std::string& line : committed.written) {
+        text += cli::wrap(line);
+    }
+    return text;
 }
 
 }  // namespace ttt::study

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_file.h"
@@ -32,11 +33,12 @@ public:
     // Whether a file goes to standard output, so that the summary must go elsewhere.
     bool toStandardOutput() const;
 
-    // Opens the files, their temporary files made known to `interrupts`, and writes the
-    // CSV's header. Opening a file in place may wait (a pipe without a reader), until the
-    // first Ctrl-C: then the files are given up, and the study that follows, stopped before
-    // it began, writes none of them. Throws FileError or StandardOutputFailed.
-    void open(cli::Interrupts& interrupts);
+    // Opens the files, their temporary files made known to `interrupts` (if any: see
+    // CommandFile), and writes the CSV's header. Opening a file in place may wait (a pipe
+    // without a reader), until the first Ctrl-C: then the files are given up, and the study
+    // that follows, stopped before it began, writes none of them. Throws FileError or
+    // StandardOutputFailed.
+    void open(cli::Interrupts* interrupts);
 
     // Writes the rows of a run. A failed write is kept and later ones are dropped: returns
     // whether the files are still sound, so that the study stops at the first fault.
@@ -70,5 +72,11 @@ private:
     std::exception_ptr fault_;  // the first write that failed
     bool abandoned_ = false;    // a Ctrl-C ended the wait to open a file
 };
+
+// What a study says at its end, after its files are committed: that it was interrupted, if
+// it was, the notes of the commit, the summary of its runs led by `lead` and closed by its
+// time and rate, and the files written.
+std::string outcomeText(const StudyStatistics& statistics, const StudyOutcome& outcome,
+                        const StudyFiles::Committed& committed, std::string_view lead);
 
 }  // namespace ttt::study

@@ -57,12 +57,6 @@ Json cellsJson(std::span<const TableCell> cells) {
     return list;
 }
 
-Json settingsJson(const TrainingSettings& settings) {
-    return {{"opponent", opponentName(settings.opponent)},
-            {"attempts", settings.attempts},
-            {"interval", settings.interval}};
-}
-
 Json keyJson(const LearnerKey& key) {
     return {
         {"second", key.second}, {"blocks", key.blocks}, {"settings", settingsJson(key.settings)}};
@@ -168,6 +162,12 @@ public:
 
 }  // namespace
 
+Json settingsJson(const TrainingSettings& settings) {
+    return {{"opponent", opponentName(settings.opponent)},
+            {"attempts", settings.attempts},
+            {"interval", settings.interval}};
+}
+
 Json Refusal::json() const {
     Json error{{"status", status_}, {"message", what()}};
     if (!field_.empty()) {
@@ -179,6 +179,16 @@ Json Refusal::json() const {
 const std::string* LearnerRequest::value(const std::string& name) const {
     const auto found = extra.find(name);
     return found == extra.end() ? nullptr : &found->second;
+}
+
+Refusal usageRefusal(const cli::UsageError& error) {
+    // The command line's words, without the program's name before them.
+    std::string message = error.what();
+    const std::string named = cli::programName(error.command()) + ": ";
+    if (message.starts_with(named)) {
+        message.erase(0, named.size());
+    }
+    return Refusal(400, message, fieldOfMessage(message));
 }
 
 LearnerRequest learnerRequest(const Params& params, const std::vector<std::string>& extra) {
@@ -213,13 +223,7 @@ LearnerRequest learnerRequest(const Params& params, const std::vector<std::strin
     try {
         request.key = LearnerLine.parse(views).value();
     } catch (const cli::UsageError& error) {
-        // The command line's words, without the program's name before them.
-        std::string message = error.what();
-        const std::string named = cli::programName(LearnerLine.command()) + ": ";
-        if (message.starts_with(named)) {
-            message.erase(0, named.size());
-        }
-        throw Refusal(400, message, fieldOfMessage(message));
+        throw usageRefusal(error);
     }
     return request;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "driver/learner.h"
 #include "driver/program.h"
 
@@ -56,6 +57,9 @@ struct LearnerRequest {
     const std::string* value(const std::string& name) const;
 };
 LearnerRequest learnerRequest(const Params& params, const std::vector<std::string>& extra = {});
+// A command line's refusal as the server's (400): its words without the program's name,
+// naming the field of the first option it quotes.
+Refusal usageRefusal(const cli::UsageError& error);
 Params paramsOfBody(const Json& body);
 
 // Told of a piece of long work as it goes: how much of it is done, of how much, and what
@@ -74,6 +78,10 @@ struct SharedLearner {
 // Trains the learner of `key`, as tictactoe-learner does, telling `progress` of every test
 // block. Throws Cancelled.
 std::unique_ptr<Learner> trainLearner(const LearnerKey& key, const Progress& progress);
+
+// Training settings as the pages name them: the opponent's word, the attempts and the
+// interval.
+Json settingsJson(const TrainingSettings& settings);
 
 // What the pages ask of a trained learner, as JSON; each says what the terminal's command
 // of the same name prints, from the same code.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -17,6 +18,8 @@
 #include "web/api.h"
 #include "web/page.h"
 #include "web/sessions.h"
+#include "web/studies.h"
+#include "web/study_runner.h"
 
 namespace ttt::web {
 
@@ -26,6 +29,11 @@ namespace {
 constexpr std::size_t KeptLearners = 8;
 // The trainings that may wait for a thread, for each that runs.
 constexpr unsigned WaitingPerTraining = 4;
+// The pages that may watch the studies at once, each holding a connection, and how often a
+// connection that has heard nothing is told that the server is still there.
+constexpr unsigned MostWatchers = 32;
+constexpr std::chrono::seconds Heartbeat{15};
+constexpr std::chrono::milliseconds WatchInterval{500};
 
 const char* const JsonType = "application/json";
 const char* const StreamType = "application/x-ndjson";
@@ -69,9 +77,19 @@ bool isLoopback(const std::string& host) {
 // The server's parts: its HTTP server, its sessions and learners, and the bound on its
 // trainings.
 struct Server::State {
+    explicit State(ServerSettings given)
+        : settings(std::move(given)),
+          folder(settings.folder),
+          runner(folder, settings.studyArguments,
+                 std::max(1u, std::thread::hardware_concurrency()) - 1, settings.interrupts) {}
+
     ServerSettings settings;
     httplib::Server http;
     Sessions sessions;
+    StudyFolder folder;
+    StudyRunner runner;  // on the hardware threads less one
+    std::atomic<bool> stopping = false;
+    std::atomic<unsigned> watchers = 0;
     int port = 0;
     int socket = -1;  // the listening socket
 
@@ -200,6 +218,7 @@ struct Server::State {
     }
 
     void routes();
+    void studyRoutes();
 };
 
 // A route's handler throws Refusal for a request it refuses: the exception handler below
@@ -215,7 +234,8 @@ void Server::State::routes() {
     // The page has no icon: say so without an error.
     http.Get("/favicon.ico",
              [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-    for (const char* view : {"/", "/play", "/explain", "/evaluate", "/timeline", "/watch"}) {
+    for (const char* view : {"/", "/play", "/explain", "/evaluate", "/timeline", "/watch",
+                             "/studies", "/study", "/compare"}) {
         http.Get(view, [](const httplib::Request&, httplib::Response& res) {
             const PageFile& index = pageFiles().front();
             res.set_content(std::string(index.body), std::string(index.type));
@@ -285,6 +305,8 @@ void Server::State::routes() {
             return runEventsJson(request.key);
         });
     });
+
+    studyRoutes();
 
     // Sessions of play.
     http.Post("/api/sessions", [this](const httplib::Request& req, httplib::Response& res) {
@@ -422,12 +444,118 @@ void Server::State::routes() {
     http.set_payload_max_length(longestBody());
 }
 
-Server::Server(ServerSettings settings) : state_(std::make_unique<State>()) {
-    state_->settings = std::move(settings);
+// The studies of the folder: the list, one study and a comparison read as summarize and
+// compare read them, a study started and stopped, and the stream of events that tells the
+// pages of every change to the list and to the study running.
+void Server::State::studyRoutes() {
+    // Only the names that a request takes, `file` repeated, the others once.
+    const auto check = [](const Params& params, std::initializer_list<std::string_view> names) {
+        for (const auto& [name, value] : params) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) {
+                throw Refusal(400, "unknown name '" + cli::printable(name) + "'", name);
+            }
+            if (name != "file" && params.count(name) > 1) {
+                throw Refusal(400, "'" + name + "' is given more than once", name);
+            }
+        }
+    };
+    const auto partial = [](const Params& params) {
+        const auto found = params.find("partial");
+        if (found == params.end() || found->second == "false") {
+            return false;
+        }
+        if (found->second != "true") {
+            throw Refusal(400, "'partial' must be true or false", "partial");
+        }
+        return true;
+    };
+    http.Get("/api/studies", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!req.params.empty()) {
+            throw Refusal(400, "the list of studies takes no values");
+        }
+        answer(res, *folder.listing().second);
+    });
+    http.Get(
+        "/api/study", [this, check, partial](const httplib::Request& req, httplib::Response& res) {
+            check(req.params, {"file", "partial"});
+            answer(res, summaryJson(folder, folder.filesNamed(req.params), partial(req.params)));
+        });
+    http.Get("/api/compare", [this, check, partial](const httplib::Request& req,
+                                                    httplib::Response& res) {
+        check(req.params, {"file", "by", "partial"});
+        const Setting* by = nullptr;
+        if (const auto found = req.params.find("by"); found != req.params.end()) {
+            by = settingNamed(found->second);
+            if (by == nullptr) {
+                throw Refusal(400, "'by' must name a setting: opponent, attempts or interval",
+                              "by");
+            }
+        }
+        answer(res, comparisonJson(folder, folder.filesNamed(req.params), by, partial(req.params)));
+    });
+    http.Post("/api/studies/start", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!settings.studyArguments) {
+            throw Refusal(403, "this server starts no studies");
+        }
+        runner.start(paramsOfBody(bodyOf(req)));
+        answer(res, runner.state().second);
+    });
+    http.Post("/api/studies/stop", [this](const httplib::Request&, httplib::Response& res) {
+        runner.stop();
+        answer(res, runner.state().second);
+    });
+    http.Get("/api/studies/events", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!req.params.empty()) {
+            throw Refusal(400, "the events of the studies take no values");
+        }
+        if (++watchers > MostWatchers) {
+            --watchers;
+            throw Refusal(503, "too many pages watch the studies at once; try again later");
+        }
+        res.set_header("Cache-Control", "no-cache");
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [this](std::size_t /*offset*/, httplib::DataSink& sink) {
+                std::uint64_t listed = 0;
+                std::uint64_t told = 0;
+                auto wrote = std::chrono::steady_clock::now();
+                const auto send = [&](const char* event, const Json& data) {
+                    const std::string text =
+                        std::string("event: ") + event + "\ndata: " + data.dump() + "\n\n";
+                    wrote = std::chrono::steady_clock::now();
+                    return sink.is_writable() && sink.write(text.data(), text.size());
+                };
+                while (!stopping) {
+                    const auto [version, list] = folder.listing();
+                    if (version != listed && !send("studies", *list)) {
+                        return false;
+                    }
+                    listed = version;
+                    const auto [seen, state] = runner.state();
+                    if (seen != told && !send("study", state)) {
+                        return false;
+                    }
+                    told = seen;
+                    if (std::chrono::steady_clock::now() - wrote >= Heartbeat) {
+                        if (!sink.is_writable() || !sink.write(":\n\n", 3)) {
+                            return false;
+                        }
+                        wrote = std::chrono::steady_clock::now();
+                    }
+                    runner.waitPast(told, WatchInterval);
+                }
+                sink.done();
+                return true;
+            },
+            [this](bool /*success*/) { --watchers; });
+    });
+}
+
+Server::Server(ServerSettings settings) : state_(std::make_unique<State>(std::move(settings))) {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     state_->mostRunning = state_->settings.trainings == 0 ? threads : state_->settings.trainings;
     // Threads for the trainings, those that wait for one, and the quick requests beside them.
-    const std::size_t pool = state_->mostRunning * (1 + WaitingPerTraining) + 8;
+    const std::size_t pool = state_->mostRunning * (1 + WaitingPerTraining) + MostWatchers + 8;
     state_->http.new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
     // Answers go out at once: a small answer would otherwise wait for the client's delayed
     // acknowledgement.
@@ -472,9 +600,13 @@ int Server::bind() {
 
 void Server::run() {
     state_->http.listen_after_bind();
+    state_->runner.finish();
 }
 
 void Server::stop() {
+    state_->stopping = true;
+    state_->runner.stop();
+    state_->runner.wake();
     state_->http.stop();
 }
 

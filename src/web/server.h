@@ -6,16 +6,24 @@
 #include <string>
 #include <thread>
 
+#include "cli/interrupt.h"
+#include "web/study_runner.h"
+
 namespace ttt::web {
 
 // How the server is set up: where it listens (loopback unless told otherwise; port 0 takes a
 // free one), the folder of studies it serves, and how many trainings may run at once (one per
 // hardware thread by default), with a bound on those that wait.
+// A study started from the page reads its form through `studyArguments` as study reads its
+// command line (none: the server starts no studies), on the hardware threads less one, its
+// temporary file made known to `interrupts`, if any.
 struct ServerSettings {
     std::string host = "127.0.0.1";
     int port = 8080;
     std::filesystem::path folder = ".";
     unsigned trainings = 0;  // 0: the hardware threads
+    StudyArguments studyArguments{};
+    cli::Interrupts* interrupts = nullptr;
 };
 
 // The lab's local web application: the page's files, built into the program, and the JSON
@@ -32,7 +40,8 @@ public:
 
     // Binds its address and returns the port, or throws std::runtime_error naming why not.
     int bind();
-    // Answers requests until stop(); the requests in flight end first.
+    // Answers requests until stop(); the requests in flight end first, and a study started
+    // from the page is stopped as Ctrl-C stops study, its file committed.
     void run();
     // From any thread.
     void stop();

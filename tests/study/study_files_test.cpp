@@ -68,7 +68,7 @@ TEST(StudyFiles, AStoppedStudyReplacesNoFileThatWasThere) {
         std::atomic<bool> stop{false};
         {
             cli::Interrupts interrupts(stop);
-            files.open(interrupts);
+            files.open(&interrupts);
             const StudyPlan plan{.first = 7, .runs = 5, .blocks = 2, .jobs = 1};
             StudyStatistics statistics(2);
             for (std::uint32_t run = 0; run < c.completed; ++run) {

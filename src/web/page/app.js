@@ -3,7 +3,9 @@
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-const Views = ["play", "explain", "evaluate", "timeline", "watch"];
+const Views = ["play", "explain", "evaluate", "timeline", "watch", "studies", "study", "compare"];
+// The views of the folder's studies, which need no learner.
+const StudyViews = ["studies", "study", "compare"];
 const LearnerNames = ["second", "blocks", "opponent", "attempts", "interval"];
 const Defaults = { blocks: "10", opponent: "perfect", attempts: "8000", interval: "120" };
 const Cells = ["a1", "b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3"];
@@ -659,17 +661,317 @@ function tick() {
   w.timer = setTimeout(tick, Math.round(1000 / speed));
 }
 
+// ---- studies ----
+
+let events = null;       // the stream of the folder's changes and of the study running
+let listing = null;      // the folder's list, as the server last told it
+let studyState = null;   // the study started from the page, running or last run
+let shownStudy = null;   // the files and the answer of the study view
+
+const count = (n) => Number(n).toLocaleString("en-US");
+
+function cellOf(row, text, className) {
+  const td = document.createElement("td");
+  td.textContent = text;
+  if (className) td.className = className;
+  row.append(td);
+  return td;
+}
+
+function studyLink(files, extra = {}) {
+  const params = new URLSearchParams();
+  for (const file of files) params.append("file", file);
+  for (const [name, value] of Object.entries(extra)) params.set(name, value);
+  return params.toString();
+}
+
+// The learner of one run of a study, as the other views take it in their address.
+function learnerLink(view, second, blocks, settings) {
+  const params = new URLSearchParams({ second: String(second) });
+  if (String(blocks) !== Defaults.blocks) params.set("blocks", String(blocks));
+  for (const name of ["opponent", "attempts", "interval"]) {
+    if (String(settings[name]) !== Defaults[name]) params.set(name, String(settings[name]));
+  }
+  return "/" + view + "?" + params;
+}
+
+function watchStudies() {
+  if (events) return;
+  events = new EventSource("/api/studies/events");
+  events.addEventListener("studies", (event) => {
+    listing = JSON.parse(event.data);
+    drawStudies();
+  });
+  events.addEventListener("study", (event) => {
+    const before = studyState;
+    studyState = JSON.parse(event.data);
+    drawRunning();
+    // A study that ends on its own page is shown from its file; one that runs, as it grows.
+    if (currentView() !== "study" || !shownStudy) return;
+    const ours = shownStudy.files.length === 1 && shownStudy.files[0] === studyState.file;
+    if ((before?.running && !studyState.running && shownStudy.live) || (ours && studyState.running && !shownStudy.live)) showStudy();
+  });
+  events.onerror = () => {
+    $("studies-status").textContent = "The server is not answering; trying again…";
+  };
+}
+
+function unwatchStudies() {
+  if (events) events.close();
+  events = null;
+}
+
+function drawStudies() {
+  if (!listing) return;
+  const body = $("studies-table").tBodies[0];
+  const ticked = new Set([...body.querySelectorAll("input:checked")].map((box) => box.value));
+  body.replaceChildren();
+  for (const file of listing.files) {
+    const row = document.createElement("tr");
+    const tick = document.createElement("td");
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.value = file.name;
+    box.checked = ticked.has(file.name);
+    box.setAttribute("aria-label", "compare " + file.name);
+    box.disabled = Boolean(file.error);
+    tick.append(box);
+    row.append(tick);
+    const name = document.createElement("td");
+    if (file.error) {
+      name.textContent = file.name;
+      row.append(name);
+      const problem = cellOf(row, file.error, "problem");
+      problem.colSpan = 5;
+    } else {
+      const link = document.createElement("a");
+      link.href = "/study?" + studyLink([file.name], file.shard !== undefined ? { partial: "true" } : {});
+      link.textContent = file.name;
+      name.append(link);
+      row.append(name);
+      const study = file.studies[0];
+      const part = file.shard !== undefined
+        ? ` (shard ${file.shard} of ${study.shards})`
+        : study && study.read < study.runs ? ` of ${count(study.runs)}` : "";
+      cellOf(row, count(file.runs) + part, "number");
+      cellOf(row, String(file.blocks), "number");
+      cellOf(row, file.first === file.last ? String(file.first) : `${file.first} to ${file.last}` +
+        (file.ranges > 1 ? ` in ${file.ranges} ranges` : ""), "seconds");
+      cellOf(row, file.settingsText || "the program's");
+      cellOf(row, file.quality ? "yes" : "no");
+    }
+    row.dataset.file = file.name;
+    body.append(row);
+  }
+  const sharded = $("sharded");
+  sharded.replaceChildren();
+  for (const study of listing.sharded) {
+    const p = document.createElement("p");
+    p.className = "sharded";
+    p.dataset.first = study.first;
+    p.append(`The study of ${count(study.runs)} runs from ${study.first}` +
+      (study.settingsText ? ` (${study.settingsText})` : "") + ` in ${count(study.shards)} shards: ${study.text}. `);
+    const link = document.createElement("a");
+    link.href = "/study?" + studyLink(study.files, study.whole ? {} : { partial: "true" });
+    link.textContent = study.whole ? "Its summary" : "The summary of the runs there are";
+    p.append(link);
+    sharded.append(p);
+  }
+  const files = listing.files.length;
+  $("studies-status").textContent = files === 0 ? "The folder holds no study's CSV file yet: start one here, or write one with study --csv."
+    : `${count(files)} CSV ${files === 1 ? "file" : "files"}` + (listing.more ? `, and ${count(listing.more)} more not listed` : "") +
+      "; the list follows the folder.";
+}
+
+function progressWords(state) {
+  const left = state.left === undefined ? "" : `, about ${Math.ceil(state.left)} s left`;
+  return `${state.file}: ${count(state.done)} of ${count(state.runs)} runs` +
+    (state.running ? (state.stopping ? ", stopping after the runs in flight" : left) : ", ended");
+}
+
+function drawRunning() {
+  const state = studyState;
+  const running = Boolean(state && state.file);
+  $("running").hidden = !running;
+  if (!running) return;
+  for (const [text, bar] of [["running-text", "running-bar"], ["study-live-text", "study-live-bar"]]) {
+    $(text).textContent = progressWords(state) + (state.error ? ": " + state.error : "");
+    $(bar).max = Math.max(1, state.runs);
+    $(bar).value = state.done;
+  }
+  $("running-link").href = "/study?" + studyLink([state.file]);
+  for (const button of document.querySelectorAll(".stop-study")) button.disabled = !state.running || state.stopping;
+  if (state.svg) {
+    $("running-curve").src = svgSource(state.svg);
+    $("running-curve").hidden = false;
+  }
+  // The page of the study running shows its curve as it grows.
+  if (currentView() === "study" && shownStudy?.live && state.file === shownStudy.files[0]) {
+    $("study-live").hidden = !state.running;
+    if (state.svg) {
+      $("study-curve").src = svgSource(state.svg);
+      $("study-curve").hidden = false;
+    }
+    if (state.text) $("study-text").textContent = state.text;
+  }
+}
+
+function svgSource(svg) {
+  return "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
+}
+
+function showProblem(element, button, error) {
+  $(element).textContent = error.message;
+  $(element).hidden = false;
+  $(button).hidden = error.field !== "partial";
+}
+
+async function showStudy() {
+  const query = new URLSearchParams(location.search);
+  const files = query.getAll("file");
+  const live = files.length === 1 && studyState?.running && studyState.file === files[0];
+  shownStudy = { files, live };
+  $("study-title").textContent = files.length === 0 ? "No study chosen" : files.join(", ");
+  $("study-problem").hidden = true;
+  $("study-partial").hidden = true;
+  $("study-live").hidden = !live;
+  $("study-curve").hidden = true;
+  $("study-text").textContent = "";
+  $("study-runs").replaceChildren();
+  $("study-settings").replaceChildren();
+  if (files.length === 0) return;
+  if (live) {
+    drawRunning();
+    return;
+  }
+  try {
+    const summary = await plain("/api/study?" + query);
+    if (shownStudy.files !== files) return;
+    $("study-curve").src = svgSource(summary.svg);
+    $("study-curve").hidden = false;
+    $("study-text").textContent = summary.text;
+    const runs = $("study-runs");
+    for (const [name, mark] of [["The worst run", summary.worst], ["The best run", summary.best]]) {
+      const p = document.createElement("p");
+      p.append(`${name}: ${mark.second}, ${mark.percent} % not lost. `);
+      for (const [view, words] of [["play", "Play it"], ["explain", "What it thinks"], ["evaluate", "Judged"]]) {
+        const link = document.createElement("a");
+        link.href = learnerLink(view, mark.second, summary.blocks, summary.settings);
+        link.textContent = words;
+        p.append(link, " ");
+      }
+      runs.append(p);
+    }
+    for (const note of summary.notes) {
+      const p = document.createElement("p");
+      p.textContent = "Note: " + note;
+      runs.append(p);
+    }
+    const table = $("study-settings");
+    const rows = [["Runs", count(summary.runs)], ["Test blocks", summary.blocks],
+      ["Start seconds", `${summary.first} to ${summary.last}` + (summary.ranges > 1 ? ` in ${summary.ranges} ranges` : "")],
+      ["Opponent", summary.settings.opponent], ["Attempts", summary.settings.attempts],
+      ["Interval", summary.settings.interval], ["Judged every block", summary.quality ? "yes" : "no"]];
+    for (const [name, value] of rows) {
+      const row = table.insertRow();
+      const th = document.createElement("th");
+      th.scope = "row";
+      th.textContent = name;
+      row.append(th);
+      cellOf(row, String(value));
+    }
+  } catch (error) {
+    showProblem("study-problem", "study-partial", error || { message: "the request failed" });
+  }
+}
+
+async function showCompare() {
+  const query = new URLSearchParams(location.search);
+  const files = query.getAll("file");
+  $("compare-title").textContent = "Compared: " + files.join(", ") + (query.get("by") ? ", by " + query.get("by") : "");
+  $("compare-problem").hidden = true;
+  $("compare-partial").hidden = true;
+  $("compare-curve").hidden = true;
+  $("compare-text").textContent = "";
+  $("compare-differences").replaceChildren();
+  try {
+    const compared = await plain("/api/compare?" + query);
+    $("compare-curve").src = svgSource(compared.svg);
+    $("compare-curve").hidden = false;
+    $("compare-text").textContent = compared.text;
+    for (const difference of compared.differences) {
+      const item = document.createElement("li");
+      item.textContent = difference.words;
+      $("compare-differences").append(item);
+    }
+  } catch (error) {
+    showProblem("compare-problem", "compare-partial", error || { message: "the request failed" });
+  }
+}
+
+function clearStudyError() {
+  for (const input of $("study-form").querySelectorAll("[aria-invalid]")) input.removeAttribute("aria-invalid");
+  $("study-error").textContent = "";
+}
+
+async function startStudy() {
+  clearStudyError();
+  const form = $("study-form");
+  const body = {};
+  for (const name of ["runs", "first", "blocks", "opponent", "attempts", "interval", "file"]) {
+    const value = form.elements[name].value.trim();
+    if (value !== "") body[name] = value;
+  }
+  body.quality = form.elements.quality.checked ? "true" : "false";
+  body.replace = form.elements.replace.checked ? "true" : "false";
+  try {
+    studyState = await plain("/api/studies/start", post(body));
+    drawRunning();
+  } catch (error) {
+    const field = error?.field;
+    if (field && form.elements[field]) form.elements[field].setAttribute("aria-invalid", "true");
+    $("study-error").textContent = error?.message || "the request failed";
+  }
+}
+
+async function stopStudy() {
+  try {
+    studyState = await plain("/api/studies/stop", post({}));
+    drawRunning();
+  } catch (error) {
+    showError(error || { message: "the request failed" });
+  }
+}
+
+function compareTicked() {
+  const ticked = [...$("studies-table").querySelectorAll("tbody input:checked")].map((box) => box.value);
+  const by = $("compare-by").value;
+  $("compare-error").textContent = "";
+  if (ticked.length < (by ? 1 : 2)) {
+    $("compare-error").textContent = by ? "Tick one file or more to compare its runs by " + by + "."
+      : "Tick two files or more to compare them, or one of several settings and group it by a setting.";
+    return;
+  }
+  history.pushState(null, "", "/compare?" + studyLink(ticked, by ? { by } : {}));
+  show();
+}
+
 // ---- views ----
 
 function show() {
   const view = currentView();
   fillForm();
   clearErrors();
+  const ofStudies = StudyViews.includes(view);
+  $("learner").hidden = ofStudies;
+  if (ofStudies) watchStudies();
+  else unwatchStudies();
   for (const name of Views) $("view-" + name).hidden = name !== view;
   for (const link of document.querySelectorAll("nav a")) {
     if (link.dataset.view === view) link.setAttribute("aria-current", "page");
     else link.removeAttribute("aria-current");
-    link.href = "/" + link.dataset.view + "?" + learnerParams();
+    link.href = StudyViews.includes(link.dataset.view) ? "/" + link.dataset.view
+      : "/" + link.dataset.view + "?" + learnerParams();
   }
   if (view !== "watch") stopWatch();
   if (view === "play") drawSession();
@@ -677,6 +979,8 @@ function show() {
   else if (view === "evaluate") showEvaluate();
   else if (view === "timeline") showTimeline();
   else if (view === "watch") showWatch();
+  else if (view === "study") showStudy();
+  else if (view === "compare") showCompare();
 }
 
 function setup() {
@@ -695,7 +999,12 @@ function setup() {
   for (const link of document.querySelectorAll("nav a")) {
     link.addEventListener("click", (event) => {
       event.preventDefault();
-      go(link.dataset.view);
+      if (StudyViews.includes(link.dataset.view)) {
+        history.pushState(null, "", "/" + link.dataset.view);
+        show();
+      } else {
+        go(link.dataset.view);
+      }
     });
   }
   window.addEventListener("popstate", show);
@@ -739,6 +1048,20 @@ function setup() {
     $("watch-play").textContent = "Play";
     stepWatch();
   });
+  $("study-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    startStudy();
+  });
+  for (const button of document.querySelectorAll(".stop-study")) button.addEventListener("click", stopStudy);
+  $("compare-chosen").addEventListener("click", compareTicked);
+  for (const [button, view] of [["study-partial", "study"], ["compare-partial", "compare"]]) {
+    $(button).addEventListener("click", () => {
+      const query = new URLSearchParams(location.search);
+      query.set("partial", "true");
+      history.pushState(null, "", "/" + view + "?" + query);
+      show();
+    });
+  }
   $("legend").textContent = "A score is a cell's best plus its worst evidence, each how its moves there ended in past games with some feature of the board as now: -1 all lost, +1 none lost. Blue is the board's lowest score, orange its highest; the cell taken has a solid frame, the runner-up a dashed one.";
   show();
 }
