@@ -500,6 +500,12 @@ void Server::State::studyRoutes() {
         runner.start(paramsOfBody(bodyOf(req)));
         answer(res, runner.state().second);
     });
+    http.Get("/api/studies/running", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!req.params.empty()) {
+            throw Refusal(400, "the study running takes no values");
+        }
+        answer(res, runner.state().second);
+    });
     http.Post("/api/studies/stop", [this](const httplib::Request&, httplib::Response& res) {
         runner.stop();
         answer(res, runner.state().second);
