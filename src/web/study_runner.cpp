@@ -168,6 +168,7 @@ Json StudyRunner::progressJson(const Running& running, const study::StudyStatist
         const study::StudyOutcome sofar{
             .plan = plan, .completed = done, .interrupted = false, .seconds = seconds};
         json["svg"] = study::learningCurveSvg(*statistics, study::runsOf(sofar), false);
+        json["text"] = study::summaryText(*statistics, study::runsOf(sofar), "So far:", "");
     }
     return json;
 }

@@ -10,44 +10,18 @@ import subprocess
 import sys
 import time
 
+from browser import check, chromium, finish, serve
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
 LAB = sys.argv[1]
 SHOTS = sys.argv[2]
 WORST = "1767225702"
 
+server, base = serve(LAB)
 try:
-    from selenium import webdriver
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.support.ui import WebDriverWait
-    from selenium.webdriver.chrome.service import Service as ChromeService
-except ImportError:
-    print("python3-selenium is not installed: the page is not tested in a browser")
-    sys.exit(77)
-if not os.path.exists("/usr/bin/chromium") or not os.path.exists("/usr/bin/chromedriver"):
-    print("chromium and chromium-driver are not installed: the page is not tested in a browser")
-    sys.exit(77)
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
-
-
-server = subprocess.Popen([LAB, "serve", "--port", "0"], stdout=subprocess.PIPE, text=True)
-try:
-    line = server.stdout.readline()
-    base = re.search(r"http://127\.0\.0\.1:\d+/", line).group(0)
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"]:
-        options.add_argument(argument)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(service=ChromeService("/usr/bin/chromedriver"),
-                              options=options)
+    driver = chromium()
     wait = WebDriverWait(driver, 30)
-    driver.set_window_size(1280, 1000)
 
     def lab(*args):
         return subprocess.run([LAB, *args], capture_output=True, text=True, check=True).stdout
@@ -199,7 +173,4 @@ finally:
     server.terminate()
     server.wait(10)
 
-if failures:
-    print(f"{len(failures)} checks failed")
-    sys.exit(1)
-print("every check passed")
+finish()
