@@ -473,7 +473,7 @@ void Server::State::studyRoutes() {
         if (!req.params.empty()) {
             throw Refusal(400, "the list of studies takes no values");
         }
-        answer(res, *folder.listing().second);
+        res.set_content(*folder.listing().second, JsonType);
     });
     http.Get(
         "/api/study", [this, check, partial](const httplib::Request& req, httplib::Response& res) {
@@ -525,9 +525,9 @@ void Server::State::studyRoutes() {
                 std::uint64_t listed = 0;
                 std::uint64_t told = 0;
                 auto wrote = std::chrono::steady_clock::now();
-                const auto send = [&](const char* event, const Json& data) {
+                const auto send = [&](const char* event, const std::string& data) {
                     const std::string text =
-                        std::string("event: ") + event + "\ndata: " + data.dump() + "\n\n";
+                        std::string("event: ") + event + "\ndata: " + data + "\n\n";
                     wrote = std::chrono::steady_clock::now();
                     return sink.is_writable() && sink.write(text.data(), text.size());
                 };
@@ -538,7 +538,7 @@ void Server::State::studyRoutes() {
                     }
                     listed = version;
                     const auto [seen, state] = runner.state();
-                    if (seen != told && !send("study", state)) {
+                    if (seen != told && !send("study", state.dump())) {
                         return false;
                     }
                     told = seen;

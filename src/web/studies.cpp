@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "cli/format.h"
 #include "study/comparison.h"
@@ -20,6 +22,8 @@ namespace {
 
 // How long a look at the folder stands for the pages that ask.
 constexpr std::chrono::milliseconds LookInterval{500};
+// The most threads that read the files of a look, beside the one that looks.
+constexpr std::size_t ReadingThreads = 7;
 constexpr std::size_t LongestNewName = 200;
 // A name of the folder's files that a request gives, in bytes at most.
 constexpr std::size_t LongestName = 4'096;
@@ -265,25 +269,28 @@ std::string StudyFolder::relative(const std::string& message) const {
     return text;
 }
 
-std::pair<std::uint64_t, std::shared_ptr<const Json>> StudyFolder::listing() {
+std::pair<std::uint64_t, std::shared_ptr<const std::string>> StudyFolder::listing() {
     const std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
-    if (!looked_ || now - lastLook_ >= LookInterval) {
-        Json list = readListing();
-        std::string text = list.dump();
-        if (!last_ || text != lastText_) {
+    if (!last_ || now - lastLook_ >= LookInterval) {
+        std::string text = readListing();
+        if (!last_ || text != *last_) {
             ++version_;
-            lastText_ = std::move(text);
-            last_ = std::make_shared<const Json>(std::move(list));
+            last_ = std::make_shared<const std::string>(std::move(text));
         }
-        looked_ = true;
         lastLook_ = std::chrono::steady_clock::now();
     }
     return {version_, last_};
 }
 
-Json StudyFolder::readListing() {
-    std::vector<std::pair<std::string, fs::path>> found;
+std::string StudyFolder::readListing() {
+    // The files, each with how it is now: one stat each, through a link.
+    struct Found {
+        std::string name;
+        struct stat status {};
+        bool read = false;  // whether it must be read (again)
+    };
+    std::vector<Found> found;
     std::uint64_t more = 0;
     std::error_code error;
     fs::recursive_directory_iterator walk(folder_, fs::directory_options::skip_permission_denied,
@@ -301,53 +308,79 @@ Json StudyFolder::readListing() {
         if (!endsInCsv(leaf) || entry.is_directory(error)) {
             continue;
         }
-        const std::string name = entry.path().lexically_relative(folder_).generic_string();
-        fs::path resolved = entry.path();
         if (entry.is_symlink(error)) {
-            resolved = fs::canonical(entry.path(), error);
+            const fs::path resolved = fs::canonical(entry.path(), error);
             if (error || !within(resolved, folder_)) {
                 error.clear();
                 continue;
             }
         }
-        if (!fs::is_regular_file(resolved, error)) {
-            error.clear();
+        Found file{.name = entry.path().lexically_relative(folder_).generic_string()};
+        if (::stat(entry.path().c_str(), &file.status) != 0 || !S_ISREG(file.status.st_mode)) {
             continue;
         }
         if (found.size() == MostListed) {
             ++more;
             continue;
         }
-        found.emplace_back(name, resolved);
+        found.push_back(std::move(file));
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.name < b.name; });
 
+    // The files new or changed since the last look are read again, on a few threads.
     std::map<std::string, Read> kept;
-    Json files = Json::array();
-    for (const auto& [name, resolved] : found) {
-        struct stat status {};
-        if (::stat(resolved.c_str(), &status) != 0) {
-            continue;
-        }
-        const auto changed = fs::last_write_time(resolved, error);
-        const auto identity = static_cast<std::uint64_t>(status.st_ino);
-        const auto size = static_cast<std::uintmax_t>(status.st_size);
-        const auto old = files_.find(name);
-        Read read;
-        if (old != files_.end() && old->second.size == size && old->second.changed == changed &&
-            old->second.identity == identity) {
+    std::vector<Read*> toRead;
+    std::vector<std::string*> names;
+    for (Found& file : found) {
+        const Read now{
+            .size = static_cast<std::uintmax_t>(file.status.st_size),
+            .changed = file.status.st_mtim.tv_sec * 1'000'000'000LL + file.status.st_mtim.tv_nsec,
+            .identity = static_cast<std::uint64_t>(file.status.st_ino)};
+        const auto old = files_.find(file.name);
+        Read& read = kept[file.name];
+        if (old != files_.end() && old->second.size == now.size &&
+            old->second.changed == now.changed && old->second.identity == now.identity) {
             read = std::move(old->second);
         } else {
-            read = {.size = size,
-                    .changed = changed,
-                    .identity = identity,
-                    .entry = fileEntry(*this, name, folder_ / name, size)};
+            read = now;
+            toRead.push_back(&read);
+            names.push_back(&file.name);
         }
-        files.push_back(read.entry);
-        kept.emplace(name, std::move(read));
+    }
+    std::atomic<std::size_t> next = 0;
+    const auto readSome = [&] {
+        for (std::size_t f; (f = next++) < toRead.size();) {
+            Read& read = *toRead[f];
+            read.entry = fileEntry(*this, *names[f], folder_ / *names[f], read.size);
+            read.text = read.entry.dump();
+        }
+    };
+    {
+        const unsigned helpers = std::min<unsigned>(
+            std::max(1u, std::thread::hardware_concurrency()) - 1,
+            static_cast<unsigned>(std::min<std::size_t>(toRead.size() / 64, ReadingThreads)));
+        std::vector<std::jthread> threads;
+        for (unsigned t = 0; t < helpers; ++t) {
+            threads.emplace_back(readSome);
+        }
+        readSome();
     }
     files_ = std::move(kept);
-    return {{"files", files}, {"sharded", shardedStudies(files)}, {"more", more}};
+
+    std::string text = "{\"files\":[";
+    Json parts = Json::array();
+    for (const auto& [name, read] : files_) {
+        if (text.back() != '[') {
+            text += ',';
+        }
+        text += read.text;
+        if (read.entry.contains("shard")) {
+            parts.push_back(read.entry);
+        }
+    }
+    return text + "],\"sharded\":" + shardedStudies(parts).dump() +
+           ",\"more\":" + std::to_string(more) + "}";
 }
 
 void checkNewFileName(const std::string& name) {

@@ -39,35 +39,35 @@ public:
     // that it names them as the page does, relative to the folder.
     std::string relative(const std::string& message) const;
 
-    // The list, as JSON, and its version, which changes when the list does: every file with
-    // what summarize finds in it (its runs, blocks, start seconds, settings and whether it
-    // holds the quality figures) or summarize's message, and the parts of sharded studies
+    // The list, as the text of its JSON, and its version, which changes when the list does: every
+    // file with what summarize finds in it (its runs, blocks, start seconds, settings and whether
+    // it holds the quality figures) or summarize's message, and the parts of sharded studies
     // gathered. The folder is looked at again when a half second has passed since the last
     // look; a file is read again only when its size, its time of change or its identity
     // changed.
-    std::pair<std::uint64_t, std::shared_ptr<const Json>> listing();
+    std::pair<std::uint64_t, std::shared_ptr<const std::string>> listing();
 
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
-    // What a file held when it was last read, and how it was then.
+    // What a file held when it was last read, and how it was then: its size, its time of
+    // change in nanoseconds and its inode; its entry of the list, and the entry's text.
     struct Read {
         std::uintmax_t size = 0;
-        std::filesystem::file_time_type changed{};
+        std::int64_t changed = 0;
         std::uint64_t identity = 0;
-        Json entry;
+        Json entry{};
+        std::string text{};
     };
-    Json readListing();
+    std::string readListing();
 
     std::filesystem::path folder_;  // absolute, links resolved
     std::string prefix_;            // its path and a "/", as messages begin a file's name
     std::mutex mutex_;
     std::map<std::string, Read> files_;  // by name in the folder
     std::chrono::steady_clock::time_point lastLook_{};
-    bool looked_ = false;
     std::uint64_t version_ = 0;
-    std::string lastText_;
-    std::shared_ptr<const Json> last_;
+    std::shared_ptr<const std::string> last_;
 };
 
 // Whether `name` may name a new file of the folder, as the form of a study gives it: a plain

@@ -50,7 +50,7 @@ std::optional<int> refusalOf(const web::StudyFolder& folder, const std::string& 
 std::pair<std::uint64_t, Json> freshListing(web::StudyFolder& folder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const auto [version, list] = folder.listing();
-    return {version, *list};
+    return {version, Json::parse(*list)};
 }
 
 const Json* fileOf(const Json& list, const std::string& name) {
@@ -115,15 +115,20 @@ TEST(StudyFolder, ListsWhatSummarizeFindsAndGathersTheShards) {
     }
     writeFile(dir.path() / "bad.csv", support::readFile(dir.path() / "a.csv") + "1,2,3\n");
     writeFile(dir.path() / ".a.csv.tmp-123456", "being written");
+    const support::TempDir outside;
+    makeStudy(outside.file("away.csv"), {"--runs", "1", "--blocks", "1"});
+    fs::create_symlink(outside.path() / "away.csv", dir.path() / "link-out.csv");
+    fs::create_symlink(dir.path() / "a.csv", dir.path() / "sub" / "link-in.csv");
     web::StudyFolder folder(dir.path());
 
-    const auto [version, first] = folder.listing();
+    const auto [version, listed] = folder.listing();
+    const auto first = std::make_shared<Json>(Json::parse(*listed));
     std::vector<std::string> names;
     for (const Json& file : (*first)["files"]) {
         names.push_back(file["name"]);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"a.csv", "bad.csv", "part-0.csv", "part-2.csv",
-                                               "sub/b.csv"}));
+                                               "sub/b.csv", "sub/link-in.csv"}));
     const Json& a = *fileOf(*first, "a.csv");
     EXPECT_EQ(a["runs"], 3);
     EXPECT_EQ(a["blocks"], 2);
