@@ -164,15 +164,13 @@ std::string signed2(double value) {
 }
 
 // A difference of group g from the first, in words and in figures.
-Json differenceJson(const StudyFolder& folder, const study::Comparison& comparison, std::size_t g,
-                    bool randomLoss) {
+Json differenceJson(const study::Comparison& comparison, std::size_t g, bool randomLoss) {
     const std::string what = randomLoss ? "the share of games that a random opponent wins"
                                         : "the share of test games not lost";
     Json json{{"group", study::groupName(g)}, {"randomLoss", randomLoss}};
     const std::optional<study::MeanDifference> d =
         study::lastBlockDifference(comparison, g, randomLoss);
-    const std::string against = "Group " + study::groupName(g) + " (" +
-                                folder.relative(comparison.groups[g].label) +
+    const std::string against = "Group " + study::groupName(g) + " (" + comparison.groups[g].label +
                                 ") against group 1, in " + what;
     if (!d) {
         json["words"] = against + ": too few runs for a test.";
@@ -422,29 +420,35 @@ Json summaryJson(const StudyFolder& folder, const std::vector<std::string>& path
 
 Json comparisonJson(const StudyFolder& folder, const std::vector<std::string>& paths,
                     const Setting* by, bool partial) {
-    const study::Comparison comparison =
+    study::Comparison comparison =
         readOrRefuse(folder, [&] { return study::readComparison(paths, by); });
+    // The groups named as the page names their files, before their names are fitted to the
+    // text's and the picture's room.
+    for (study::ComparedGroup& group : comparison.groups) {
+        group.label = folder.relative(group.label);
+        group.place = folder.relative(group.place);
+    }
     Json json = completenessJson(folder, comparison.completeness, partial);
     json["text"] = json["partial"].get<std::string>() +
                    folder.relative(study::comparisonText(
                        comparison, study::rowsRead(comparison.rows, paths.size())));
-    json["svg"] = folder.relative(study::comparisonSvg(comparison));
+    json["svg"] = study::comparisonSvg(comparison);
     json["blocks"] = comparison.blocks;
     json["quality"] = comparison.quality;
     Json groups = Json::array();
     for (std::size_t g = 0; g < comparison.groups.size(); ++g) {
         const study::ComparedGroup& group = comparison.groups[g];
         groups.push_back({{"name", study::groupName(g)},
-                          {"label", folder.relative(group.label)},
+                          {"label", group.label},
                           {"runs", group.finals.size()},
                           {"settings", settingsJson(group.settings)}});
     }
     json["groups"] = groups;
     Json differences = Json::array();
     for (std::size_t g = 1; g < comparison.groups.size(); ++g) {
-        differences.push_back(differenceJson(folder, comparison, g, false));
+        differences.push_back(differenceJson(comparison, g, false));
         if (comparison.quality) {
-            differences.push_back(differenceJson(folder, comparison, g, true));
+            differences.push_back(differenceJson(comparison, g, true));
         }
     }
     json["differences"] = differences;

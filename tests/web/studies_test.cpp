@@ -192,7 +192,9 @@ TEST(StudyFolder, SaysWhatSummarizeAndComparePrint) {
     EXPECT_EQ(comparison["text"], compared.out);
     EXPECT_EQ(comparison["groups"][1]["label"], "random.csv, opponent random");
     ASSERT_EQ(comparison["differences"].size(), 2u);  // not lost, and a random opponent's wins
-    EXPECT_EQ(comparison["svg"].get<std::string>().find(dir.path().string()), std::string::npos);
+    const std::string picture = comparison["svg"];
+    EXPECT_NE(picture.find(">1  perfect.csv, the program"), std::string::npos) << picture;
+    EXPECT_EQ(picture.find(dir.path().string()), std::string::npos);
     const Json same =
         web::comparisonJson(folder, paths({"perfect.csv", "perfect.csv"}), nullptr, false);
     EXPECT_EQ(same["text"], itself.out);
