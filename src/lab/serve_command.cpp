@@ -65,20 +65,25 @@ const CommandHelp Help{
     .description =
         "Serves the lab as a local web application, at http://127.0.0.1:8080/ by default, "
         "and prints its address: play a learner and teach it, see its score and reasons for "
-        "every cell, its evaluation, its timeline and a run watched move by move. The page's "
+        "every cell, its evaluation, its timeline and a run watched move by move; list the "
+        "studies of FOLDER as they come in, summarize and compare them, and start a study "
+        "that every open page watches grow. The page's "
         "files are built into the program and nothing is fetched from another site. A small "
         "JSON API under /api/ serves the page: /api/learner, /api/explain, /api/subject, "
         "/api/evaluate, /api/timeline and /api/watch take the command line's option names "
         "without their dashes as query names (second, blocks, opponent, attempts, interval, "
         "and board, cell or subject); POST /api/sessions starts a session of play, and POST "
-        "/api/sessions/ID/move, undo, new, hint and why play it.",
+        "/api/sessions/ID/move, undo, new, hint and why play it; /api/studies, /api/study "
+        "and /api/compare read FOLDER's studies (file=NAME, relative to FOLDER), and POST "
+        "/api/studies/start and stop run one.",
     .notes =
         "The server answers only to its own address (the Host header), refuses requests "
         "from other sites (the Origin header) and paths with '..', and changes nothing on a "
         "GET. At most one training runs per hardware thread, four more wait for each, and "
         "the rest are refused (503). Sessions of play are kept in memory, 1 GiB of learners "
         "at most, and dropped after 30 idle minutes; a restart loses them. Ctrl-C, SIGTERM "
-        "or SIGHUP stop it once the requests in flight end.",
+        "or SIGHUP stop it once the requests in flight end, and stop a study started from "
+        "the page as Ctrl-C stops study, its completed runs kept.",
     .examples = {"tictactoe-lab serve", "tictactoe-lab serve studies --port 0 --open"},
 };
 
