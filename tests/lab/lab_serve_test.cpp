@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/child.h"
 #include "support/fixtures.h"
@@ -83,6 +87,40 @@ TEST(LabServe, SaysWhoCanReachItAndRefusesWhatItCannotServe) {
     EXPECT_NE(readFile(folder.path() / "e1").find("'no-such-folder' is not a folder"),
               std::string::npos);
     EXPECT_EQ(readFile(folder.path() / "s2"), "2\n");
+}
+
+// A signal stops a study started from the page as Ctrl-C stops study: the server ends by
+// that signal once the runs completed are in the study's new file, and no temporary file is
+// left.
+TEST(LabServe, ASignalStopsThePagesStudyAndKeepsItsRuns) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const TempDir folder;
+        support::Child server({TTT_LAB_PATH, "serve", ".", "--port", "0"}, folder.path());
+        const std::string address = addressOf(server);
+        ASSERT_FALSE(address.empty()) << readFile(folder.path() / ".err");
+        ASSERT_TRUE(server.catches(signal, std::chrono::seconds(10)));
+        httplib::Client client(address.substr(0, address.size() - 1));
+        const auto started = client.Post(
+            "/api/studies/start", R"({"runs": "100000", "file": "new.csv"})", "application/json");
+        ASSERT_TRUE(started && started->status == 200) << (started ? started->body : "");
+        for (int tries = 0; tries < 400; ++tries) {
+            const auto state = client.Get("/api/studies/running");
+            if (state && state->body.find("\"done\":0,") == std::string::npos) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        server.signal(signal);
+        const support::Ending ending = server.wait();
+        EXPECT_TRUE(ending.signaled && ending.signal == signal) << "signal " << signal;
+        const std::string written = readFile(folder.path() / "new.csv");
+        EXPECT_TRUE(written.starts_with("start_second,")) << "signal " << signal;
+        EXPECT_GT(std::count(written.begin(), written.end(), '\n'), 1);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                << entry.path();
+        }
+    }
 }
 
 }  // namespace
