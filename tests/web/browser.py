@@ -26,6 +26,14 @@ def check(condition, what):
         print("FAILED:", what)
 
 
+def check_console(driver, refused):
+    """No error in the browser's console but the answers of requests refused on purpose,
+    those whose message holds `refused`."""
+    errors = [entry for entry in driver.get_log("browser")
+              if entry["level"] == "SEVERE" and refused not in entry["message"]]
+    check(not errors, f"the browser's console: {errors}")
+
+
 def finish():
     if failures:
         print(f"{len(failures)} checks failed")

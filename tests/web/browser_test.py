@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from browser import check, chromium, finish, serve
+from browser import check, check_console, chromium, finish, serve
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -165,9 +165,7 @@ try:
     wait.until(lambda d: text("learner-error"))
     check("'--opponent' must be perfect, random or mixed:P" in text("learner-error"), "the field's message")
 
-    errors = [entry for entry in driver.get_log("browser")
-              if entry["level"] == "SEVERE" and "400" not in entry["message"]]
-    check(not errors, f"the browser's console: {errors}")
+    check_console(driver, "400")
     driver.quit()
 finally:
     server.terminate()

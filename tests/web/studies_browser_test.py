@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from browser import check, chromium, finish, serve
+from browser import check, check_console, chromium, finish, serve
 from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
@@ -76,13 +76,18 @@ try:
     lab("study", "--runs", "64", "--first", FIRST, "--shard", "3/4", "--csv", "cluster/part-3.csv")
     wait.until(lambda d: "4 of 4 parts present, 64 of 64 runs" in text("sharded"))
 
+    def start_study(runs, file, replace=False):
+        form = driver.find_element(By.ID, "study-form")
+        for name, value in [("runs", runs), ("first", FIRST), ("file", file)]:
+            field = form.find_element(By.NAME, name)
+            field.clear()
+            field.send_keys(value)
+        if replace:
+            form.find_element(By.NAME, "replace").click()
+        form.find_element(By.CSS_SELECTOR, "button[type='submit']").click()
+
     # A study of 50 runs started from the page, watched to its end, equals study --csv.
-    form = driver.find_element(By.ID, "study-form")
-    for name, value in [("runs", "50"), ("first", FIRST), ("file", "page.csv")]:
-        field = form.find_element(By.NAME, name)
-        field.clear()
-        field.send_keys(value)
-    form.find_element(By.CSS_SELECTOR, "button[type='submit']").click()
+    start_study("50", "page.csv")
     wait.until(lambda d: "50 of 50 runs, ended" in text("running-text"))
     wait.until(lambda d: row("page.csv") is not None)
     lab("study", "--runs", "50", "--first", FIRST, "--csv", "reference.csv", cwd=elsewhere)
@@ -104,13 +109,7 @@ try:
     before = read(os.path.join(folder, "perfect.csv"))
     driver.get(base + "studies")
     wait.until(lambda d: row("perfect.csv") is not None)
-    form = driver.find_element(By.ID, "study-form")
-    for name, value in [("runs", "20000"), ("first", FIRST), ("file", "perfect.csv")]:
-        field = form.find_element(By.NAME, name)
-        field.clear()
-        field.send_keys(value)
-    form.find_element(By.NAME, "replace").click()
-    form.find_element(By.CSS_SELECTOR, "button[type='submit']").click()
+    start_study("20000", "perfect.csv", replace=True)
     wait.until(lambda d: not driver.find_element(By.ID, "running").get_attribute("hidden"))
     driver.get(base + "study?file=perfect.csv")
     wait.until(lambda d: driver.find_element(By.ID, "study-live").is_displayed())
@@ -156,9 +155,7 @@ try:
     wait.until(lambda d: d.find_element(By.ID, "study-problem").is_displayed())
     check(text("study-problem") in message, f"the malformed file's page: {text('study-problem')!r}")
 
-    errors = [entry for entry in driver.get_log("browser")
-              if entry["level"] == "SEVERE" and " 422 " not in entry["message"]]
-    check(not errors, f"the browser's console: {errors}")
+    check_console(driver, " 422 ")
     driver.quit()
 finally:
     server.terminate()
