@@ -57,8 +57,10 @@ StudyRunner::~StudyRunner() {
 }
 
 void StudyRunner::finish() {
-    stop();
+    // Closed first, so that no study starts once this one is stopped.
     const std::lock_guard lock(starting_);
+    closed_ = true;
+    stop();
     if (running_ && running_->thread.joinable()) {
         running_->thread.join();
     }
@@ -101,6 +103,9 @@ void StudyRunner::start(const Params& form) {
     }
 
     const std::lock_guard lock(starting_);
+    if (closed_) {
+        throw Refusal(503, "the server is stopping");
+    }
     if (running_ && !running_->ended) {
         throw Refusal(409,
                       "a study is running already, into " + cli::quoted(running_->name) +

@@ -55,7 +55,8 @@ public:
     // existed is not replaced by a study stopped part way).
     void stop();
 
-    // Stops the study running, as stop() does, and waits until its file is committed.
+    // Stops the study running, as stop() does, and waits until its file is committed; no
+    // study starts after it (503).
     void finish();
 
     // What the study running, or the last one, is doing or did, as JSON, with its version,
@@ -83,6 +84,7 @@ private:
     cli::Interrupts* interrupts_;
 
     std::mutex starting_;  // held while a study starts, and by the end
+    bool closed_ = false;  // by finish(): no study starts any more
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::uint64_t version_ = 0;
