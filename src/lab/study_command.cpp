@@ -1,6 +1,5 @@
 #include <atomic>
 #include <chrono>
-#include <cinttypes>
 #include <string>
 #include <thread>
 
@@ -20,7 +19,6 @@ namespace ttt::lab {
 
 using cli::CommandHelp;
 using cli::CommandLine;
-using cli::countOf;
 using cli::fieldOf;
 using cli::format;
 using study::StudyRequest;

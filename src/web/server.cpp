@@ -74,8 +74,8 @@ bool isLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
 }
 
-// The server's parts: its HTTP server, its sessions and learners, and the bound on its
-// trainings.
+// The server's parts: its HTTP server, its sessions and learners, the bound on its
+// trainings, and the folder of studies with the study started from the page.
 struct Server::State {
     explicit State(ServerSettings given)
         : settings(std::move(given)),
@@ -455,7 +455,7 @@ void Server::State::studyRoutes() {
                 throw Refusal(400, "unknown name '" + cli::printable(name) + "'", name);
             }
             if (name != "file" && params.count(name) > 1) {
-                throw Refusal(400, "'" + name + "' is given more than once", name);
+                throw Refusal(400, "'" + cli::printable(name) + "' is given more than once", name);
             }
         }
     };
