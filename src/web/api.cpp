@@ -191,27 +191,42 @@ Refusal usageRefusal(const cli::UsageError& error) {
     return Refusal(400, message, fieldOfMessage(message));
 }
 
+void checkNames(const Params& params, std::span<const std::string_view> names,
+                std::string_view repeated) {
+    for (auto at = params.begin(); at != params.end(); at = params.upper_bound(at->first)) {
+        const std::string& name = at->first;
+        if (name != repeated && params.count(name) > 1) {
+            throw Refusal(400, "'" + cli::printable(name) + "' is given more than once", name);
+        }
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            throw Refusal(400, "unknown name '" + cli::printable(name) + "'", name);
+        }
+    }
+}
+
+bool trueOrFalse(const std::string* value, const std::string& name) {
+    if (value != nullptr && *value != "true" && *value != "false") {
+        throw Refusal(400, "'" + name + "' must be true or false, not " + cli::quoted(*value),
+                      name);
+    }
+    return value != nullptr && *value == "true";
+}
+
 LearnerRequest learnerRequest(const Params& params, const std::vector<std::string>& extra) {
+    std::vector<std::string_view> names(LearnerNames.begin(), LearnerNames.end());
+    names.insert(names.end(), extra.begin(), extra.end());
+    checkNames(params, names);
     LearnerRequest request;
     std::vector<std::string> args;
     std::optional<std::string> second;
-    for (auto at = params.begin(); at != params.end(); at = params.upper_bound(at->first)) {
-        const std::string& name = at->first;
-        if (params.count(name) > 1) {
-            throw Refusal(400, "'" + cli::printable(name) + "' is given more than once", name);
-        }
-        const bool learners =
-            std::find(LearnerNames.begin(), LearnerNames.end(), name) != LearnerNames.end();
+    for (const auto& [name, value] : params) {
         const bool others = std::find(extra.begin(), extra.end(), name) != extra.end();
-        if (!learners && !others) {
-            throw Refusal(400, "unknown name '" + cli::printable(name) + "'", name);
-        }
         if (others) {
-            request.extra[name] = at->second;
+            request.extra[name] = value;
         } else if (name == "second") {
-            second = at->second;
+            second = value;
         } else {
-            args.push_back("--" + name + "=" + at->second);
+            args.push_back("--" + name + "=" + value);
         }
     }
     if (!second) {

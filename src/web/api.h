@@ -7,8 +7,10 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -57,6 +59,13 @@ struct LearnerRequest {
     const std::string* value(const std::string& name) const;
 };
 LearnerRequest learnerRequest(const Params& params, const std::vector<std::string>& extra = {});
+// Refuses (400) a name of the request that is not among `names`, and a name given more than
+// once, but for `repeated`, which may be.
+void checkNames(const Params& params, std::span<const std::string_view> names,
+                std::string_view repeated = {});
+// A value that is a word, true or false, or none for false. Refuses (400) any other word,
+// naming the field `name`.
+bool trueOrFalse(const std::string* value, const std::string& name);
 // A command line's refusal as the server's (400): its words without the program's name,
 // naming the field of the first option it quotes.
 Refusal usageRefusal(const cli::UsageError& error);

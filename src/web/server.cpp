@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -448,26 +449,9 @@ void Server::State::routes() {
 // compare read them, a study started and stopped, and the stream of events that tells the
 // pages of every change to the list and to the study running.
 void Server::State::studyRoutes() {
-    // Only the names that a request takes, `file` repeated, the others once.
-    const auto check = [](const Params& params, std::initializer_list<std::string_view> names) {
-        for (const auto& [name, value] : params) {
-            if (std::find(names.begin(), names.end(), name) == names.end()) {
-                throw Refusal(400, "unknown name '" + cli::printable(name) + "'", name);
-            }
-            if (name != "file" && params.count(name) > 1) {
-                throw Refusal(400, "'" + cli::printable(name) + "' is given more than once", name);
-            }
-        }
-    };
     const auto partial = [](const Params& params) {
         const auto found = params.find("partial");
-        if (found == params.end() || found->second == "false") {
-            return false;
-        }
-        if (found->second != "true") {
-            throw Refusal(400, "'partial' must be true or false", "partial");
-        }
-        return true;
+        return trueOrFalse(found == params.end() ? nullptr : &found->second, "partial");
     };
     http.Get("/api/studies", [this](const httplib::Request& req, httplib::Response& res) {
         if (!req.params.empty()) {
@@ -475,14 +459,14 @@ void Server::State::studyRoutes() {
         }
         res.set_content(*folder.listing().second, JsonType);
     });
-    http.Get(
-        "/api/study", [this, check, partial](const httplib::Request& req, httplib::Response& res) {
-            check(req.params, {"file", "partial"});
-            answer(res, summaryJson(folder, folder.filesNamed(req.params), partial(req.params)));
-        });
-    http.Get("/api/compare", [this, check, partial](const httplib::Request& req,
-                                                    httplib::Response& res) {
-        check(req.params, {"file", "by", "partial"});
+    http.Get("/api/study", [this, partial](const httplib::Request& req, httplib::Response& res) {
+        constexpr std::array<std::string_view, 2> Names{"file", "partial"};
+        checkNames(req.params, Names, "file");
+        answer(res, summaryJson(folder, folder.filesNamed(req.params), partial(req.params)));
+    });
+    http.Get("/api/compare", [this, partial](const httplib::Request& req, httplib::Response& res) {
+        constexpr std::array<std::string_view, 3> Names{"file", "by", "partial"};
+        checkNames(req.params, Names, "file");
         const Setting* by = nullptr;
         if (const auto found = req.params.find("by"); found != req.params.end()) {
             by = settingNamed(found->second);

@@ -220,15 +220,12 @@ SessionPlan sessionPlan(const Params& body) {
         return plan;
     }
     const LearnerRequest request = learnerRequest(body, {"first", "learn"});
-    const std::string* learn = request.value("learn");
-    if (learn != nullptr && *learn != "true" && *learn != "false") {
-        throw Refusal(400, "'learn' must be true or false, not " + cli::quoted(*learn), "learn");
-    }
+    const bool learning = trueOrFalse(request.value("learn"), "learn");
     const std::string* first = request.value("first");
     plan.first = first != nullptr ? openerNamed(*first) : play::Opener::Alternate;
     plan.learner = play::RecordedLearner{.second = request.key.second,
                                          .blocks = static_cast<std::int32_t>(request.key.blocks),
-                                         .learning = learn != nullptr && *learn == "true",
+                                         .learning = learning,
                                          .settings = request.key.settings};
     return plan;
 }

@@ -21,15 +21,15 @@ namespace {
 // How often the pages hear of a study's progress at most.
 constexpr std::chrono::milliseconds PublishInterval{250};
 
-// The form's names that are study's options, given as they are.
+// The form's names: those of study's options, given as they are, and the others.
 constexpr std::array<std::string_view, 6> OptionNames{"runs",     "first",    "blocks",
                                                       "opponent", "attempts", "interval"};
+constexpr std::array<std::string_view, 9> FormNames{
+    "runs", "first", "blocks", "opponent", "attempts", "interval", "quality", "replace", "file"};
 
-bool yes(const std::string& name, const std::string& value) {
-    if (value != "true" && value != "false") {
-        throw Refusal(400, "'" + name + "' must be true or false", name);
-    }
-    return value == "true";
+const std::string* valueOf(const Params& form, const std::string& name) {
+    const auto found = form.find(name);
+    return found == form.end() ? nullptr : &found->second;
 }
 
 }  // namespace
@@ -67,29 +67,19 @@ void StudyRunner::finish() {
 }
 
 void StudyRunner::start(const Params& form) {
+    checkNames(form, FormNames);
     std::vector<std::string> args;
-    std::string name;
-    bool replace = false;
-    for (auto at = form.begin(); at != form.end(); at = form.upper_bound(at->first)) {
-        const std::string& field = at->first;
-        const std::string& value = at->second;
-        if (form.count(field) > 1) {
-            throw Refusal(400, "'" + cli::printable(field) + "' is given more than once", field);
-        }
+    for (const auto& [field, value] : form) {
         if (std::find(OptionNames.begin(), OptionNames.end(), field) != OptionNames.end()) {
             args.push_back("--" + field + "=" + value);
-        } else if (field == "quality") {
-            if (yes(field, value)) {
-                args.emplace_back("--quality");
-            }
-        } else if (field == "replace") {
-            replace = yes(field, value);
-        } else if (field == "file") {
-            name = value;
-        } else {
-            throw Refusal(400, "unknown name '" + cli::printable(field) + "'", field);
         }
     }
+    if (trueOrFalse(valueOf(form, "quality"), "quality")) {
+        args.emplace_back("--quality");
+    }
+    const bool replace = trueOrFalse(valueOf(form, "replace"), "replace");
+    const std::string* file = valueOf(form, "file");
+    const std::string name = file != nullptr ? *file : std::string();
     if (name.empty()) {
         throw Refusal(400, "name the study's CSV file in 'file'", "file");
     }
