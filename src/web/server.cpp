@@ -12,6 +12,7 @@
 #include <list>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "cli/format.h"
@@ -67,6 +68,29 @@ bool climbs(const std::string& target) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower.find("..") != std::string::npos || lower.find("%2e") != std::string::npos ||
            lower.find("%5c") != std::string::npos || lower.find('\\') != std::string::npos;
+}
+
+// The query of a request with every value as it was given. The library's keeps a name and
+// value given twice once, but a file compared with itself is named twice.
+Params queryOf(const httplib::Request& request) {
+    Params params;
+    const std::size_t mark = request.target.find('?');
+    if (mark == std::string::npos) {
+        return params;
+    }
+    const std::string_view query = std::string_view(request.target).substr(mark + 1);
+    for (std::size_t start = 0; start <= query.size();) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string_view pair = query.substr(start, end - start);
+        if (!pair.empty()) {
+            const std::size_t equals = std::min(pair.find('='), pair.size());
+            params.emplace(httplib::detail::decode_url(std::string(pair.substr(0, equals)), true),
+                           httplib::detail::decode_url(
+                               std::string(pair.substr(std::min(equals + 1, pair.size()))), true));
+        }
+        start = end + 1;
+    }
+    return params;
 }
 
 }  // namespace
@@ -460,22 +484,24 @@ void Server::State::studyRoutes() {
         res.set_content(*folder.listing().second, JsonType);
     });
     http.Get("/api/study", [this, partial](const httplib::Request& req, httplib::Response& res) {
+        const Params params = queryOf(req);
         constexpr std::array<std::string_view, 2> Names{"file", "partial"};
-        checkNames(req.params, Names, "file");
-        answer(res, summaryJson(folder, folder.filesNamed(req.params), partial(req.params)));
+        checkNames(params, Names, "file");
+        answer(res, summaryJson(folder, folder.filesNamed(params), partial(params)));
     });
     http.Get("/api/compare", [this, partial](const httplib::Request& req, httplib::Response& res) {
+        const Params params = queryOf(req);
         constexpr std::array<std::string_view, 3> Names{"file", "by", "partial"};
-        checkNames(req.params, Names, "file");
+        checkNames(params, Names, "file");
         const Setting* by = nullptr;
-        if (const auto found = req.params.find("by"); found != req.params.end()) {
+        if (const auto found = params.find("by"); found != params.end()) {
             by = settingNamed(found->second);
             if (by == nullptr) {
                 throw Refusal(400, "'by' must name a setting: opponent, attempts or interval",
                               "by");
             }
         }
-        answer(res, comparisonJson(folder, folder.filesNamed(req.params), by, partial(req.params)));
+        answer(res, comparisonJson(folder, folder.filesNamed(params), by, partial(params)));
     });
     http.Post("/api/studies/start", [this](const httplib::Request& req, httplib::Response& res) {
         if (!settings.studyArguments) {

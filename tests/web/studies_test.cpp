@@ -341,6 +341,27 @@ TEST(StudyFromThePage, RunsOneAtATimeAndStopsAsCtrlCStopsStudy) {
     }
 }
 
+// Over HTTP as in the library: a file named twice is compared with itself, two groups and
+// no difference, as on the command line; its name with an escape is the same name.
+TEST(StudyFromThePage, AFileNamedTwiceIsComparedWithItself) {
+    const support::TempDir dir;
+    makeStudy(dir.file("runs.csv"), {"--runs", "3", "--blocks", "2"});
+    web::ServerThread server(serving(dir.path()));
+    httplib::Client client = clientOf(server);
+    for (const char* query : {"file=runs.csv&file=runs.csv", "file=runs.csv&file=runs%2Ecsv"}) {
+        const auto answer = client.Get(std::string("/api/compare?") + query);
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->body;
+        const Json compared = Json::parse(answer->body);
+        EXPECT_EQ(compared["groups"].size(), 2u) << query;
+        EXPECT_EQ(compared["differences"][0]["difference"], 0.0) << query;
+    }
+    const auto summary = client.Get("/api/study?file=runs.csv&file=runs.csv");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->status, 422);
+    EXPECT_NE(summary->body.find("twice"), std::string::npos) << summary->body;
+}
+
 TEST(StudyFromThePage, EveryPageHearsOfTheFolderAndTheStudy) {
     const support::TempDir dir;
     web::ServerThread server(serving(dir.path()));
