@@ -26,8 +26,7 @@ elsewhere = tempfile.mkdtemp(prefix="ttt-reference-")
 
 
 def lab(*args, cwd=folder):
-    done = subprocess.run([LAB, *args], capture_output=True, text=True, cwd=cwd)
-    return done
+    return subprocess.run([LAB, *args], capture_output=True, text=True, cwd=cwd)
 
 
 def read(path):

@@ -264,8 +264,7 @@ TEST(StudyFromThePage, WritesWhatStudyWritesAndRefusesABadForm) {
     const Json started = post(client, "/api/studies/start", form);
     EXPECT_EQ(started["running"], true);
     EXPECT_EQ(started["runs"], 12);
-    Json state;
-    state = ended(client);
+    const Json state = ended(client);
     EXPECT_EQ(state["done"], 12);
     EXPECT_EQ(state["interrupted"], false);
     EXPECT_FALSE(state.contains("error")) << state["error"];
