@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "game/cell_set.h"
 #include "game/judge.h"
 
 namespace ttt {
@@ -20,36 +21,6 @@ float finishedScore(GameResult result) {
             return ScoreDraw;
     }
 }
-
-// The search keeps a position as one bit per cell (bit k for board index k) for each
-// player's marks: a child is a copy of two small numbers.
-using CellSet = std::uint32_t;
-constexpr CellSet AllCells = (1u << CellCount) - 1;
-
-constexpr CellSet cellsHolding(const Board& board, Mark mark) {
-    CellSet cells = 0;
-    for (int k = 0; k < CellCount; ++k) {
-        cells |= static_cast<CellSet>(board[k] == mark) << k;
-    }
-    return cells;
-}
-
-// For every set of one player's cells that holds no line, the cells that would complete
-// one: those that are the last missing cell of a line.
-constexpr std::array<std::uint16_t, AllCells + 1> makeCompletingCells() {
-    std::array<std::uint16_t, AllCells + 1> completing{};
-    for (CellSet cells = 0; cells <= AllCells; ++cells) {
-        for (const Line& line : Lines) {
-            const CellSet missing = (1u << line[0] | 1u << line[1] | 1u << line[2]) & ~cells;
-            if (missing != 0 && (missing & (missing - 1)) == 0) {
-                completing[cells] |= static_cast<std::uint16_t>(missing);
-            }
-        }
-    }
-    return completing;
-}
-
-constexpr std::array<std::uint16_t, AllCells + 1> CompletingCells = makeCompletingCells();
 
 // The outcome of an open position near the end, with `Free` empty cells, 1 to 4, for the
 // side to move, which holds `mine` against `theirs`: +1 a win, 0 a draw, -1 a loss. These

@@ -2,32 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <vector>
 
+#include "game/cell_set.h"
 #include "game/game.h"
 #include "game/judge.h"
 
 namespace ttt {
 
 namespace {
-
-// The lines through each cell, which a mark put there may complete: four through the
-// centre, three through a corner, two through an edge's middle.
-struct CellLines {
-    std::array<Line, 4> lines{};
-    std::size_t count = 0;
-};
-constexpr std::array<CellLines, CellCount> LinesThrough = [] {
-    std::array<CellLines, CellCount> through{};
-    for (const Line& line : Lines) {
-        for (const int cell : line) {
-            CellLines& of = through[static_cast<std::size_t>(cell)];
-            of.lines[of.count++] = line;
-        }
-    }
-    return through;
-}();
 
 // 3 to the power of each cell: what a mark there adds to a board's number, times the mark.
 constexpr std::array<int, CellCount> CellWeights = [] {
@@ -48,8 +33,7 @@ public:
 
     PerfectValues() : values_(2 * static_cast<std::size_t>(BoardNumbers), Unknown) {
         for (const Mark opener : {MarkTeacher, MarkLearner}) {
-            Board board = EmptyBoard;
-            value(board, 0, CellCount, opener);
+            value(0, 0, 0, CellCount, opener);
         }
     }
 
@@ -62,33 +46,25 @@ private:
         return 2 * static_cast<std::size_t>(number) + (mover == MarkLearner ? 1 : 0);
     }
 
-    // The value of `board`, numbered `number`, with `empty` cells, for `mover`; each move is
-    // tried in place and taken back. A move can complete only a line through its own cell,
-    // and a board that fills without a line is drawn.
-    int value(Board& board, int number, int empty, Mark mover) {
+    // The value of the open position numbered `number`, with `empty` cells, where `mover`
+    // holds the cells `mine` against `theirs`. A move wins exactly when it completes one of
+    // the mover's lines, and a board that fills without a line is drawn. Every child is
+    // valued, a win among them or not, so that every position a game can reach is known.
+    int value(CellSet mine, CellSet theirs, int number, int empty, Mark mover) {
         std::int8_t& memo = values_[slot(number, mover)];
         if (memo != Unknown) {
             return memo;
         }
+        const CellSet free = AllCells & ~(mine | theirs);
+        const CellSet winning = CompletingCells[mine] & free;
         int best = -1;
-        for (std::size_t cell = 0; cell < CellCount; ++cell) {
-            if (board[cell] != MarkEmpty) {
-                continue;
-            }
-            board[cell] = mover;
-            const CellLines& through = LinesThrough[cell];
-            bool won = false;
-            for (std::size_t l = 0; l < through.count; ++l) {
-                const Line& line = through.lines[l];
-                won = won || (board[static_cast<std::size_t>(line[0])] &
-                              board[static_cast<std::size_t>(line[1])] &
-                              board[static_cast<std::size_t>(line[2])]) != MarkEmpty;
-            }
-            const int score = won          ? 1
-                              : empty == 1 ? 0
-                                           : -value(board, number + mover * CellWeights[cell],
-                                                    empty - 1, otherMark(mover));
-            board[cell] = MarkEmpty;
+        for (CellSet rest = free; rest != 0; rest &= rest - 1) {
+            const int cell = std::countr_zero(rest);
+            const int score =
+                (winning >> cell & 1u) != 0 ? 1
+                : empty == 1                ? 0
+                             : -value(theirs, mine | 1u << cell, number + mover * CellWeights[cell],
+                                      empty - 1, otherMark(mover));
             best = std::max(best, score);
         }
         memo = static_cast<std::int8_t>(best);
