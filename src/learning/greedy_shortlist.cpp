@@ -1,12 +1,17 @@
 #include "learning/greedy_shortlist.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
+
+#include "game/processor.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <utility>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace ttt {
 
@@ -78,69 +83,131 @@ private:
     std::size_t size_ = 0;
 };
 
+// The four lists of one table as they fill, record by record.
+template <std::size_t Listed>
+struct Filling {
+    Best<Listed, true> highTrue;
+    Best<Listed, true> highFalse;
+    Best<Listed, false> lowTrue;
+    Best<Listed, false> lowFalse;
+
+    void offer(const CellTable& table, std::size_t j) {
+        const auto record = static_cast<PoolIndex>(j);
+        highTrue.offer(table.meanTrue[j], record);
+        lowTrue.offer(table.meanTrue[j], record);
+        highFalse.offer(table.meanFalse[j], record);
+        lowFalse.offer(table.meanFalse[j], record);
+    }
+
+    bool full() const { return highTrue.full() && highFalse.full(); }
+};
+
+// Offers `list` the records of the lanes set in `enters`, lane k for record `first` + k,
+// in the order of the records.
+template <typename List>
+void offerLanes(List& list, const std::unique_ptr<float[]>& means, std::size_t first,
+                unsigned enters) {
+    for (; enters != 0; enters &= enters - 1) {
+        const std::size_t j = first + static_cast<std::size_t>(std::countr_zero(enters));
+        list.offer(means[j], static_cast<PoolIndex>(j));
+    }
+}
+
+// Once the lists are full, a few records at a time are offered to a list only if one of
+// them would enter it: the lists' worst means only grow stricter, so a record that does
+// not beat them now never would. These return where they stopped.
+
+#if defined(__SSE2__)
+
+// Four records a step.
+template <std::size_t Listed>
+std::size_t offerFourAtATime(const CellTable& table, std::size_t j, Filling<Listed>& lists) {
+    for (; j + 4 <= table.size; j += 4) {
+        const __m128 meanTrue = _mm_loadu_ps(&table.meanTrue[j]);
+        const __m128 meanFalse = _mm_loadu_ps(&table.meanFalse[j]);
+        const auto highTrue = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_cmpgt_ps(meanTrue, _mm_set1_ps(lists.highTrue.worst()))));
+        const auto lowTrue = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_cmplt_ps(meanTrue, _mm_set1_ps(lists.lowTrue.worst()))));
+        const auto highFalse = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_cmpgt_ps(meanFalse, _mm_set1_ps(lists.highFalse.worst()))));
+        const auto lowFalse = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_cmplt_ps(meanFalse, _mm_set1_ps(lists.lowFalse.worst()))));
+        if ((highTrue | lowTrue | highFalse | lowFalse) != 0) {
+            offerLanes(lists.highTrue, table.meanTrue, j, highTrue);
+            offerLanes(lists.lowTrue, table.meanTrue, j, lowTrue);
+            offerLanes(lists.highFalse, table.meanFalse, j, highFalse);
+            offerLanes(lists.lowFalse, table.meanFalse, j, lowFalse);
+        }
+    }
+    return j;
+}
+
+#endif
+
+#if defined(__x86_64__)
+
+// Eight records a step, in AVX2's registers, which hold the lists' worst means from one
+// entry to the next. Only a processor with AVX2 runs it.
+template <std::size_t Listed>
+__attribute__((target("avx2"))) std::size_t offerEightAtATimeAvx2(const CellTable& table,
+                                                                  std::size_t j,
+                                                                  Filling<Listed>& lists) {
+    __m256 highTrueWorst = _mm256_set1_ps(lists.highTrue.worst());
+    __m256 lowTrueWorst = _mm256_set1_ps(lists.lowTrue.worst());
+    __m256 highFalseWorst = _mm256_set1_ps(lists.highFalse.worst());
+    __m256 lowFalseWorst = _mm256_set1_ps(lists.lowFalse.worst());
+    for (; j + 8 <= table.size; j += 8) {
+        const __m256 meanTrue = _mm256_loadu_ps(&table.meanTrue[j]);
+        const __m256 meanFalse = _mm256_loadu_ps(&table.meanFalse[j]);
+        const auto highTrue = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_cmp_ps(meanTrue, highTrueWorst, _CMP_GT_OQ)));
+        const auto lowTrue = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_cmp_ps(meanTrue, lowTrueWorst, _CMP_LT_OQ)));
+        const auto highFalse = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_cmp_ps(meanFalse, highFalseWorst, _CMP_GT_OQ)));
+        const auto lowFalse = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_cmp_ps(meanFalse, lowFalseWorst, _CMP_LT_OQ)));
+        if ((highTrue | lowTrue | highFalse | lowFalse) != 0) {
+            offerLanes(lists.highTrue, table.meanTrue, j, highTrue);
+            offerLanes(lists.lowTrue, table.meanTrue, j, lowTrue);
+            offerLanes(lists.highFalse, table.meanFalse, j, highFalse);
+            offerLanes(lists.lowFalse, table.meanFalse, j, lowFalse);
+            highTrueWorst = _mm256_set1_ps(lists.highTrue.worst());
+            lowTrueWorst = _mm256_set1_ps(lists.lowTrue.worst());
+            highFalseWorst = _mm256_set1_ps(lists.highFalse.worst());
+            lowFalseWorst = _mm256_set1_ps(lists.lowFalse.worst());
+        }
+    }
+    return j;
+}
+
+#endif
+
 }  // namespace
 
 GreedyShortlist::GreedyShortlist(const CellTables& tables) : tables_(tables) {
     for (std::size_t t = 0; t < CellCount; ++t) {
         const CellTable& table = *tables[t];
-        Best<Listed, true> highTrue;
-        Best<Listed, true> highFalse;
-        Best<Listed, false> lowTrue;
-        Best<Listed, false> lowFalse;
-        const auto offer = [&](std::size_t j) {
-            const auto record = static_cast<PoolIndex>(j);
-            highTrue.offer(table.meanTrue[j], record);
-            lowTrue.offer(table.meanTrue[j], record);
-            highFalse.offer(table.meanFalse[j], record);
-            lowFalse.offer(table.meanFalse[j], record);
-        };
+        Filling<Listed> filling;
         std::size_t j = 0;
-        for (; j < table.size && !(highTrue.full() && highFalse.full()); ++j) {
-            offer(j);
+        for (; j < table.size && !filling.full(); ++j) {
+            filling.offer(table, j);
         }
-#if defined(__SSE2__)
-        // Once the lists are full, four records at a time are offered to a list only if one
-        // of them would enter it: the lists' worst means only grow stricter, so a record
-        // that does not beat them now never would.
-        for (; j + 4 <= table.size; j += 4) {
-            const __m128 meanTrue = _mm_loadu_ps(&table.meanTrue[j]);
-            const __m128 meanFalse = _mm_loadu_ps(&table.meanFalse[j]);
-            const int entersHighTrue =
-                _mm_movemask_ps(_mm_cmpgt_ps(meanTrue, _mm_set1_ps(highTrue.worst())));
-            const int entersLowTrue =
-                _mm_movemask_ps(_mm_cmplt_ps(meanTrue, _mm_set1_ps(lowTrue.worst())));
-            const int entersHighFalse =
-                _mm_movemask_ps(_mm_cmpgt_ps(meanFalse, _mm_set1_ps(highFalse.worst())));
-            const int entersLowFalse =
-                _mm_movemask_ps(_mm_cmplt_ps(meanFalse, _mm_set1_ps(lowFalse.worst())));
-            if ((entersHighTrue | entersLowTrue | entersHighFalse | entersLowFalse) == 0) {
-                continue;
-            }
-            for (std::size_t k = 0; k < 4; ++k) {
-                const auto record = static_cast<PoolIndex>(j + k);
-                if ((entersHighTrue >> k & 1) != 0) {
-                    highTrue.offer(table.meanTrue[j + k], record);
-                }
-                if ((entersLowTrue >> k & 1) != 0) {
-                    lowTrue.offer(table.meanTrue[j + k], record);
-                }
-                if ((entersHighFalse >> k & 1) != 0) {
-                    highFalse.offer(table.meanFalse[j + k], record);
-                }
-                if ((entersLowFalse >> k & 1) != 0) {
-                    lowFalse.offer(table.meanFalse[j + k], record);
-                }
-            }
-        }
+#if defined(__x86_64__)
+        j = processorHasAvx2() ? offerEightAtATimeAvx2(table, j, filling)
+                               : offerFourAtATime(table, j, filling);
+#elif defined(__SSE2__)
+        j = offerFourAtATime(table, j, filling);
 #endif
         for (; j < table.size; ++j) {
-            offer(j);
+            filling.offer(table, j);
         }
         Lists& lists = lists_[t];
-        highTrue.fill(lists.highTrue);
-        highFalse.fill(lists.highFalse);
-        lowTrue.fill(lists.lowTrue);
-        lowFalse.fill(lists.lowFalse);
+        filling.highTrue.fill(lists.highTrue);
+        filling.highFalse.fill(lists.highFalse);
+        filling.lowTrue.fill(lists.lowTrue);
+        filling.lowFalse.fill(lists.lowFalse);
         lists.complete = table.size <= Listed;
     }
 }

@@ -36,16 +36,18 @@ TEST(GreedyShortlist, TakesTheGreedyMovesCellOnEveryPosition) {
         const std::time_t second = c.second;
         Learner learner(support::fixedClock(second), nullptr, {.attempts = c.attempts});
         trainUntilFinished(learner, c.blocks);
-        const GreedyShortlist shortlist(learner.cellTables);
-        for (const Board& position : positionsLearnerFaces()) {
-            encodeBoard(position, learner.pool);
-            const std::vector<std::uint8_t> bytes(learner.pool.values().begin(),
-                                                  learner.pool.values().end());
-            Values values{bytes};
-            ASSERT_EQ(shortlist.choose(position, values),
-                      chooseGreedyCell(position, learner.cellTables, learner.pool.values()))
-                << second;
-        }
+        support::onBothPaths([&](const char* path) {
+            const GreedyShortlist shortlist(learner.cellTables);
+            for (const Board& position : positionsLearnerFaces()) {
+                encodeBoard(position, learner.pool);
+                const std::vector<std::uint8_t> bytes(learner.pool.values().begin(),
+                                                      learner.pool.values().end());
+                Values values{bytes};
+                ASSERT_EQ(shortlist.choose(position, values),
+                          chooseGreedyCell(position, learner.cellTables, learner.pool.values()))
+                    << second << ", " << path;
+            }
+        });
     }
 }
 
@@ -72,9 +74,10 @@ TEST(GreedyShortlist, AScanSettlesWhatTheListsCannot) {
     EXPECT_EQ(shortlist.choose(board, values), TableCell(1));
 }
 
-// A record far beyond the lists' first fill, in the middle of a group of four, whose one
-// field is the table's extreme: the shortlist lists it, whichever field it is, and so takes
-// the greedy move's cell.
+// A record far beyond the lists' first fill, in the middle of a step of the vector loops or
+// among the records after their last whole step, whose one field is the table's extreme:
+// the shortlist lists it, whichever field it is and on either path, and so takes the greedy
+// move's cell.
 TEST(GreedyShortlist, ListsAnExtremeRecordWhereverItStandsAndWhicheverItsField) {
     struct Case {
         const char* what;
@@ -87,8 +90,9 @@ TEST(GreedyShortlist, ListsAnExtremeRecordWhereverItStandsAndWhicheverItsField) 
         {"the lowest meanTrue", true, -0.9f},
         {"the lowest meanFalse", false, -0.9f},
     };
-    constexpr std::size_t Records = 1000;
-    for (const std::size_t at : {std::size_t{777}, std::size_t{999}, std::size_t{130}}) {
+    constexpr std::size_t Records = 1003;  // three after the last whole step, of four or eight
+    for (const std::size_t at :
+         {std::size_t{777}, std::size_t{999}, std::size_t{130}, std::size_t{1002}}) {
         for (const Case& c : cases) {
             CellTables tables = support::smallTables(Records);
             // b1 scores between a1's score with the extreme and without: 0.4 against 0.9 or 0,
@@ -108,8 +112,10 @@ TEST(GreedyShortlist, ListsAnExtremeRecordWhereverItStandsAndWhicheverItsField) 
             const Board board = support::boardFromRows("..C", "CCC", "CCC");
             const TableCell expected = c.extreme > 0 ? TableCell(0) : TableCell(1);
             EXPECT_EQ(chooseGreedyCell(board, tables, bytes), expected) << c.what;
-            EXPECT_EQ(GreedyShortlist(tables).choose(board, values), expected)
-                << c.what << " at record " << at;
+            support::onBothPaths([&](const char* path) {
+                EXPECT_EQ(GreedyShortlist(tables).choose(board, values), expected)
+                    << c.what << " at record " << at << ", " << path;
+            });
         }
     }
 }
