@@ -117,8 +117,30 @@ private:
     std::vector<bool> known_;
 };
 
+// The lists of the latest evaluation's shortlist: the statistics of one learner change
+// little from one block to the next, so the next shortlist starts from them and most other
+// records never enter its lists. Any evaluation's lists serve, on any thread.
+class LearnerJudge::LatestLists {
+public:
+    std::optional<GreedyShortlist::Seeds> get() const {
+        const std::lock_guard lock(mutex_);
+        return seeds_;
+    }
+
+    void put(const GreedyShortlist::Seeds& seeds) {
+        const std::lock_guard lock(mutex_);
+        seeds_ = seeds;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<GreedyShortlist::Seeds> seeds_;
+};
+
 LearnerJudge::LearnerJudge(const Learner& learner)
-    : learner_(learner), rows_(std::make_unique<KnownRows>(learner.pool)) {}
+    : learner_(learner),
+      rows_(std::make_unique<KnownRows>(learner.pool)),
+      lists_(std::make_unique<LatestLists>()) {}
 
 LearnerJudge::~LearnerJudge() = default;
 
@@ -141,9 +163,10 @@ namespace {
 // level is every open position after the learner's cell and any reply.
 class GreedyCells {
 public:
-    GreedyCells(LearnerJudge::KnownRows& rows, const CellTables& tables, std::size_t subjects)
+    GreedyCells(LearnerJudge::KnownRows& rows, const CellTables& tables,
+                const GreedyShortlist::Seeds* seeds, std::size_t subjects)
         : rows_(rows),
-          shortlist_(tables),
+          shortlist_(tables, seeds),
           cells_(positionsLearnerFaces().size(), -1),
           bytes_(subjects) {}
 
@@ -171,6 +194,8 @@ public:
             level = std::move(next);
         }
     }
+
+    const GreedyShortlist& shortlist() const { return shortlist_; }
 
     // The cell on `position`, which the learner faces; found now if no level held it.
     TableCell on(const Board& position) {
@@ -220,7 +245,9 @@ private:
 
 Evaluation LearnerJudge::evaluate(const CellTables& tables, std::span<const Board> positions,
                                   std::vector<TableCell>& cells) const {
-    GreedyCells greedy(*rows_, tables, learner_.pool.size());
+    const std::optional<GreedyShortlist::Seeds> seeds = lists_->get();
+    GreedyCells greedy(*rows_, tables, seeds ? &*seeds : nullptr, learner_.pool.size());
+    lists_->put(greedy.shortlist().seeds());
     std::vector<Board> starts{EmptyBoard};
     for (const BoardCell opening : emptyCells(EmptyBoard)) {
         starts.push_back(withMark(EmptyBoard, opening, MarkTeacher));

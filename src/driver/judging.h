@@ -35,7 +35,8 @@ Quality qualityOf(const Evaluation& evaluation);
 // close of a test block. Each evaluation first finds the greedy move, the same cell as
 // greedyCellOn, on every position that the learner reaches against some opponent, a few
 // hundred of the 4,520 it can face: level by level, each level's positions encoded
-// together, and into nothing of the learner's.
+// together, and into nothing of the learner's. The greedy shortlist of each evaluation
+// starts from the lists of the one before.
 class LearnerJudge {
 public:
     explicit LearnerJudge(const Learner& learner);
@@ -58,10 +59,13 @@ public:
     LearnerJudge& operator=(const LearnerJudge&) = delete;
 
     class KnownRows;
+    class LatestLists;
 
 private:
     const Learner& learner_;
-    std::unique_ptr<KnownRows> rows_;  // shared by the evaluations, on any thread
+    // Shared by the evaluations, on any thread.
+    std::unique_ptr<KnownRows> rows_;
+    std::unique_ptr<LatestLists> lists_;
 };
 
 // Watches a run: keeps the pool's size and every test block's score report, and once told

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "game/processor.h"
 
@@ -83,35 +85,80 @@ private:
     std::size_t size_ = 0;
 };
 
-// The four lists of one table as they fill, record by record.
+// The four lists of one table as they fill. A list that starts from seeds is not offered
+// them again: `seeded` holds for each record a bit for each list that it seeds.
 template <std::size_t Listed>
 struct Filling {
+    enum SeedBit : std::uint8_t { HighTrue = 1, HighFalse = 2, LowTrue = 4, LowFalse = 8 };
+
     Best<Listed, true> highTrue;
     Best<Listed, true> highFalse;
     Best<Listed, false> lowTrue;
     Best<Listed, false> lowFalse;
+    std::span<std::uint8_t> seeded;  // by record; empty without seeds
 
-    void offer(const CellTable& table, std::size_t j) {
-        const auto record = static_cast<PoolIndex>(j);
-        highTrue.offer(table.meanTrue[j], record);
-        lowTrue.offer(table.meanTrue[j], record);
-        highFalse.offer(table.meanFalse[j], record);
-        lowFalse.offer(table.meanFalse[j], record);
+    // Starts each list from the records of its seed that the table holds.
+    template <typename Lists>
+    void seed(const CellTable& table, const Lists& seeds) {
+        seedList(highTrue, HighTrue, table.meanTrue, seeds.highTrue, table.size);
+        seedList(highFalse, HighFalse, table.meanFalse, seeds.highFalse, table.size);
+        seedList(lowTrue, LowTrue, table.meanTrue, seeds.lowTrue, table.size);
+        seedList(lowFalse, LowFalse, table.meanFalse, seeds.lowFalse, table.size);
     }
 
-    bool full() const { return highTrue.full() && highFalse.full(); }
+    // Clears the bits that seed set, so that `seeded` serves the next table.
+    template <typename Lists>
+    void unseed(const Lists& seeds) {
+        for (const auto* list :
+             {&seeds.highTrue, &seeds.highFalse, &seeds.lowTrue, &seeds.lowFalse}) {
+            for (std::size_t i = 0; i < list->size; ++i) {
+                if (list->records[i] < seeded.size()) {
+                    seeded[list->records[i]] = 0;
+                }
+            }
+        }
+    }
+
+    void offer(const CellTable& table, std::size_t j) { offerLanes(table, j, 1, 1, 1, 1); }
+
+    // Offers each list the records of the lanes set in its mask, lane k for record
+    // `first` + k, in the order of the records.
+    void offerLanes(const CellTable& table, std::size_t first, unsigned highTrueLanes,
+                    unsigned lowTrueLanes, unsigned highFalseLanes, unsigned lowFalseLanes) {
+        offerTo(highTrue, HighTrue, table.meanTrue, first, highTrueLanes);
+        offerTo(lowTrue, LowTrue, table.meanTrue, first, lowTrueLanes);
+        offerTo(highFalse, HighFalse, table.meanFalse, first, highFalseLanes);
+        offerTo(lowFalse, LowFalse, table.meanFalse, first, lowFalseLanes);
+    }
+
+    bool full() const {
+        return highTrue.full() && highFalse.full() && lowTrue.full() && lowFalse.full();
+    }
+
+private:
+    template <typename List>
+    void offerTo(List& list, SeedBit bit, const std::unique_ptr<float[]>& means, std::size_t first,
+                 unsigned lanes) {
+        for (; lanes != 0; lanes &= lanes - 1) {
+            const std::size_t j = first + static_cast<std::size_t>(std::countr_zero(lanes));
+            if (seeded.empty() || (seeded[j] & bit) == 0) {
+                list.offer(means[j], static_cast<PoolIndex>(j));
+            }
+        }
+    }
+
+    template <typename List, typename Seed>
+    void seedList(List& list, SeedBit bit, const std::unique_ptr<float[]>& means, const Seed& seed,
+                  std::size_t records) {
+        for (std::size_t i = 0; i < seed.size; ++i) {
+            const PoolIndex record = seed.records[i];
+            if (record < records && (seeded[record] & bit) == 0) {
+                list.offer(means[record], record);
+                seeded[record] |= bit;
+            }
+        }
+    }
 };
-
-// Offers `list` the records of the lanes set in `enters`, lane k for record `first` + k,
-// in the order of the records.
-template <typename List>
-void offerLanes(List& list, const std::unique_ptr<float[]>& means, std::size_t first,
-                unsigned enters) {
-    for (; enters != 0; enters &= enters - 1) {
-        const std::size_t j = first + static_cast<std::size_t>(std::countr_zero(enters));
-        list.offer(means[j], static_cast<PoolIndex>(j));
-    }
-}
 
 // Once the lists are full, a few records at a time are offered to a list only if one of
 // them would enter it: the lists' worst means only grow stricter, so a record that does
@@ -134,10 +181,7 @@ std::size_t offerFourAtATime(const CellTable& table, std::size_t j, Filling<List
         const auto lowFalse = static_cast<unsigned>(
             _mm_movemask_ps(_mm_cmplt_ps(meanFalse, _mm_set1_ps(lists.lowFalse.worst()))));
         if ((highTrue | lowTrue | highFalse | lowFalse) != 0) {
-            offerLanes(lists.highTrue, table.meanTrue, j, highTrue);
-            offerLanes(lists.lowTrue, table.meanTrue, j, lowTrue);
-            offerLanes(lists.highFalse, table.meanFalse, j, highFalse);
-            offerLanes(lists.lowFalse, table.meanFalse, j, lowFalse);
+            lists.offerLanes(table, j, highTrue, lowTrue, highFalse, lowFalse);
         }
     }
     return j;
@@ -169,10 +213,7 @@ __attribute__((target("avx2"))) std::size_t offerEightAtATimeAvx2(const CellTabl
         const auto lowFalse = static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_cmp_ps(meanFalse, lowFalseWorst, _CMP_LT_OQ)));
         if ((highTrue | lowTrue | highFalse | lowFalse) != 0) {
-            offerLanes(lists.highTrue, table.meanTrue, j, highTrue);
-            offerLanes(lists.lowTrue, table.meanTrue, j, lowTrue);
-            offerLanes(lists.highFalse, table.meanFalse, j, highFalse);
-            offerLanes(lists.lowFalse, table.meanFalse, j, lowFalse);
+            lists.offerLanes(table, j, highTrue, lowTrue, highFalse, lowFalse);
             highTrueWorst = _mm256_set1_ps(lists.highTrue.worst());
             lowTrueWorst = _mm256_set1_ps(lists.lowTrue.worst());
             highFalseWorst = _mm256_set1_ps(lists.highFalse.worst());
@@ -186,10 +227,22 @@ __attribute__((target("avx2"))) std::size_t offerEightAtATimeAvx2(const CellTabl
 
 }  // namespace
 
-GreedyShortlist::GreedyShortlist(const CellTables& tables) : tables_(tables) {
+GreedyShortlist::GreedyShortlist(const CellTables& tables, const Seeds* seeds) : tables_(tables) {
+    std::vector<std::uint8_t> seeded;
+    if (seeds != nullptr) {
+        std::size_t records = 0;
+        for (const auto& table : tables) {
+            records = std::max(records, table->size);
+        }
+        seeded.assign(records, 0);
+    }
     for (std::size_t t = 0; t < CellCount; ++t) {
         const CellTable& table = *tables[t];
         Filling<Listed> filling;
+        if (seeds != nullptr) {
+            filling.seeded = std::span(seeded).first(table.size);
+            filling.seed(table, (*seeds)[t]);
+        }
         std::size_t j = 0;
         for (; j < table.size && !filling.full(); ++j) {
             filling.offer(table, j);
@@ -202,6 +255,9 @@ GreedyShortlist::GreedyShortlist(const CellTables& tables) : tables_(tables) {
 #endif
         for (; j < table.size; ++j) {
             filling.offer(table, j);
+        }
+        if (seeds != nullptr) {
+            filling.unseed((*seeds)[t]);
         }
         Lists& lists = lists_[t];
         filling.highTrue.fill(lists.highTrue);

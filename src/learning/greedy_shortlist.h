@@ -20,9 +20,30 @@ namespace ttt {
 // and the other side cannot settle it, the table is scanned as cellScore scans it. The low
 // likewise.
 class GreedyShortlist {
+    static constexpr std::size_t Listed = 32;
+
+    // The records of the `Listed` highest (or lowest) values of one field, best first.
+    struct List {
+        std::array<PoolIndex, Listed> records{};
+        std::size_t size = 0;
+    };
+    struct Lists {
+        List highTrue, highFalse, lowTrue, lowFalse;
+        bool complete = false;  // every record stands on each list
+    };
+
 public:
-    // Lists the records of every table; the tables must not change while it is used.
-    explicit GreedyShortlist(const CellTables& tables);
+    // The records that stood on a shortlist's lists, of every table.
+    using Seeds = std::array<Lists, CellCount>;
+
+    // Lists the records of every table; the tables must not change while it is used. With
+    // `seeds`, the lists of an earlier shortlist of tables that have changed little since,
+    // as the same learner's a block before, each list starts from the records that stood on
+    // it and then takes the others: most of those seldom enter, and the lists hold the
+    // extremes all the same, so its choices are the same with seeds or without.
+    explicit GreedyShortlist(const CellTables& tables, const Seeds* seeds = nullptr);
+
+    const Seeds& seeds() const { return lists_; }
 
     // The cell of the greedy move on `board`, which must have an empty cell, where
     // `values(j)` is the value in slot j on that board and `values.all()` every value, one
@@ -45,18 +66,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t Listed = 32;
-
-    // The records of the `Listed` highest (or lowest) values of one field, best first.
-    struct List {
-        std::array<PoolIndex, Listed> records{};
-        std::size_t size = 0;
-    };
-    struct Lists {
-        List highTrue, highFalse, lowTrue, lowFalse;
-        bool complete = false;  // every record stands on each list
-    };
-
     // The highest of the means that the records read on the side that `holds` selects, by
     // the list; `found` is false when no record on the list has that value.
     template <typename Value>
@@ -100,7 +109,7 @@ private:
                        float& extreme);
 
     const CellTables& tables_;
-    std::array<Lists, CellCount> lists_;
+    Seeds lists_;
 };
 
 }  // namespace ttt

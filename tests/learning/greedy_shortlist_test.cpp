@@ -51,6 +51,40 @@ TEST(GreedyShortlist, TakesTheGreedyMovesCellOnEveryPosition) {
     }
 }
 
+// A shortlist that starts from the lists of another makes the same choices: from the same
+// learner's a few blocks before, from its own tables, and from a learner of a larger pool,
+// whose records beyond the tables' are left out.
+TEST(GreedyShortlist, ChoosesTheSameFromTheSeedsOfAnotherShortlist) {
+    Learner learner(support::fixedClock(1767225610));
+    trainUntilFinished(learner, 4);
+    const CellTables earlier = copyOfCellTables(learner.cellTables);
+    trainUntilFinished(learner, 7);
+    Learner small(support::fixedClock(1767225611), nullptr, {.attempts = 40});
+    trainUntilFinished(small, 3);
+    struct Case {
+        const char* what;
+        Learner& judged;
+        const CellTables& seededBy;
+    };
+    for (const Case& c : {Case{"seeds of 3 blocks before", learner, earlier},
+                          Case{"seeds of the same tables", learner, learner.cellTables},
+                          Case{"seeds of a larger pool", small, learner.cellTables}}) {
+        support::onBothPaths([&](const char* path) {
+            const GreedyShortlist seeding(c.seededBy);
+            const GreedyShortlist shortlist(c.judged.cellTables, &seeding.seeds());
+            for (const Board& position : positionsLearnerFaces()) {
+                encodeBoard(position, c.judged.pool);
+                const std::vector<std::uint8_t> bytes(c.judged.pool.values().begin(),
+                                                      c.judged.pool.values().end());
+                Values values{bytes};
+                ASSERT_EQ(shortlist.choose(position, values),
+                          chooseGreedyCell(position, c.judged.cellTables, c.judged.pool.values()))
+                    << c.what << ", " << path;
+            }
+        });
+    }
+}
+
 // Where the listed records all have the other value, the lists cannot settle the high, and
 // the table's scan gives it.
 TEST(GreedyShortlist, AScanSettlesWhatTheListsCannot) {
