@@ -1,5 +1,7 @@
 #include "game/judge.h"
 
+#include "game/cell_set.h"
+
 namespace ttt {
 
 std::optional<Line> completedLine(const Board& board) {
@@ -14,10 +16,18 @@ std::optional<Line> completedLine(const Board& board) {
 }
 
 GameResult judge(const Board& board) {
-    if (const std::optional<Line> line = completedLine(board)) {
-        return static_cast<GameResult>(board[(*line)[0]]);
+    // The two marks' cells tell at once whether either holds a line; only a board on which
+    // both do, which no game reaches, needs the lines in order.
+    const MarkCells cells = markCellsOf(board);
+    const bool teacherLine = HoldsLine[cells.teacher];
+    const bool learnerLine = HoldsLine[cells.learner];
+    if (teacherLine && learnerLine) {
+        return static_cast<GameResult>(board[(*completedLine(board))[0]]);
     }
-    return isFull(board) ? ResultDraw : ResultOpen;
+    if (teacherLine || learnerLine) {
+        return teacherLine ? ResultTeacherWins : ResultLearnerWins;
+    }
+    return (cells.teacher | cells.learner) == AllCells ? ResultDraw : ResultOpen;
 }
 
 }  // namespace ttt

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "game/cell_set.h"
 #include "support/fixtures.h"
 
 namespace ttt {
@@ -23,6 +24,26 @@ TEST(Judge, EveryLineOfEitherMarkWinsAndTwoOfThreeStayOpen) {
                 << "line " << line[0] << line[1] << line[2];
         }
     }
+}
+
+// On every board, lines of both marks included, the judge says what the first complete
+// line in its order says, or whether the board is full; and the marks' cells, gathered
+// from the bytes at once, are the cells that hold each mark.
+TEST(Judge, EveryBoardIsJudgedByItsFirstCompleteLine) {
+    forEveryBoard([](int number, const Board& board, const std::array<int, MarkCount>&) {
+        GameResult expected = isFull(board) ? ResultDraw : ResultOpen;
+        for (const Line& line : Lines) {
+            const std::uint8_t mark = board[line[0]];
+            if (mark != MarkEmpty && board[line[1]] == mark && board[line[2]] == mark) {
+                expected = static_cast<GameResult>(mark);
+                break;
+            }
+        }
+        ASSERT_EQ(judge(board), expected) << "board " << number;
+        const MarkCells cells = markCellsOf(board);
+        ASSERT_EQ(cells.teacher, cellsHolding(board, MarkTeacher)) << "board " << number;
+        ASSERT_EQ(cells.learner, cellsHolding(board, MarkLearner)) << "board " << number;
+    });
 }
 
 TEST(Judge, PositionsOfNote) {
