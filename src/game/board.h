@@ -165,6 +165,18 @@ constexpr int marksOf(const Board& board, Mark mark) {
 // Every board as a number in base 3, board index 0 the lowest digit: 0 to BoardNumbers - 1,
 // and back.
 inline constexpr int BoardNumbers = 19683;  // 3^9
+
+// 3 to the power of each cell: what a mark there adds to a board's number, times the mark.
+inline constexpr std::array<int, CellCount> CellWeights = [] {
+    std::array<int, CellCount> weights{};
+    int weight = 1;
+    for (int& each : weights) {
+        each = weight;
+        weight *= MarkCount;
+    }
+    return weights;
+}();
+
 constexpr int boardNumber(const Board& board) {
     int number = 0;
     for (int k = CellCount - 1; k >= 0; --k) {

@@ -1,9 +1,13 @@
 #include "game/evaluation.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 
+#include "game/cell_set.h"
 #include "game/game.h"
 #include "game/judge.h"
 
@@ -17,8 +21,8 @@ constexpr int NoBeating = 99;  // more opponent moves than any game has
 // numbered densely by board number, so that what a walk remembers per position stays small;
 // -1 for the others.
 struct DenseBoards {
-    std::vector<int> index = std::vector<int>(BoardNumbers, -1);
-    int count = 0;
+    std::vector<std::int16_t> index = std::vector<std::int16_t>(BoardNumbers, -1);
+    int count = 0;  // 8,953, which a std::int16_t holds
 };
 
 const DenseBoards& denseBoards() {
@@ -27,13 +31,63 @@ const DenseBoards& denseBoards() {
         forEveryBoard([&](int number, const Board&, const std::array<int, MarkCount>& marks) {
             const int difference = marks[MarkTeacher] - marks[MarkLearner];
             if (difference >= -1 && difference <= 1) {
-                boards.index[static_cast<std::size_t>(number)] = boards.count++;
+                boards.index[static_cast<std::size_t>(number)] =
+                    static_cast<std::int16_t>(boards.count++);
             }
         });
         return boards;
     }();
     return dense;
 }
+
+// The share units of positions with 0 to 9 empty cells, and the least common multiples of
+// 1 to 0..9, which the walks ask for at every position.
+constexpr auto ShareUnits = [] {
+    std::array<std::uint64_t, CellCount + 1> units{};
+    for (int empty = 0; empty <= CellCount; ++empty) {
+        units[static_cast<std::size_t>(empty)] = shareUnitOf(empty);
+    }
+    return units;
+}();
+constexpr auto Multiples = [] {
+    std::array<std::uint64_t, CellCount + 1> multiples{};
+    for (int k = 0; k <= CellCount; ++k) {
+        multiples[static_cast<std::size_t>(k)] = leastCommonMultipleUpTo(k);
+    }
+    return multiples;
+}();
+
+// A position of the walks with what its children need at once: its board, its number, and
+// each mark's cells. The walks enter only open positions, so a move there wins exactly when
+// it completes one of the mover's lines, and draws when it fills the board.
+struct Position {
+    Board board;
+    int number = 0;
+    MarkCells cells;
+
+    static Position of(const Board& board) {
+        return {.board = board, .number = boardNumber(board), .cells = markCellsOf(board)};
+    }
+
+    CellSet empty() const { return AllCells & ~(cells.teacher | cells.learner); }
+
+    // The result of `mover` taking `cell`.
+    GameResult resultAfter(int cell, Mark mover) const {
+        const CellSet mine = mover == MarkTeacher ? cells.teacher : cells.learner;
+        if ((CompletingCells[mine] >> cell & 1u) != 0) {
+            return static_cast<GameResult>(mover);
+        }
+        return (empty() & ~(1u << cell)) == 0 ? ResultDraw : ResultOpen;
+    }
+
+    Position after(int cell, Mark mover) const {
+        Position child = *this;
+        child.board[static_cast<std::size_t>(cell)] = mover;
+        child.number += mover * CellWeights[static_cast<std::size_t>(cell)];
+        (mover == MarkTeacher ? child.cells.teacher : child.cells.learner) |= 1u << cell;
+        return child;
+    }
+};
 
 // One evaluation: the player's moves on every position asked once, and what the walks over
 // the game tree have found, by position and side to move.
@@ -42,29 +96,31 @@ public:
     explicit Evaluator(const Player& player)
         : player_(player),
           dense_(denseBoards()),
-          movesSlot_(static_cast<std::size_t>(dense_.count), -1),
-          shares_(2 * static_cast<std::size_t>(dense_.count)),
+          moves_(static_cast<std::size_t>(dense_.count), 0),
+          shares_(
+              std::make_unique_for_overwrite<Shares[]>(2 * static_cast<std::size_t>(dense_.count))),
           sharesKnown_(2 * static_cast<std::size_t>(dense_.count), false),
           fewest_(2 * static_cast<std::size_t>(dense_.count), -1),
           reached_(BoardNumbers, 0) {}
 
     Evaluation evaluate() {
         Evaluation evaluation;
+        const Position empty = Position::of(EmptyBoard);
         // The shares of the empty board stand in half the denominator: twice each of them is
         // the share, and their sum the mean of the two.
-        const Shares a = shares(EmptyBoard, MarkLearner);
-        const Shares b = shares(EmptyBoard, MarkTeacher);
+        const Shares a = shares(empty, MarkLearner);
+        const Shares b = shares(empty, MarkTeacher);
         evaluation.randomWhenOpening = {2 * a.win, 2 * a.draw, 2 * a.loss};
         evaluation.randomWhenOpponentOpens = {2 * b.win, 2 * b.draw, 2 * b.loss};
         evaluation.random = {a.win + b.win, a.draw + b.draw, a.loss + b.loss};
         evaluation.beatenWhenOpening = beating(MarkLearner);
         evaluation.beatenWhenOpponentOpens = beating(MarkTeacher);
-        reach(EmptyBoard, MarkLearner);
-        reach(EmptyBoard, MarkTeacher);
+        reach(empty, MarkLearner);
+        reach(empty, MarkTeacher);
         for (int number = 0; number < BoardNumbers; ++number) {
             if (reached_[static_cast<std::size_t>(number)] != 0) {
                 ++evaluation.reached;
-                findMistakes(boardOfNumber(number), evaluation);
+                findMistakes(Position::of(boardOfNumber(number)), evaluation);
             }
         }
         for (auto* mistakes : {&evaluation.missedWins, &evaluation.thrownDraws}) {
@@ -77,48 +133,51 @@ public:
     }
 
 private:
-    std::size_t denseOf(const Board& board) const {
-        const int dense = dense_.index[static_cast<std::size_t>(boardNumber(board))];
+    std::size_t denseOf(const Position& position) const {
+        const int dense = dense_.index[static_cast<std::size_t>(position.number)];
         assert(dense >= 0);
         return static_cast<std::size_t>(dense);
     }
 
-    std::size_t slotOf(const Board& board, Mark mover) const {
-        return 2 * denseOf(board) + (mover == MarkLearner ? 1 : 0);
+    std::size_t slotOf(const Position& position, Mark mover) const {
+        return 2 * denseOf(position) + (mover == MarkLearner ? 1 : 0);
     }
 
-    // The player's moves on a position it faces, asked for once.
-    const PlayerMoves& movesOn(const Board& board) {
-        int& slot = movesSlot_[denseOf(board)];
-        if (slot < 0) {
-            slot = static_cast<int>(moves_.size());
-            moves_.push_back(player_(board));
-            assert(!moves_.back().empty());
+    // The player's moves on a position it faces, as a set of cells, asked for once.
+    CellSet movesOn(const Position& position) {
+        std::uint16_t& moves = moves_[denseOf(position)];
+        if (moves == 0) {
+            for (const BoardCell cell : player_(position.board)) {
+                assert((position.empty() >> cell.index & 1u) != 0 && "an empty cell");
+                assert((moves >> cell.index & 1u) == 0 && "each cell once");
+                moves |= static_cast<std::uint16_t>(1u << cell.index);
+            }
+            assert(moves != 0 && "a move");
         }
-        return moves_[static_cast<std::size_t>(slot)];
+        return moves;
     }
 
-    PlayerMoves movesOf(const Board& board, Mark mover) {
+    CellSet movesOf(const Position& position, Mark mover) {
         // The opponent may take any empty cell.
-        return mover == MarkLearner ? movesOn(board) : randomMoves(board);
+        return mover == MarkLearner ? movesOn(position) : position.empty();
     }
 
     // The shares for the player of an open position with `mover` to move, when the
     // opponent moves at random: whole numbers of shareUnitOf(its empty cells), exactly.
-    Shares shares(const Board& board, Mark mover) {
-        const std::size_t slot = slotOf(board, mover);
+    Shares shares(const Position& position, Mark mover) {
+        const std::size_t slot = slotOf(position, mover);
         if (sharesKnown_[slot]) {
             return shares_[slot];
         }
-        const int empty = marksOf(board, MarkEmpty);
-        const std::uint64_t whole = shareUnitOf(empty - 1);  // every game of a child
-        const PlayerMoves moves = movesOf(board, mover);
+        const auto empty = static_cast<std::size_t>(std::popcount(position.empty()));
+        const std::uint64_t whole = ShareUnits[empty - 1];  // every game of a child
+        const CellSet moves = movesOf(position, mover);
         Shares total;
-        for (const BoardCell cell : moves) {
-            const Board child = withMark(board, cell, mover);
-            switch (judge(child)) {
+        for (CellSet rest = moves; rest != 0; rest &= rest - 1) {
+            const int cell = std::countr_zero(rest);
+            switch (position.resultAfter(cell, mover)) {
                 case ResultOpen: {
-                    const Shares got = shares(child, otherMark(mover));
+                    const Shares got = shares(position.after(cell, mover), otherMark(mover));
                     total.win += got.win;
                     total.draw += got.draw;
                     total.loss += got.loss;
@@ -137,7 +196,7 @@ private:
         }
         // The position's unit is lcm(1..empty) children's units, which its moves divide.
         const std::uint64_t each =
-            leastCommonMultipleUpTo(empty) / static_cast<std::uint64_t>(moves.size());
+            Multiples[empty] / static_cast<std::uint64_t>(std::popcount(moves));
         shares_[slot] = {total.win * each, total.draw * each, total.loss * each};
         sharesKnown_[slot] = true;
         return shares_[slot];
@@ -145,29 +204,27 @@ private:
 
     // The fewest opponent moves that win from an open position with `mover` to move, on
     // some line of the player's moves; NoBeating when none does.
-    int fewest(const Board& board, Mark mover) {
-        const std::size_t slot = slotOf(board, mover);
+    int fewest(const Position& position, Mark mover) {
+        const std::size_t slot = slotOf(position, mover);
         if (fewest_[slot] >= 0) {
             return fewest_[slot];
         }
         int best = NoBeating;
-        const PlayerMoves moves = movesOf(board, mover);
-        for (const BoardCell cell : moves) {
-            best = std::min(best, fewestAfter(board, cell, mover));
+        for (CellSet rest = movesOf(position, mover); rest != 0; rest &= rest - 1) {
+            best = std::min(best, fewestAfter(position, std::countr_zero(rest), mover));
         }
-        fewest_[slot] = best;
+        fewest_[slot] = static_cast<std::int8_t>(best);
         return best;
     }
 
     // The same after `mover` takes `cell`, that move counted if it is the opponent's.
-    int fewestAfter(const Board& board, BoardCell cell, Mark mover) {
-        const Board child = withMark(board, cell, mover);
+    int fewestAfter(const Position& position, int cell, Mark mover) {
         const int counted = mover == MarkTeacher ? 1 : 0;
-        switch (judge(child)) {
+        switch (position.resultAfter(cell, mover)) {
             case ResultTeacherWins:
                 return counted;
             case ResultOpen: {
-                const int rest = fewest(child, otherMark(mover));
+                const int rest = fewest(position.after(cell, mover), otherMark(mover));
                 return rest == NoBeating ? NoBeating : rest + counted;
             }
             default:
@@ -179,16 +236,17 @@ private:
     // move, on either side, the first cell in table order that keeps to the fewest opponent
     // moves.
     std::optional<Beating> beating(Mark opener) {
-        const int moves = fewest(EmptyBoard, opener);
+        const int moves = fewest(Position::of(EmptyBoard), opener);
         if (moves == NoBeating) {
             return std::nullopt;
         }
         int left = moves;
         MoverOf keeping([&](const Board& board, Mark mover) -> std::optional<TableCell> {
-            const PlayerMoves options = movesOf(board, mover);
+            const Position position = Position::of(board);
+            const CellSet options = movesOf(position, mover);
             for (const TableCell cell : emptyCellsInTableOrder(board)) {
-                if (options.contains(toBoard(cell)) &&
-                    fewestAfter(board, toBoard(cell), mover) == left) {
+                const int k = toBoard(cell).index;
+                if ((options >> k & 1u) != 0 && fewestAfter(position, k, mover) == left) {
                     left -= mover == MarkTeacher ? 1 : 0;
                     return cell;
                 }
@@ -202,25 +260,26 @@ private:
     }
 
     // Marks every position that the player faces on some line of play.
-    void reach(const Board& board, Mark mover) {
+    void reach(const Position& position, Mark mover) {
         if (mover == MarkLearner) {
-            const auto number = static_cast<std::size_t>(boardNumber(board));
-            if (reached_[number]) {
+            char& reached = reached_[static_cast<std::size_t>(position.number)];
+            if (reached != 0) {
                 return;
             }
-            reached_[number] = 1;
+            reached = 1;
         }
-        for (const BoardCell cell : movesOf(board, mover)) {
-            const Board child = withMark(board, cell, mover);
-            if (judge(child) == ResultOpen) {
-                reach(child, otherMark(mover));
+        for (CellSet rest = movesOf(position, mover); rest != 0; rest &= rest - 1) {
+            const int cell = std::countr_zero(rest);
+            if (position.resultAfter(cell, mover) == ResultOpen) {
+                reach(position.after(cell, mover), otherMark(mover));
             }
         }
     }
 
     // Whether the player's moves on a reached position miss a win or throw a draw away.
-    void findMistakes(const Board& board, Evaluation& evaluation) {
-        const PlayerMoves& moves = movesOn(board);
+    void findMistakes(const Position& position, Evaluation& evaluation) {
+        const Board& board = position.board;
+        const CellSet moves = movesOn(position);
         const CellList<TableCell> empty = emptyCellsInTableOrder(board);
         std::array<Outcome, CellCount> outcomes{};
         Outcome best = OutcomeLoss;
@@ -235,7 +294,7 @@ private:
         std::optional<TableCell> worse;
         for (const TableCell cell : empty) {
             const Outcome outcome = outcomeOf(cell);
-            if (moves.contains(toBoard(cell)) &&
+            if ((moves >> toBoard(cell).index & 1u) != 0 &&
                 ((best == OutcomeWin && outcome != OutcomeWin) ||
                  (best == OutcomeDraw && outcome == OutcomeLoss))) {
                 worse = cell;
@@ -257,11 +316,12 @@ private:
 
     const Player& player_;
     const DenseBoards& dense_;
-    std::vector<int> movesSlot_;
-    std::vector<PlayerMoves> moves_;
-    std::vector<Shares> shares_;
+    // What the walks keep by position and side to move, small to stay in the caches: the
+    // positions number fewer than 2^15, and no game has NoBeating moves.
+    std::vector<std::uint16_t> moves_;  // by position: the player's cells, 0 until asked
+    std::unique_ptr<Shares[]> shares_;  // each written before sharesKnown_ is set
     std::vector<bool> sharesKnown_;
-    std::vector<int> fewest_;
+    std::vector<std::int8_t> fewest_;
     std::vector<char> reached_;  // by board number, 1 for a position the player reaches
 };
 

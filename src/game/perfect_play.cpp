@@ -14,17 +14,6 @@ namespace ttt {
 
 namespace {
 
-// 3 to the power of each cell: what a mark there adds to a board's number, times the mark.
-constexpr std::array<int, CellCount> CellWeights = [] {
-    std::array<int, CellCount> weights{};
-    int weight = 1;
-    for (int& each : weights) {
-        each = weight;
-        weight *= MarkCount;
-    }
-    return weights;
-}();
-
 // The value of every position that a game can reach, for the side to move: +1 a win, 0 a
 // draw, -1 a loss, by board number and side to move; Unknown for the others.
 class PerfectValues {
