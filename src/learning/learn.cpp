@@ -1,9 +1,15 @@
 #include "learning/learn.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 #include "game/processor.h"
+#include "subjects/encoded_positions.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace ttt {
 
@@ -76,7 +82,104 @@ void learnTable(CellTable& table, float gain, float weight) {
     learnTableRecords(table, gain, weight);
 }
 
+#if defined(__x86_64__)
+
+// The games folded into every record at once, 64 records a step, the word of each game's
+// values that holds them. The training's rewards are +1, a draw, and -1, a loss, each of
+// weight 1, so a record's sum moves by the draws less the losses in which its subject
+// held, and its count by both: each counted in 16-bit lanes, a lane of each game's word
+// widened to all ones where its bit is set and subtracted. The sums and counts are whole
+// numbers far below 2^24, so adding the counts at once gives the bits that adding the games
+// one by one gives; and the means are formed from the last sums and counts with the table's
+// last totals, as the last game's learning forms them. Records after the last whole step
+// take the games one by one.
+__attribute__((target("avx2"))) void learnGamesAvx2(CellTable& table,
+                                                    std::span<const TableGame> games) {
+    constexpr std::size_t Step = 64;
+    constexpr std::size_t Quarter = 16;
+    const __m256i laneBits = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048,
+                                               4096, 8192, 16384, -32768);
+    const __m256 sumBoth = _mm256_set1_ps(table.sumBoth);
+    const __m256 countBoth = _mm256_set1_ps(table.countBoth);
+    float* const meanTrue = table.meanTrue.get();
+    float* const sumTrue = table.sumTrue.get();
+    float* const countTrue = table.countTrue.get();
+    float* const meanFalse = table.meanFalse.get();
+    std::size_t j = 0;
+    for (; j + Step <= table.size; j += Step) {
+        const std::size_t word = j / Step;
+        __m256i draws[4] = {};
+        __m256i losses[4] = {};
+        for (const TableGame& game : games) {
+            const std::uint64_t bits = game.values[word];
+            __m256i* const counts = game.reward > 0 ? draws : losses;
+            for (std::size_t q = 0; q < 4; ++q) {
+                const __m256i lanes =
+                    _mm256_set1_epi16(static_cast<std::int16_t>(bits >> (Quarter * q)));
+                counts[q] = _mm256_sub_epi16(
+                    counts[q], _mm256_cmpeq_epi16(_mm256_and_si256(lanes, laneBits), laneBits));
+            }
+        }
+        for (std::size_t q = 0; q < 4; ++q) {
+            const __m256i moved = _mm256_sub_epi16(draws[q], losses[q]);
+            const __m256i games16 = _mm256_add_epi16(draws[q], losses[q]);
+            for (std::size_t half = 0; half < 2; ++half) {
+                const std::size_t at = j + Quarter * q + 8 * half;
+                const __m128i movedHalf =
+                    half == 0 ? _mm256_castsi256_si128(moved) : _mm256_extracti128_si256(moved, 1);
+                const __m128i gamesHalf = half == 0 ? _mm256_castsi256_si128(games16)
+                                                    : _mm256_extracti128_si256(games16, 1);
+                const __m256 sum =
+                    _mm256_add_ps(_mm256_loadu_ps(&sumTrue[at]),
+                                  _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(movedHalf)));
+                const __m256 count =
+                    _mm256_add_ps(_mm256_loadu_ps(&countTrue[at]),
+                                  _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(gamesHalf)));
+                _mm256_storeu_ps(&sumTrue[at], sum);
+                _mm256_storeu_ps(&countTrue[at], count);
+                _mm256_storeu_ps(&meanTrue[at], _mm256_div_ps(sum, count));
+                _mm256_storeu_ps(&meanFalse[at], _mm256_div_ps(_mm256_sub_ps(sumBoth, sum),
+                                                               _mm256_sub_ps(countBoth, count)));
+            }
+        }
+    }
+    for (; j < table.size; ++j) {
+        for (const TableGame& game : games) {
+            const float isTrue = static_cast<float>(game.values[j / Step] >> (j % Step) & 1u);
+            sumTrue[j] += isTrue * static_cast<float>(game.reward);
+            countTrue[j] += isTrue * static_cast<float>(std::abs(game.reward));
+        }
+        meanTrue[j] = sumTrue[j] / countTrue[j];
+        meanFalse[j] = (table.sumBoth - sumTrue[j]) / (table.countBoth - countTrue[j]);
+    }
+}
+
+#endif
+
 }  // namespace
+
+void learnGames(CellTable& table, std::span<const TableGame> games) {
+#if defined(__x86_64__)
+    const bool trainingRewards = std::ranges::all_of(
+        games, [](const TableGame& game) { return game.reward == 1 || game.reward == -1; });
+    if (processorHasAvx2() && trainingRewards) {
+        for (const TableGame& game : games) {
+            table.sumBoth += static_cast<float>(game.reward);
+            table.countBoth += static_cast<float>(std::abs(game.reward));
+        }
+        learnGamesAvx2(table, games);
+        return;
+    }
+#endif
+    // Game after game, each traced into the table's bytes.
+    for (const TableGame& game : games) {
+        spreadRow(game.values, table.size, std::span(table.tracedValue.get(), table.size));
+        table.traced = true;
+        learnTable(table, static_cast<float>(game.reward),
+                   static_cast<float>(std::abs(game.reward)));
+    }
+    table.traced = false;
+}
 
 void learn(CellTables& tables, std::int32_t reward) {
     const float gain = static_cast<float>(reward);

@@ -35,13 +35,25 @@ void TrainingBatch::learnAll(SubjectPool& pool, CellTables& tables) {
         return;
     }
     const EncodedPositions encoded(pool, positions_, EncodedPositions::Layout::ByPosition);
+    // Each table learns the finished games that moved into its cell, in the order they
+    // ended, as learn would have learned each game into the tables it traced: the tables
+    // are apart, and a game takes a cell once at most.
+    clearTraces(tables);
+    for (std::vector<TableGame>& games : gamesByTable_) {
+        games.clear();
+    }
     std::size_t begin = 0;
     for (const FinishedGame& game : finished_) {
-        clearTraces(tables);
-        traceMoves(encoded, cells_, begin, game.end, tables);
-        learn(tables, game.reward);
-        clearTraces(tables);
+        for (std::size_t move = begin; move < game.end; ++move) {
+            gamesByTable_[static_cast<std::size_t>(cells_[move].index)].push_back(
+                {.values = encoded.row(move), .reward = game.reward});
+        }
         begin = game.end;
+    }
+    for (std::size_t t = 0; t < CellCount; ++t) {
+        if (!gamesByTable_[t].empty()) {
+            learnGames(*tables[t], gamesByTable_[t]);
+        }
     }
     traceMoves(encoded, cells_, begin, positions_.size(), tables);
     encoded.expand(positions_.size() - 1, pool.values());

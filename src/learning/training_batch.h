@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "game/board.h"
 #include "learning/cell_table.h"
+#include "learning/learn.h"
 #include "subjects/subject_pool.h"
 
 namespace ttt {
@@ -46,6 +48,7 @@ private:
     std::vector<Board> positions_;  // every move's position, game after game
     std::vector<TableCell> cells_;  // and its cell
     std::vector<FinishedGame> finished_;
+    std::array<std::vector<TableGame>, CellCount> gamesByTable_;  // kept for their room
 };
 
 }  // namespace ttt

@@ -159,5 +159,71 @@ TEST(Learn, RewardZeroKeepsEveryBit) {
     }
 }
 
+// Games folded into a table together leave every bit that learning them one by one leaves:
+// for tables whose records end part way through a word and after whole steps, statistics
+// that have learned before, the training's rewards of either sign (and other rewards, which
+// take the games one by one), on both paths.
+TEST(Learn, GamesFoldedTogetherLeaveTheBitsOfOneByOne) {
+    struct Case {
+        std::size_t records;
+        std::vector<std::int32_t> rewards;
+    };
+    const Case cases[] = {
+        {200, {1, -1, -1, 1, 1, 1, -1, 1, -1, -1, 1, 1, -1, 1}},
+        {64, {-1, 1}},
+        {7, {1, 1, -1}},
+        {1000, {1}},
+        {130, {1, 0, -1, 2}},
+    };
+    std::mt19937 draws(20260101);
+    for (const Case& c : cases) {
+        CellTables before = smallTables(c.records);
+        CellTable& prepared = *before[3];
+        for (int game = 0; game < 5; ++game) {
+            std::vector<std::uint8_t> values(c.records);
+            std::ranges::generate(values, [&] { return static_cast<std::uint8_t>(draws() % 2); });
+            clearTraces(before);
+            recordTrace(prepared, values);
+            learn(before, game % 2 == 0 ? 1 : -1);
+        }
+        clearTraces(before);
+        std::vector<std::vector<std::uint64_t>> rows;
+        for (std::size_t g = 0; g < c.rewards.size(); ++g) {
+            std::vector<std::uint64_t> row((c.records + 63) / 64);
+            std::ranges::generate(row, [&] { return std::uint64_t{draws()} << 32 | draws(); });
+            rows.push_back(std::move(row));
+        }
+        CellTables oneByOne = copyOfCellTables(before);
+        for (std::size_t g = 0; g < rows.size(); ++g) {
+            std::vector<std::uint8_t> values(c.records);
+            for (std::size_t j = 0; j < c.records; ++j) {
+                values[j] = static_cast<std::uint8_t>(rows[g][j / 64] >> (j % 64) & 1u);
+            }
+            recordTrace(*oneByOne[3], values);
+            learn(oneByOne, c.rewards[g]);
+            clearTraces(oneByOne);
+        }
+        std::vector<TableGame> games;
+        for (std::size_t g = 0; g < rows.size(); ++g) {
+            games.push_back({.values = rows[g], .reward = c.rewards[g]});
+        }
+        support::onBothPaths([&](const char* path) {
+            CellTables together = copyOfCellTables(before);
+            learnGames(*together[3], games);
+            const CellTable& x = *together[3];
+            const CellTable& y = *oneByOne[3];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.sumBoth),
+                      std::bit_cast<std::uint32_t>(y.sumBoth));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x.countBoth),
+                      std::bit_cast<std::uint32_t>(y.countBoth));
+            EXPECT_FALSE(x.traced) << path;
+            for (std::size_t j = 0; j < c.records; ++j) {
+                ASSERT_EQ(bitsOf(recordOf(x, j)), bitsOf(recordOf(y, j)))
+                    << c.records << " records, record " << j << ", " << path;
+            }
+        });
+    }
+}
+
 }  // namespace
 }  // namespace ttt
