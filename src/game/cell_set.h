@@ -40,6 +40,16 @@ inline MarkCells markCellsOf(const Board& board) {
             .learner = gather(first >> 1) | (last >> 1) << (CellCount - 1)};
 }
 
+// How many cells a set holds: a table, since the build's baseline processor counts bits
+// only by a call.
+inline constexpr std::array<std::uint8_t, AllCells + 1> CellsIn = [] {
+    std::array<std::uint8_t, AllCells + 1> counts{};
+    for (CellSet cells = 1; cells <= AllCells; ++cells) {
+        counts[cells] = static_cast<std::uint8_t>(counts[cells & (cells - 1)] + 1);
+    }
+    return counts;
+}();
+
 // Whether a set of one player's cells holds a line, for every set.
 inline constexpr std::array<bool, AllCells + 1> HoldsLine = [] {
     std::array<bool, AllCells + 1> holds{};

@@ -169,7 +169,7 @@ private:
         if (sharesKnown_[slot]) {
             return shares_[slot];
         }
-        const auto empty = static_cast<std::size_t>(std::popcount(position.empty()));
+        const std::size_t empty = CellsIn[position.empty()];
         const std::uint64_t whole = ShareUnits[empty - 1];  // every game of a child
         const CellSet moves = movesOf(position, mover);
         Shares total;
@@ -195,8 +195,7 @@ private:
             }
         }
         // The position's unit is lcm(1..empty) children's units, which its moves divide.
-        const std::uint64_t each =
-            Multiples[empty] / static_cast<std::uint64_t>(std::popcount(moves));
+        const std::uint64_t each = Multiples[empty] / std::uint64_t{CellsIn[moves]};
         shares_[slot] = {total.win * each, total.draw * each, total.loss * each};
         sharesKnown_[slot] = true;
         return shares_[slot];
@@ -284,9 +283,21 @@ private:
         std::array<Outcome, CellCount> outcomes{};
         Outcome best = OutcomeLoss;
         for (const TableCell cell : empty) {
-            outcomes[static_cast<std::size_t>(cell.index)] =
-                perfectOutcome(board, toBoard(cell), MarkLearner);
-            best = std::max(best, outcomes[static_cast<std::size_t>(cell.index)]);
+            Outcome& outcome = outcomes[static_cast<std::size_t>(cell.index)];
+            const int k = toBoard(cell).index;
+            switch (position.resultAfter(k, MarkLearner)) {
+                case ResultOpen:
+                    outcome =
+                        perfectOutcomeLeaving(position.after(k, MarkLearner).number, MarkLearner);
+                    break;
+                case ResultDraw:
+                    outcome = OutcomeDraw;
+                    break;
+                default:
+                    outcome = OutcomeWin;
+                    break;
+            }
+            best = std::max(best, outcome);
         }
         const auto outcomeOf = [&](TableCell cell) {
             return outcomes[static_cast<std::size_t>(cell.index)];

@@ -26,9 +26,7 @@ public:
         }
     }
 
-    std::int8_t known(const Board& board, Mark mover) const {
-        return values_[slot(boardNumber(board), mover)];
-    }
+    std::int8_t known(int number, Mark mover) const { return values_[slot(number, mover)]; }
 
 private:
     static std::size_t slot(int number, Mark mover) {
@@ -80,6 +78,10 @@ Outcome perfectOutcome(const Board& board, BoardCell cell, Mark mover) {
         default:
             return OutcomeWin;  // a move completes only its own line
     }
+    return perfectOutcomeLeaving(boardNumber(child), mover);
+}
+
+Outcome perfectOutcomeLeaving(int child, Mark mover) {
     const std::int8_t opponents = perfectValues().known(child, otherMark(mover));
     assert(opponents != PerfectValues::Unknown && "a position that a game can reach");
     return opponents > 0 ? OutcomeLoss : opponents < 0 ? OutcomeWin : OutcomeDraw;
