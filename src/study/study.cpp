@@ -10,6 +10,10 @@
 #include <optional>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/format.h"
 #include "driver/learner.h"
 #include "driver/training.h"
@@ -43,6 +47,22 @@ RunRecord recordRun(std::uint32_t second, std::int32_t blocks, bool quality,
                      .settings = settings,
                      .blocks = std::move(recorder.reports),
                      .quality = std::move(recorder.quality)};
+}
+
+// The runs of a study take and free the same few megabytes, run after run, on every thread.
+// glibc hands the freed top of a thread's heap back to the system once it passes a
+// threshold, and every thread then pays for it: the system stops the others to drop the
+// pages from their translations, and each page taken again faults in afresh. On 15
+// threads that cost a quarter of a study's time. Kept, the memory serves the next run; the
+// study's peak stays what it was.
+void keepFreedMemoryForTheNextRun() {
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest, half a thread's heap
+    });
+#endif
 }
 
 }  // namespace
@@ -128,6 +148,7 @@ std::uint32_t runStudy(const StudyPlan& plan, const std::atomic<bool>& stop,
                        const std::function<void(const RunRecord&)>& consume,
                        const std::function<void(std::uint32_t done)>& progress) {
     assert(plan.runs >= 1 && plan.jobs >= 1 && plan.jobs <= plan.runs);
+    keepFreedMemoryForTheNextRun();
     const unsigned jobs = plan.jobs;
     const std::uint32_t window = WindowPerJob * jobs;
     std::vector<std::optional<RunRecord>> finished(window);  // slot: run index % window
