@@ -47,19 +47,41 @@ public:
 
     // The cell of the greedy move on `board`, which must have an empty cell, where
     // `values(j)` is the value in slot j on that board and `values.all()` every value, one
-    // byte each by slot, for a scan.
+    // byte each by slot, for a scan. The move takes the first cell in table order of the
+    // highest score. The lists give most scores; where they cannot, they still bound the
+    // score from above, and a cell whose bound lies below a score already known cannot be
+    // taken, so its table is not scanned.
     template <typename Values>
     TableCell choose(const Board& board, Values& value) const {
-        TableCell chosen(-1);
-        float best = -2.0f;
+        struct Scored {
+            TableCell cell{0};
+            float score = 0.0f;  // the score, or a bound above it until scanned
+            bool exact = false;
+        };
+        std::array<Scored, CellCount> scored{};
+        std::size_t count = 0;
+        float known = -2.0f;  // the highest score known so far
         for (const TableCell cell : emptyCellsInTableOrder(board)) {
-            if (chosen.index < 0) {
-                chosen = cell;
+            Scored& each = scored[count++];
+            each.cell = cell;
+            each.exact = scoreOf(static_cast<std::size_t>(cell.index), value, each.score);
+            known = each.exact && each.score > known ? each.score : known;
+        }
+        TableCell chosen = scored[0].cell;
+        float best = -2.0f;
+        for (std::size_t i = 0; i < count; ++i) {
+            Scored& each = scored[i];
+            if (!each.exact) {
+                if (each.score < known) {
+                    continue;  // below a known score: never the highest
+                }
+                each.score =
+                    cellScore(*tables_[static_cast<std::size_t>(each.cell.index)], value.all());
+                known = each.score > known ? each.score : known;
             }
-            const float score = scoreOf(static_cast<std::size_t>(cell.index), value);
-            if (score > best) {
-                best = score;
-                chosen = cell;
+            if (each.score > best) {
+                best = each.score;
+                chosen = each.cell;
             }
         }
         return chosen;
@@ -67,10 +89,11 @@ public:
 
 private:
     // The highest of the means that the records read on the side that `holds` selects, by
-    // the list; `found` is false when no record on the list has that value.
+    // the list; `found` is false when no record on the list has that value, and then no
+    // record of that value reads more than the mean returned, the list's last.
     template <typename Value>
-    float firstOn(const List& list, const std::unique_ptr<float[]>& means, bool holds,
-                  const Value& value, bool& found) const {
+    static float firstOn(const List& list, const std::unique_ptr<float[]>& means, bool holds,
+                         const Value& value, bool& found) {
         for (std::size_t i = 0; i < list.size; ++i) {
             if (value(list.records[i]) == holds) {
                 found = true;
@@ -81,8 +104,12 @@ private:
         return list.size > 0 ? means[list.records[list.size - 1]] : 0.0f;
     }
 
+    // The score of table t by its lists into `score`, returning true; or, where only a scan
+    // can tell, a bound that the score does not exceed, returning false: the high reads no
+    // more than the greater of its two sides' answers, found or bounds, and the low no more
+    // than a mean that a record found on either side reads.
     template <typename Values>
-    float scoreOf(std::size_t t, Values& value) const {
+    bool scoreOf(std::size_t t, Values& value, float& score) const {
         const CellTable& table = *tables_[t];
         const Lists& lists = lists_[t];
         bool trueFound = false;
@@ -90,16 +117,21 @@ private:
         const float trueHigh = firstOn(lists.highTrue, table.meanTrue, true, value, trueFound);
         const float falseHigh = firstOn(lists.highFalse, table.meanFalse, false, value, falseFound);
         float high = 0.0f;
-        if (!settle(trueHigh, trueFound, falseHigh, falseFound, lists.complete, true, high)) {
-            return cellScore(table, value.all());
+        const bool highSettled =
+            settle(trueHigh, trueFound, falseHigh, falseFound, lists.complete, true, high);
+        if (!highSettled) {
+            high = trueHigh > falseHigh ? trueHigh : falseHigh;
         }
         const float trueLow = firstOn(lists.lowTrue, table.meanTrue, true, value, trueFound);
         const float falseLow = firstOn(lists.lowFalse, table.meanFalse, false, value, falseFound);
         float low = 0.0f;
-        if (!settle(trueLow, trueFound, falseLow, falseFound, lists.complete, false, low)) {
-            return cellScore(table, value.all());
+        const bool lowSettled =
+            settle(trueLow, trueFound, falseLow, falseFound, lists.complete, false, low);
+        if (!lowSettled) {
+            low = trueFound ? trueLow : falseFound ? falseLow : 2.0f;
         }
-        return high + low;
+        score = high + low;
+        return highSettled && lowSettled;
     }
 
     // The extreme of the two sides, when the lists settle it: a side whose list holds no
