@@ -45,18 +45,21 @@ void BM_StudyOfFourRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_StudyOfFourRuns)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A trained learner judged against every opponent: the encoding of every position it can
-// face, once per pool, and then one evaluation, as each block of study --quality makes it.
+// A trained learner judged against every opponent by a judge of its own, as evaluate judges
+// it: every position it reaches encoded, and the shortlist's lists made without seeds.
 void BM_JudgeLearner(benchmark::State& state) {
     Learner learner([] { return FixedSecond; });
     trainUntilFinished(learner, 10);
     for (auto _ : state) {
         const LearnerJudge judge(learner);
-        benchmark::DoNotOptimize(&judge);
+        const Evaluation evaluation = judge.evaluate();
+        benchmark::DoNotOptimize(evaluation.reached);
     }
 }
 BENCHMARK(BM_JudgeLearner)->Unit(benchmark::kMillisecond);
 
+// The same judge again and again, as the blocks of study --quality use it: the positions
+// encoded already, and each shortlist started from the lists of the one before.
 void BM_EvaluateLearner(benchmark::State& state) {
     Learner learner([] { return FixedSecond; });
     trainUntilFinished(learner, 10);
