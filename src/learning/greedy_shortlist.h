@@ -20,7 +20,7 @@ namespace ttt {
 // and the other side cannot settle it, the table is scanned as cellScore scans it. The low
 // likewise.
 class GreedyShortlist {
-    static constexpr std::size_t Listed = 48;
+    static constexpr std::size_t Listed = 24;
 
     // The records of the `Listed` highest (or lowest) values of one field, best first.
     struct List {

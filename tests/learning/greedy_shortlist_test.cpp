@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "driver/judging.h"
@@ -80,6 +82,52 @@ TEST(GreedyShortlist, ChoosesTheSameFromTheSeedsOfAnotherShortlist) {
                 ASSERT_EQ(shortlist.choose(position, values),
                           chooseGreedyCell(position, c.judged.cellTables, c.judged.pool.values()))
                     << c.what << ", " << path;
+            }
+        });
+    }
+}
+
+// Tables small enough for every record to stand on every list, and a few records larger,
+// with means drawn at random and often equal, under values drawn at random: the shortlist
+// takes the greedy move's cell, its lists complete or not, on both paths.
+TEST(GreedyShortlist, TakesTheGreedyMovesCellOnSmallTablesOfRandomMeans) {
+    std::mt19937 draws(1767225600);
+    const auto mean = [&] { return static_cast<float>(static_cast<int>(draws() % 9) - 4) / 5.0f; };
+    for (const std::size_t records :
+         {std::size_t{1}, std::size_t{7}, std::size_t{24}, std::size_t{25}, std::size_t{40}}) {
+        CellTables tables = support::smallTables(records);
+        // In most tables one field lies apart, all below or all above the other's means, so
+        // that the record a list leaves out can decide the score.
+        for (std::size_t t = 0; t < CellCount; ++t) {
+            CellTable& table = *tables[t];
+            for (std::size_t j = 0; j < records; ++j) {
+                table.meanTrue[j] = mean();
+                table.meanFalse[j] = mean();
+                float& apart = t % 2 == 0 ? table.meanFalse[j] : table.meanTrue[j];
+                apart = t % 4 < 2   ? apart / 10.0f - 0.88f
+                        : t % 4 < 3 ? apart / 10.0f + 0.88f
+                                    : apart;
+            }
+        }
+        support::onBothPaths([&](const char* path) {
+            const GreedyShortlist shortlist(tables);
+            for (int trial = 0; trial < 300; ++trial) {
+                std::vector<std::uint8_t> bytes(records);
+                if (trial % 3 == 0) {
+                    std::ranges::generate(bytes,
+                                          [&] { return static_cast<std::uint8_t>(draws() % 2); });
+                } else {
+                    std::ranges::fill(bytes, trial % 3 == 1 ? 0 : 1);
+                    bytes[draws() % records] ^= 1;
+                }
+                Board board = EmptyBoard;
+                for (std::size_t k = 0; k + 1 < CellCount; ++k) {
+                    board[k] =
+                        static_cast<std::uint8_t>(draws() % 3 == 0 ? MarkTeacher : MarkEmpty);
+                }
+                Values values{bytes};
+                ASSERT_EQ(shortlist.choose(board, values), chooseGreedyCell(board, tables, bytes))
+                    << records << " records, trial " << trial << ", " << path;
             }
         });
     }
