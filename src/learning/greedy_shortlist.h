@@ -67,21 +67,30 @@ public:
             each.exact = scoreOf(static_cast<std::size_t>(cell.index), value, each.score);
             known = each.exact && each.score > known ? each.score : known;
         }
+        // The cells left are scanned highest bound first, until every bound left lies below
+        // the highest score known.
+        for (;;) {
+            Scored* next = nullptr;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!scored[i].exact && (next == nullptr || scored[i].score > next->score)) {
+                    next = &scored[i];
+                }
+            }
+            if (next == nullptr || next->score < known) {
+                break;
+            }
+            next->score =
+                cellScore(*tables_[static_cast<std::size_t>(next->cell.index)], value.all());
+            next->exact = true;
+            known = next->score > known ? next->score : known;
+        }
         TableCell chosen = scored[0].cell;
         float best = -2.0f;
         for (std::size_t i = 0; i < count; ++i) {
-            Scored& each = scored[i];
-            if (!each.exact) {
-                if (each.score < known) {
-                    continue;  // below a known score: never the highest
-                }
-                each.score =
-                    cellScore(*tables_[static_cast<std::size_t>(each.cell.index)], value.all());
-                known = each.score > known ? each.score : known;
-            }
-            if (each.score > best) {
-                best = each.score;
-                chosen = each.cell;
+            // A cell left unscanned lies below a known score: never the highest.
+            if (scored[i].exact && scored[i].score > best) {
+                best = scored[i].score;
+                chosen = scored[i].cell;
             }
         }
         return chosen;
