@@ -17,8 +17,8 @@ namespace ttt {
 // among the records whose subject holds, and the highest meanFalse among the others. For
 // each, the records of the highest means stand in a short list, best first, and the first
 // one on the list whose subject has the right value gives it; when none on the list does,
-// and the other side cannot settle it, the table is scanned as cellScore scans it. The low
-// likewise.
+// and the other side cannot settle it, the table is scanned as cellScore scans it, unless
+// the bound that the lists still give lies below another cell's score. The low likewise.
 class GreedyShortlist {
     static constexpr std::size_t Listed = 24;
 
