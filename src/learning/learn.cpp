@@ -160,9 +160,12 @@ __attribute__((target("avx2"))) void learnGamesAvx2(CellTable& table,
 
 void learnGames(CellTable& table, std::span<const TableGame> games) {
 #if defined(__x86_64__)
-    const bool trainingRewards = std::ranges::all_of(
-        games, [](const TableGame& game) { return game.reward == 1 || game.reward == -1; });
-    if (processorHasAvx2() && trainingRewards) {
+    // The lanes count up to 32,767 games, of the training's rewards.
+    const bool countable =
+        games.size() <= INT16_MAX && std::ranges::all_of(games, [](const TableGame& game) {
+            return game.reward == 1 || game.reward == -1;
+        });
+    if (processorHasAvx2() && countable) {
         for (const TableGame& game : games) {
             table.sumBoth += static_cast<float>(game.reward);
             table.countBoth += static_cast<float>(std::abs(game.reward));

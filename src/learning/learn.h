@@ -24,9 +24,9 @@ struct TableGame {
 
 // Folds `games`, in their order, into `table`, as learn folds each in when the table alone
 // is traced by its values: the same sums, counts and means, bit for bit. Where the
-// processor has AVX2, each record is read and written once for all the games, since no
-// mean is read between them: the sums and counts are whole numbers, and a mean is its
-// record's last sum over its last count.
+// processor has AVX2, and the games are the training's, each record is read and written
+// once for all of them, since no mean is read between them: the sums and counts are whole
+// numbers, and a mean is its record's last sum over its last count.
 void learnGames(CellTable& table, std::span<const TableGame> games);
 
 }  // namespace ttt

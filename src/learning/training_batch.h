@@ -16,8 +16,8 @@ namespace ttt {
 // learner moves at random, so the positions it moves from follow from the generator and
 // its opponent alone, not from what it has learned: they can wait, and be encoded many at
 // a time, 64 to a machine word, instead of one by one as each move is made. Learning them
-// then traces each move from its position's values and folds each game's reward in, game
-// by game in the order they ended, which leaves the statistics exactly as one encoding
+// then folds into each table the games that moved into its cell, in the order they ended,
+// each traced by its move's values, which leaves the statistics exactly as one encoding
 // per move would have left them.
 class TrainingBatch {
 public:
@@ -33,9 +33,9 @@ public:
     bool full() const { return positions_.size() >= Full; }
 
     // Encodes every waiting position of `pool` at once and learns every finished game into
-    // `tables`, whose traces are cleared before and after each. The game in progress, if it
-    // has moves, is traced as far as it goes and stays in the batch, to be traced afresh
-    // when it is learned. The tables then hold what they would hold had every move been
+    // `tables`, whose traces are cleared first. The game in progress, if it has moves, is
+    // then traced as far as it goes and stays in the batch, to be traced afresh when it is
+    // learned. The tables then hold what they would hold had every move been
     // encoded and traced as it was made, and the pool's values are those of the last
     // position, as the last encoding would have left them.
     void learnAll(SubjectPool& pool, CellTables& tables);
