@@ -15,7 +15,9 @@ packages="Debian's openssh-server, openssh-client, rsync and parallel"
 
 source_dir=$(cd "${1:?usage: $0 SOURCE_DIR BUILD_DIR}" && pwd)
 build_dir=$(cd "${2:?usage: $0 SOURCE_DIR BUILD_DIR}" && pwd)
-runs=${RUNS:-800}
+# Each shard of 500 runs takes seconds on one thread, so that it is still under way when
+# it is stopped a second after it began.
+runs=${RUNS:-4000}
 first=1767240000
 require_tools ssh ssh-keygen rsync parallel python3 make
 [ -x /usr/sbin/sshd ] || skip "/usr/sbin/sshd is not installed (${packages})"
@@ -90,7 +92,7 @@ study=$!
 shard="^tictactoe-lab study --runs $runs --first $first --jobs 1 --shard 2/8 "
 wait_for 120 pgrep -f "$shard" || fail "shard 2 never began: $(cat first-pass.log)"
 sleep 1
-pkill -INT -f "$shard"
+pkill -INT -f "$shard" || fail "shard 2 ended within a second, before it could be stopped"
 if wait "$study"; then
     fail "the script reported success with a shard stopped"
 fi
