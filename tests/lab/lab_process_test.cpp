@@ -584,11 +584,14 @@ TEST(LabProcess, CtrlCKeepsTheFilesThatWereThereAndPutsTheRunsCompletedBeside) {
     }
 }
 
+// The runs take seconds each (1,000 blocks of 10,000 cycles), so that the second Ctrl-C finds
+// the runs in flight still running.
 TEST(LabProcess, ASecondCtrlCEndsTheStudyAtOnceAndLeavesNoFile) {
     const TempDir folder;
     const ShellRun run = runShell(
         "set -m\n"
-        "$LAB study --runs 100000 --first 1 --blocks 1000 --jobs 2 --csv c.csv > $OUT 2> $ERR &\n"
+        "$LAB study --runs 100000 --first 1 --blocks 1000 --interval 10000 --jobs 2 --csv c.csv "
+        "> $OUT 2> $ERR &\n"
         "sleep 1; kill -INT $!; sleep 0.2; kill -INT $!; wait $!; echo $? > lab-status",
         folder.path());
     ASSERT_TRUE(run.exited);
