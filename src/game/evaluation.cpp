@@ -99,24 +99,23 @@ public:
           moves_(static_cast<std::size_t>(dense_.count), 0),
           shares_(
               std::make_unique_for_overwrite<Shares[]>(2 * static_cast<std::size_t>(dense_.count))),
-          sharesKnown_(2 * static_cast<std::size_t>(dense_.count), false),
           fewest_(2 * static_cast<std::size_t>(dense_.count), -1),
           reached_(BoardNumbers, 0) {}
 
     Evaluation evaluate() {
         Evaluation evaluation;
         const Position empty = Position::of(EmptyBoard);
+        walk(empty, MarkLearner);
+        walk(empty, MarkTeacher);
         // The shares of the empty board stand in half the denominator: twice each of them is
         // the share, and their sum the mean of the two.
-        const Shares a = shares(empty, MarkLearner);
-        const Shares b = shares(empty, MarkTeacher);
+        const Shares a = shares_[slotOf(empty, MarkLearner)];
+        const Shares b = shares_[slotOf(empty, MarkTeacher)];
         evaluation.randomWhenOpening = {2 * a.win, 2 * a.draw, 2 * a.loss};
         evaluation.randomWhenOpponentOpens = {2 * b.win, 2 * b.draw, 2 * b.loss};
         evaluation.random = {a.win + b.win, a.draw + b.draw, a.loss + b.loss};
         evaluation.beatenWhenOpening = beating(MarkLearner);
         evaluation.beatenWhenOpponentOpens = beating(MarkTeacher);
-        reach(empty, MarkLearner);
-        reach(empty, MarkTeacher);
         for (int number = 0; number < BoardNumbers; ++number) {
             if (reached_[static_cast<std::size_t>(number)] != 0) {
                 ++evaluation.reached;
@@ -162,25 +161,38 @@ private:
         return mover == MarkLearner ? movesOn(position) : position.empty();
     }
 
-    // The shares for the player of an open position with `mover` to move, when the
-    // opponent moves at random: whole numbers of shareUnitOf(its empty cells), exactly.
-    Shares shares(const Position& position, Mark mover) {
+    // Walks the game tree below an open position with `mover` to move, each position once,
+    // for what it holds for the player: its shares when the opponent moves at random,
+    // whole numbers of shareUnitOf(its empty cells), exactly; and the fewest opponent moves
+    // that win on some line of the player's moves, NoBeating when none does. Marks every
+    // position that the player faces on the way.
+    void walk(const Position& position, Mark mover) {
         const std::size_t slot = slotOf(position, mover);
-        if (sharesKnown_[slot]) {
-            return shares_[slot];
+        if (fewest_[slot] >= 0) {
+            return;
+        }
+        if (mover == MarkLearner) {
+            reached_[static_cast<std::size_t>(position.number)] = 1;
         }
         const std::size_t empty = CellsIn[position.empty()];
         const std::uint64_t whole = ShareUnits[empty - 1];  // every game of a child
+        const int counted = mover == MarkTeacher ? 1 : 0;   // the opponent's move
         const CellSet moves = movesOf(position, mover);
         Shares total;
+        int best = NoBeating;
         for (CellSet rest = moves; rest != 0; rest &= rest - 1) {
             const int cell = std::countr_zero(rest);
             switch (position.resultAfter(cell, mover)) {
                 case ResultOpen: {
-                    const Shares got = shares(position.after(cell, mover), otherMark(mover));
+                    const Position child = position.after(cell, mover);
+                    const Mark next = otherMark(mover);
+                    walk(child, next);
+                    const Shares& got = shares_[slotOf(child, next)];
                     total.win += got.win;
                     total.draw += got.draw;
                     total.loss += got.loss;
+                    const int after = fewest_[slotOf(child, next)];
+                    best = after == NoBeating ? best : std::min(best, after + counted);
                     break;
                 }
                 case ResultDraw:
@@ -191,29 +203,21 @@ private:
                     break;
                 case ResultTeacherWins:
                     total.loss += whole;
+                    best = std::min(best, counted);
                     break;
             }
         }
         // The position's unit is lcm(1..empty) children's units, which its moves divide.
         const std::uint64_t each = Multiples[empty] / std::uint64_t{CellsIn[moves]};
         shares_[slot] = {total.win * each, total.draw * each, total.loss * each};
-        sharesKnown_[slot] = true;
-        return shares_[slot];
+        fewest_[slot] = static_cast<std::int8_t>(best);
     }
 
-    // The fewest opponent moves that win from an open position with `mover` to move, on
-    // some line of the player's moves; NoBeating when none does.
+    // The fewest opponent moves that win from an open position with `mover` to move, as
+    // the walk found it.
     int fewest(const Position& position, Mark mover) {
-        const std::size_t slot = slotOf(position, mover);
-        if (fewest_[slot] >= 0) {
-            return fewest_[slot];
-        }
-        int best = NoBeating;
-        for (CellSet rest = movesOf(position, mover); rest != 0; rest &= rest - 1) {
-            best = std::min(best, fewestAfter(position, std::countr_zero(rest), mover));
-        }
-        fewest_[slot] = static_cast<std::int8_t>(best);
-        return best;
+        walk(position, mover);
+        return fewest_[slotOf(position, mover)];
     }
 
     // The same after `mover` takes `cell`, that move counted if it is the opponent's.
@@ -256,23 +260,6 @@ private:
         Game game(opener);
         playOn(game, keeping, keeping);
         return Beating{.opponentMoves = moves, .game = {game.moves().begin(), game.moves().end()}};
-    }
-
-    // Marks every position that the player faces on some line of play.
-    void reach(const Position& position, Mark mover) {
-        if (mover == MarkLearner) {
-            char& reached = reached_[static_cast<std::size_t>(position.number)];
-            if (reached != 0) {
-                return;
-            }
-            reached = 1;
-        }
-        for (CellSet rest = movesOf(position, mover); rest != 0; rest &= rest - 1) {
-            const int cell = std::countr_zero(rest);
-            if (position.resultAfter(cell, mover) == ResultOpen) {
-                reach(position.after(cell, mover), otherMark(mover));
-            }
-        }
     }
 
     // Whether the player's moves on a reached position miss a win or throw a draw away.
@@ -330,10 +317,9 @@ private:
     // What the walks keep by position and side to move, small to stay in the caches: the
     // positions number fewer than 2^15, and no game has NoBeating moves.
     std::vector<std::uint16_t> moves_;  // by position: the player's cells, 0 until asked
-    std::unique_ptr<Shares[]> shares_;  // each written before sharesKnown_ is set
-    std::vector<bool> sharesKnown_;
-    std::vector<std::int8_t> fewest_;
-    std::vector<char> reached_;  // by board number, 1 for a position the player reaches
+    std::unique_ptr<Shares[]> shares_;  // each written with its fewest_
+    std::vector<std::int8_t> fewest_;   // -1 until the walk has been there
+    std::vector<char> reached_;         // by board number, 1 for a position the player reaches
 };
 
 }  // namespace
