@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "driver/judging.h"
@@ -23,6 +24,20 @@ struct Values {
     std::span<const std::uint8_t> all() const { return bytes; }
 };
 
+// Holds the shortlist to the greedy move's cell on every position that `learner` can face.
+void expectTheGreedyMovesCells(const GreedyShortlist& shortlist, Learner& learner,
+                               const std::string& what) {
+    for (const Board& position : positionsLearnerFaces()) {
+        encodeBoard(position, learner.pool);
+        const std::vector<std::uint8_t> bytes(learner.pool.values().begin(),
+                                              learner.pool.values().end());
+        Values values{bytes};
+        ASSERT_EQ(shortlist.choose(position, values),
+                  chooseGreedyCell(position, learner.cellTables, learner.pool.values()))
+            << what;
+    }
+}
+
 // The shortlist takes the greedy move's cell on every position that trained learners can
 // face, whether its lists settle a score or a scan must, and in pools small enough for every
 // record to stand on the lists or a few records more.
@@ -39,16 +54,8 @@ TEST(GreedyShortlist, TakesTheGreedyMovesCellOnEveryPosition) {
         Learner learner(support::fixedClock(second), nullptr, {.attempts = c.attempts});
         trainUntilFinished(learner, c.blocks);
         support::onBothPaths([&](const char* path) {
-            const GreedyShortlist shortlist(learner.cellTables);
-            for (const Board& position : positionsLearnerFaces()) {
-                encodeBoard(position, learner.pool);
-                const std::vector<std::uint8_t> bytes(learner.pool.values().begin(),
-                                                      learner.pool.values().end());
-                Values values{bytes};
-                ASSERT_EQ(shortlist.choose(position, values),
-                          chooseGreedyCell(position, learner.cellTables, learner.pool.values()))
-                    << second << ", " << path;
-            }
+            expectTheGreedyMovesCells(GreedyShortlist(learner.cellTables), learner,
+                                      std::to_string(second) + ", " + path);
         });
     }
 }
@@ -73,23 +80,16 @@ TEST(GreedyShortlist, ChoosesTheSameFromTheSeedsOfAnotherShortlist) {
                           Case{"seeds of a larger pool", small, learner.cellTables}}) {
         support::onBothPaths([&](const char* path) {
             const GreedyShortlist seeding(c.seededBy);
-            const GreedyShortlist shortlist(c.judged.cellTables, &seeding.seeds());
-            for (const Board& position : positionsLearnerFaces()) {
-                encodeBoard(position, c.judged.pool);
-                const std::vector<std::uint8_t> bytes(c.judged.pool.values().begin(),
-                                                      c.judged.pool.values().end());
-                Values values{bytes};
-                ASSERT_EQ(shortlist.choose(position, values),
-                          chooseGreedyCell(position, c.judged.cellTables, c.judged.pool.values()))
-                    << c.what << ", " << path;
-            }
+            expectTheGreedyMovesCells(GreedyShortlist(c.judged.cellTables, &seeding.seeds()),
+                                      c.judged, std::string(c.what) + ", " + path);
         });
     }
 }
 
 // Tables small enough for every record to stand on every list, and a few records larger,
-// with means drawn at random and often equal, under values drawn at random: the shortlist
-// takes the greedy move's cell, its lists complete or not, on both paths.
+// with means drawn at random and often equal, under values drawn at random or all alike but
+// one, so that a list often holds no record of its value: the shortlist takes the greedy
+// move's cell, its lists complete or not, on both paths.
 TEST(GreedyShortlist, TakesTheGreedyMovesCellOnSmallTablesOfRandomMeans) {
     std::mt19937 draws(1767225600);
     const auto mean = [&] { return static_cast<float>(static_cast<int>(draws() % 9) - 4) / 5.0f; };
