@@ -14,14 +14,6 @@ namespace ttt {
 using CellSet = std::uint32_t;
 inline constexpr CellSet AllCells = (1u << CellCount) - 1;
 
-constexpr CellSet cellsHolding(const Board& board, Mark mark) {
-    CellSet cells = 0;
-    for (int k = 0; k < CellCount; ++k) {
-        cells |= static_cast<CellSet>(board[k] == mark) << k;
-    }
-    return cells;
-}
-
 // The cells of both marks at once. A mark's value is 1 or 2, one bit of its byte, and a
 // multiplication gathers the same bit of eight bytes into one byte, byte k to bit k.
 struct MarkCells {

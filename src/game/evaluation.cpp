@@ -270,20 +270,10 @@ private:
         std::array<Outcome, CellCount> outcomes{};
         Outcome best = OutcomeLoss;
         for (const TableCell cell : empty) {
-            Outcome& outcome = outcomes[static_cast<std::size_t>(cell.index)];
             const int k = toBoard(cell).index;
-            switch (position.resultAfter(k, MarkLearner)) {
-                case ResultOpen:
-                    outcome =
-                        perfectOutcomeLeaving(position.after(k, MarkLearner).number, MarkLearner);
-                    break;
-                case ResultDraw:
-                    outcome = OutcomeDraw;
-                    break;
-                default:
-                    outcome = OutcomeWin;
-                    break;
-            }
+            Outcome& outcome = outcomes[static_cast<std::size_t>(cell.index)];
+            outcome = perfectOutcomeAfter(position.resultAfter(k, MarkLearner),
+                                          position.after(k, MarkLearner).number, MarkLearner);
             best = std::max(best, outcome);
         }
         const auto outcomeOf = [&](TableCell cell) {

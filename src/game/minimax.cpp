@@ -1,6 +1,5 @@
 #include "game/minimax.h"
 
-#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -120,10 +119,10 @@ float searchValue(const Board& board) {
     if (result != ResultOpen) {
         return finishedScore(result);
     }
-    constexpr Mark opponent = Mover == MarkTeacher ? MarkLearner : MarkTeacher;
-    const CellSet mine = cellsHolding(board, Mover);
-    const CellSet theirs = cellsHolding(board, opponent);
-    const int free = CellCount - __builtin_popcount(mine | theirs);
+    const MarkCells cells = markCellsOf(board);
+    const CellSet mine = Mover == MarkTeacher ? cells.teacher : cells.learner;
+    const CellSet theirs = Mover == MarkTeacher ? cells.learner : cells.teacher;
+    const int free = CellCount - CellsIn[mine | theirs];
     const int outcome =
         outcomeAtDepth(free, mine, theirs, std::make_integer_sequence<int, CellCount>{});
     constexpr float win = Mover == MarkTeacher ? ScoreTeacherWin : ScoreLearnerWin;

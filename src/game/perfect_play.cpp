@@ -1,7 +1,6 @@
 #include "game/perfect_play.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cassert>
 #include <vector>
@@ -70,7 +69,11 @@ const PerfectValues& perfectValues() {
 
 Outcome perfectOutcome(const Board& board, BoardCell cell, Mark mover) {
     const Board child = withMark(board, cell, mover);
-    switch (judge(child)) {
+    return perfectOutcomeAfter(judge(child), boardNumber(child), mover);
+}
+
+Outcome perfectOutcomeAfter(GameResult result, int child, Mark mover) {
+    switch (result) {
         case ResultOpen:
             break;
         case ResultDraw:
@@ -78,10 +81,6 @@ Outcome perfectOutcome(const Board& board, BoardCell cell, Mark mover) {
         default:
             return OutcomeWin;  // a move completes only its own line
     }
-    return perfectOutcomeLeaving(boardNumber(child), mover);
-}
-
-Outcome perfectOutcomeLeaving(int child, Mark mover) {
     const std::int8_t opponents = perfectValues().known(child, otherMark(mover));
     assert(opponents != PerfectValues::Unknown && "a position that a game can reach");
     return opponents > 0 ? OutcomeLoss : opponents < 0 ? OutcomeWin : OutcomeDraw;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/board.h"
+#include "game/judge.h"
 
 namespace ttt {
 
@@ -20,9 +21,9 @@ enum Outcome : std::uint8_t {
 // search counts none: a win now and a win forced later are the same win.
 Outcome perfectOutcome(const Board& board, BoardCell cell, Mark mover);
 
-// The same for a move that leaves open the position numbered `child` (its boardNumber),
-// with the other side to move.
-Outcome perfectOutcomeLeaving(int child, Mark mover);
+// The same for a move whose child position, numbered `child` (its boardNumber), is judged
+// `result`.
+Outcome perfectOutcomeAfter(GameResult result, int child, Mark mover);
 
 // The best outcome that `mover` can reach from such a position.
 Outcome bestOutcome(const Board& board, Mark mover);

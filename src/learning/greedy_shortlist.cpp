@@ -135,6 +135,15 @@ struct Filling {
         return highTrue.full() && highFalse.full() && lowTrue.full() && lowFalse.full();
     }
 
+    // Each list's records, best first, into `lists`.
+    template <typename Lists>
+    void fill(Lists& lists) {
+        highTrue.fill(lists.highTrue);
+        highFalse.fill(lists.highFalse);
+        lowTrue.fill(lists.lowTrue);
+        lowFalse.fill(lists.lowFalse);
+    }
+
 private:
     template <typename List>
     void offerTo(List& list, SeedBit bit, const std::unique_ptr<float[]>& means, std::size_t first,
@@ -259,12 +268,8 @@ GreedyShortlist::GreedyShortlist(const CellTables& tables, const Seeds* seeds) :
         if (seeds != nullptr) {
             filling.unseed((*seeds)[t]);
         }
-        Lists& lists = lists_[t];
-        filling.highTrue.fill(lists.highTrue);
-        filling.highFalse.fill(lists.highFalse);
-        filling.lowTrue.fill(lists.lowTrue);
-        filling.lowFalse.fill(lists.lowFalse);
-        lists.complete = table.size <= Listed;
+        filling.fill(lists_[t]);
+        lists_[t].complete = table.size <= Listed;
     }
 }
 

@@ -40,9 +40,16 @@ TEST(Judge, EveryBoardIsJudgedByItsFirstCompleteLine) {
             }
         }
         ASSERT_EQ(judge(board), expected) << "board " << number;
+        const auto cellsHolding = [&](Mark mark) {
+            CellSet cells = 0;
+            for (int k = 0; k < CellCount; ++k) {
+                cells |= static_cast<CellSet>(board[static_cast<std::size_t>(k)] == mark) << k;
+            }
+            return cells;
+        };
         const MarkCells cells = markCellsOf(board);
-        ASSERT_EQ(cells.teacher, cellsHolding(board, MarkTeacher)) << "board " << number;
-        ASSERT_EQ(cells.learner, cellsHolding(board, MarkLearner)) << "board " << number;
+        ASSERT_EQ(cells.teacher, cellsHolding(MarkTeacher)) << "board " << number;
+        ASSERT_EQ(cells.learner, cellsHolding(MarkLearner)) << "board " << number;
     });
 }
 
