@@ -15,21 +15,25 @@
 
 namespace ttt {
 
-Quality qualityOf(const Evaluation& evaluation) {
-    const auto tenths = [](std::uint64_t share) { return tenthsOfPercent(share); };
+Quality qualityOf(const EvaluationFigures& figures) {
     std::int32_t beatenIn = 0;
-    for (const auto& beating : {evaluation.beatenWhenOpening, evaluation.beatenWhenOpponentOpens}) {
-        if (beating && (beatenIn == 0 || beating->opponentMoves < beatenIn)) {
-            beatenIn = beating->opponentMoves;
+    for (const std::optional<int>& moves :
+         {figures.beatenWhenOpening, figures.beatenWhenOpponentOpens}) {
+        if (moves && (beatenIn == 0 || *moves < beatenIn)) {
+            beatenIn = *moves;
         }
     }
-    return Quality{.reached = static_cast<std::uint32_t>(evaluation.reached),
-                   .missedWins = static_cast<std::uint32_t>(evaluation.missedWins.size()),
-                   .thrownDraws = static_cast<std::uint32_t>(evaluation.thrownDraws.size()),
-                   .randomWin = tenths(evaluation.random.win),
-                   .randomDraw = tenths(evaluation.random.draw),
-                   .randomLoss = tenths(evaluation.random.loss),
+    return Quality{.reached = static_cast<std::uint32_t>(figures.reached),
+                   .missedWins = static_cast<std::uint32_t>(figures.missedWins),
+                   .thrownDraws = static_cast<std::uint32_t>(figures.thrownDraws),
+                   .randomWin = tenthsOfPercent(figures.random.win),
+                   .randomDraw = tenthsOfPercent(figures.random.draw),
+                   .randomLoss = tenthsOfPercent(figures.random.loss),
                    .beatenIn = beatenIn};
+}
+
+Quality qualityOf(const Evaluation& evaluation) {
+    return qualityOf(figuresOf(evaluation));
 }
 
 namespace {
@@ -243,8 +247,9 @@ private:
 
 }  // namespace
 
-Evaluation LearnerJudge::evaluate(const CellTables& tables, std::span<const Board> positions,
-                                  std::vector<TableCell>& cells) const {
+template <typename Evaluate>
+auto LearnerJudge::judged(const CellTables& tables, std::span<const Board> positions,
+                          std::vector<TableCell>& cells, const Evaluate& evaluate) const {
     const std::optional<GreedyShortlist::Seeds> seeds = lists_->get();
     GreedyCells greedy(*rows_, tables, seeds ? &*seeds : nullptr, learner_.pool.size());
     lists_->put(greedy.shortlist().seeds());
@@ -258,11 +263,21 @@ Evaluation LearnerJudge::evaluate(const CellTables& tables, std::span<const Boar
     for (const Board& position : positions) {
         cells.push_back(greedy.on(position));
     }
-    return evaluatePlayer([&](const Board& board) {
+    return evaluate([&](const Board& board) {
         PlayerMoves moves;
         moves.add(toBoard(greedy.on(board)));
         return moves;
     });
+}
+
+Evaluation LearnerJudge::evaluate(const CellTables& tables, std::span<const Board> positions,
+                                  std::vector<TableCell>& cells) const {
+    return judged(tables, positions, cells, evaluatePlayer);
+}
+
+Quality LearnerJudge::quality(const CellTables& tables, std::span<const Board> positions,
+                              std::vector<TableCell>& cells) const {
+    return qualityOf(judged(tables, positions, cells, evaluateFigures));
 }
 
 // The threads that judge the blocks, and the copies of the statistics that wait for them.
@@ -314,7 +329,7 @@ BlockRecorder::BlockRecorder(std::vector<Board> positions, unsigned threads)
             lock.unlock();
             try {
                 std::vector<TableCell> on;
-                const Quality judged = qualityOf(judge_->evaluate(block.tables, positions_, on));
+                const Quality judged = judge_->quality(block.tables, positions_, on);
                 lock.lock();
                 quality[block.index] = judged;
                 cells[block.index] = std::move(on);
@@ -347,7 +362,7 @@ void BlockRecorder::blockClosed(const BlockReport& report) {
     }
     if (!judging_) {
         std::vector<TableCell> on;
-        quality.push_back(qualityOf(judge_->evaluate(positions_, on)));
+        quality.push_back(judge_->quality(judge_->learner().cellTables, positions_, on));
         cells.push_back(std::move(on));
         return;
     }

@@ -28,6 +28,7 @@ struct Quality {
     std::int32_t beatenIn = 0;
     bool operator==(const Quality&) const = default;
 };
+Quality qualityOf(const EvaluationFigures& figures);
 Quality qualityOf(const Evaluation& evaluation);
 
 // Judges a learner over the whole game tree (evaluatePlayer) by its greedy move as its
@@ -52,6 +53,10 @@ public:
     Evaluation evaluate(const CellTables& tables, std::span<const Board> positions,
                         std::vector<TableCell>& cells) const;
 
+    // Only the figures of the same evaluation, rounded as a study keeps them for each block.
+    Quality quality(const CellTables& tables, std::span<const Board> positions,
+                    std::vector<TableCell>& cells) const;
+
     const Learner& learner() const { return learner_; }
 
     ~LearnerJudge();
@@ -62,6 +67,12 @@ public:
     class LatestLists;
 
 private:
+    // Finds the greedy cells that an evaluation under `tables` asks for, and `cells` on
+    // `positions`, and returns what `evaluate` makes of the greedy move as a player.
+    template <typename Evaluate>
+    auto judged(const CellTables& tables, std::span<const Board> positions,
+                std::vector<TableCell>& cells, const Evaluate& evaluate) const;
+
     const Learner& learner_;
     // Shared by the evaluations, on any thread.
     std::unique_ptr<KnownRows> rows_;

@@ -99,36 +99,39 @@ public:
           moves_(static_cast<std::size_t>(dense_.count), 0),
           shares_(
               std::make_unique_for_overwrite<Shares[]>(2 * static_cast<std::size_t>(dense_.count))),
-          fewest_(2 * static_cast<std::size_t>(dense_.count), -1),
-          reached_(BoardNumbers, 0) {}
+          fewest_(2 * static_cast<std::size_t>(dense_.count), -1) {}
 
     Evaluation evaluate() {
         Evaluation evaluation;
-        const Position empty = Position::of(EmptyBoard);
-        walk(empty, MarkLearner);
-        walk(empty, MarkTeacher);
+        walkBoth();
         // The shares of the empty board stand in half the denominator: twice each of them is
         // the share, and their sum the mean of the two.
-        const Shares a = shares_[slotOf(empty, MarkLearner)];
-        const Shares b = shares_[slotOf(empty, MarkTeacher)];
+        const Shares a = shares_[slotOf(empty_, MarkLearner)];
+        const Shares b = shares_[slotOf(empty_, MarkTeacher)];
         evaluation.randomWhenOpening = {2 * a.win, 2 * a.draw, 2 * a.loss};
         evaluation.randomWhenOpponentOpens = {2 * b.win, 2 * b.draw, 2 * b.loss};
-        evaluation.random = {a.win + b.win, a.draw + b.draw, a.loss + b.loss};
+        evaluation.random = meanShares();
         evaluation.beatenWhenOpening = beating(MarkLearner);
         evaluation.beatenWhenOpponentOpens = beating(MarkTeacher);
-        for (int number = 0; number < BoardNumbers; ++number) {
-            if (reached_[static_cast<std::size_t>(number)] != 0) {
-                ++evaluation.reached;
-                findMistakes(Position::of(boardOfNumber(number)), evaluation);
-            }
-        }
-        for (auto* mistakes : {&evaluation.missedWins, &evaluation.thrownDraws}) {
-            std::stable_sort(
-                mistakes->begin(), mistakes->end(), [](const Mistake& x, const Mistake& y) {
-                    return marksOf(x.position, MarkEmpty) > marksOf(y.position, MarkEmpty);
-                });
-        }
+        evaluation.reached = reached_.size();
+        forEachMistake([&](const Position& position, const Judged& judged) {
+            (judged.best == OutcomeWin ? evaluation.missedWins : evaluation.thrownDraws)
+                .push_back(judged.mistake(position.board));
+        });
         return evaluation;
+    }
+
+    EvaluationFigures figures() {
+        EvaluationFigures figures;
+        walkBoth();
+        figures.random = meanShares();
+        figures.beatenWhenOpening = fewestFromEmpty(MarkLearner);
+        figures.beatenWhenOpponentOpens = fewestFromEmpty(MarkTeacher);
+        figures.reached = reached_.size();
+        forEachMistake([&](const Position&, const Judged& judged) {
+            ++(judged.best == OutcomeWin ? figures.missedWins : figures.thrownDraws);
+        });
+        return figures;
     }
 
 private:
@@ -172,7 +175,7 @@ private:
             return;
         }
         if (mover == MarkLearner) {
-            reached_[static_cast<std::size_t>(position.number)] = 1;
+            reached_.push_back(position);
         }
         const std::size_t empty = CellsIn[position.empty()];
         const std::uint64_t whole = ShareUnits[empty - 1];  // every game of a child
@@ -239,11 +242,11 @@ private:
     // move, on either side, the first cell in table order that keeps to the fewest opponent
     // moves.
     std::optional<Beating> beating(Mark opener) {
-        const int moves = fewest(Position::of(EmptyBoard), opener);
-        if (moves == NoBeating) {
+        const std::optional<int> moves = fewestFromEmpty(opener);
+        if (!moves) {
             return std::nullopt;
         }
-        int left = moves;
+        int left = *moves;
         MoverOf keeping([&](const Board& board, Mark mover) -> std::optional<TableCell> {
             const Position position = Position::of(board);
             const CellSet options = movesOf(position, mover);
@@ -259,57 +262,99 @@ private:
         });
         Game game(opener);
         playOn(game, keeping, keeping);
-        return Beating{.opponentMoves = moves, .game = {game.moves().begin(), game.moves().end()}};
+        return Beating{.opponentMoves = *moves, .game = {game.moves().begin(), game.moves().end()}};
     }
 
-    // Whether the player's moves on a reached position miss a win or throw a draw away.
-    void findMistakes(const Position& position, Evaluation& evaluation) {
-        const Board& board = position.board;
-        const CellSet moves = movesOn(position);
-        const CellList<TableCell> empty = emptyCellsInTableOrder(board);
-        std::array<Outcome, CellCount> outcomes{};
+    // What the player's moves on a reached position make of it: each empty cell's perfect
+    // outcome, the best of them, and the first of its cells in table order that does worse,
+    // where it misses a win or throws a draw away.
+    struct Judged {
+        CellList<TableCell> empty;
+        std::array<Outcome, CellCount> outcomes{};  // by table cell
         Outcome best = OutcomeLoss;
-        for (const TableCell cell : empty) {
+        std::optional<TableCell> worse;
+
+        Outcome of(TableCell cell) const { return outcomes[static_cast<std::size_t>(cell.index)]; }
+
+        Mistake mistake(const Board& board) const {
+            Mistake mistake{.position = board, .taken = *worse, .better = {}};
+            for (const TableCell cell : empty) {
+                if (of(cell) > of(*worse)) {
+                    mistake.better.push_back(cell);
+                }
+            }
+            return mistake;
+        }
+    };
+
+    Judged judgedOn(const Position& position) {
+        Judged judged;
+        judged.empty = emptyCellsInTableOrder(position.board);
+        const CellSet moves = movesOn(position);
+        for (const TableCell cell : judged.empty) {
             const int k = toBoard(cell).index;
-            Outcome& outcome = outcomes[static_cast<std::size_t>(cell.index)];
+            Outcome& outcome = judged.outcomes[static_cast<std::size_t>(cell.index)];
             outcome = perfectOutcomeAfter(position.resultAfter(k, MarkLearner),
                                           position.after(k, MarkLearner).number, MarkLearner);
-            best = std::max(best, outcome);
+            judged.best = std::max(judged.best, outcome);
         }
-        const auto outcomeOf = [&](TableCell cell) {
-            return outcomes[static_cast<std::size_t>(cell.index)];
-        };
-        std::optional<TableCell> worse;
-        for (const TableCell cell : empty) {
-            const Outcome outcome = outcomeOf(cell);
+        for (const TableCell cell : judged.empty) {
+            const Outcome outcome = judged.of(cell);
             if ((moves >> toBoard(cell).index & 1u) != 0 &&
-                ((best == OutcomeWin && outcome != OutcomeWin) ||
-                 (best == OutcomeDraw && outcome == OutcomeLoss))) {
-                worse = cell;
+                ((judged.best == OutcomeWin && outcome != OutcomeWin) ||
+                 (judged.best == OutcomeDraw && outcome == OutcomeLoss))) {
+                judged.worse = cell;
                 break;
             }
         }
-        if (!worse) {
-            return;
-        }
-        Mistake mistake{.position = board, .taken = *worse, .better = {}};
-        for (const TableCell cell : empty) {
-            if (outcomeOf(cell) > outcomeOf(*worse)) {
-                mistake.better.push_back(cell);
+        return judged;
+    }
+
+    // Calls `found` with each reached position where the player misses a win or throws a
+    // draw away, in the order of reached_, and what its moves make of it.
+    template <typename Found>
+    void forEachMistake(const Found& found) {
+        for (const Position& position : reached_) {
+            const Judged judged = judgedOn(position);
+            if (judged.worse) {
+                found(position, judged);
             }
         }
-        (best == OutcomeWin ? evaluation.missedWins : evaluation.thrownDraws)
-            .push_back(std::move(mistake));
+    }
+
+    // Walks the tree from the empty board with either side to open, and orders the positions
+    // reached as the mistakes are listed: fewest marks first, then by board number.
+    void walkBoth() {
+        walk(empty_, MarkLearner);
+        walk(empty_, MarkTeacher);
+        std::ranges::sort(reached_, [](const Position& x, const Position& y) {
+            const std::size_t xEmpty = CellsIn[x.empty()];
+            const std::size_t yEmpty = CellsIn[y.empty()];
+            return xEmpty > yEmpty || (xEmpty == yEmpty && x.number < y.number);
+        });
+    }
+
+    // The mean of the shares of both openings, which stand in half the denominator.
+    Shares meanShares() const {
+        const Shares a = shares_[slotOf(empty_, MarkLearner)];
+        const Shares b = shares_[slotOf(empty_, MarkTeacher)];
+        return {a.win + b.win, a.draw + b.draw, a.loss + b.loss};
+    }
+
+    std::optional<int> fewestFromEmpty(Mark opener) {
+        const int moves = fewest(empty_, opener);
+        return moves == NoBeating ? std::nullopt : std::optional<int>(moves);
     }
 
     const Player& player_;
     const DenseBoards& dense_;
+    const Position empty_ = Position::of(EmptyBoard);
     // What the walks keep by position and side to move, small to stay in the caches: the
     // positions number fewer than 2^15, and no game has NoBeating moves.
     std::vector<std::uint16_t> moves_;  // by position: the player's cells, 0 until asked
     std::unique_ptr<Shares[]> shares_;  // each written with its fewest_
     std::vector<std::int8_t> fewest_;   // -1 until the walk has been there
-    std::vector<char> reached_;         // by board number, 1 for a position the player reaches
+    std::vector<Position> reached_;     // the positions the player reaches, each once
 };
 
 }  // namespace
@@ -335,6 +380,22 @@ PlayerMoves perfectMoves(const Board& position) {
 
 Evaluation evaluatePlayer(const Player& player) {
     return Evaluator(player).evaluate();
+}
+
+EvaluationFigures evaluateFigures(const Player& player) {
+    return Evaluator(player).figures();
+}
+
+EvaluationFigures figuresOf(const Evaluation& evaluation) {
+    const auto moves = [](const std::optional<Beating>& beating) {
+        return beating ? std::optional<int>(beating->opponentMoves) : std::nullopt;
+    };
+    return {.random = evaluation.random,
+            .reached = evaluation.reached,
+            .missedWins = evaluation.missedWins.size(),
+            .thrownDraws = evaluation.thrownDraws.size(),
+            .beatenWhenOpening = moves(evaluation.beatenWhenOpening),
+            .beatenWhenOpponentOpens = moves(evaluation.beatenWhenOpponentOpens)};
 }
 
 }  // namespace ttt

@@ -122,4 +122,21 @@ struct Evaluation {
 
 Evaluation evaluatePlayer(const Player& player);
 
+// The figures of an evaluation without what shows them: the shares against a random
+// opponent, the positions reached, how many of them hold a mistake of each kind, and the
+// fewest opponent moves that beat the player from each opening, if any can. As a study keeps
+// them for every block: the same as evaluatePlayer's, found without listing the mistakes or
+// playing the beatings out.
+struct EvaluationFigures {
+    Shares random;  // the mean of the two openings
+    std::size_t reached = 0;
+    std::size_t missedWins = 0;
+    std::size_t thrownDraws = 0;
+    std::optional<int> beatenWhenOpening;  // the opponent's moves
+    std::optional<int> beatenWhenOpponentOpens;
+    bool operator==(const EvaluationFigures&) const = default;
+};
+EvaluationFigures evaluateFigures(const Player& player);
+EvaluationFigures figuresOf(const Evaluation& evaluation);
+
 }  // namespace ttt

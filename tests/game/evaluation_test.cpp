@@ -155,6 +155,8 @@ void expectFiguresOfPlainWalk(const Player& player, const std::string& what) {
     }
     EXPECT_EQ(evaluation.missedWins.size(), missed) << what;
     EXPECT_EQ(evaluation.thrownDraws.size(), thrown) << what;
+    // The figures alone, found without the mistakes' lists and the beatings' games.
+    EXPECT_EQ(evaluateFigures(player), figuresOf(evaluation)) << what;
     for (const auto* mistakes : {&evaluation.missedWins, &evaluation.thrownDraws}) {
         for (const Mistake& mistake : *mistakes) {
             EXPECT_TRUE(reached.contains(mistake.position)) << what;
@@ -177,6 +179,7 @@ PlayerMoves lowestEmptyCell(const Board& position) {
 TEST(Evaluation, TheFiguresAreThoseOfAPlainWalkOverEveryChoice) {
     expectFiguresOfPlainWalk(lowestEmptyCell, "the lowest empty cell");
     expectFiguresOfPlainWalk(perfectMoves, "perfect play");
+    expectFiguresOfPlainWalk(randomMoves, "random moves");
     for (const std::time_t second : {1767225600, 1767225619, 1767225702}) {
         Learner learner(support::fixedClock(second));
         trainUntilFinished(learner, 10);

@@ -216,6 +216,9 @@ TEST(LearnerJudge, JudgesTheGreedyMove) {
     EXPECT_EQ(fast.reached, plain.reached);
     EXPECT_EQ(fast.missedWins.size(), plain.missedWins.size());
     EXPECT_EQ(fast.thrownDraws.size(), plain.thrownDraws.size());
+    // A study's figures alone, as its blocks keep them.
+    std::vector<TableCell> cells;
+    EXPECT_EQ(LearnerJudge(learner).quality(learner.cellTables, {}, cells), qualityOf(plain));
 }
 
 }  // namespace
