@@ -38,6 +38,18 @@ Quality qualityOf(const Evaluation& evaluation) {
 
 namespace {
 
+// A position that the learner faces, with its index among them, found once.
+struct Faced {
+    Board board{};
+    std::size_t index = 0;
+
+    static Faced of(const Board& board) {
+        const int index = facedIndex(board);
+        assert(index >= 0);
+        return {.board = board, .index = static_cast<std::size_t>(index)};
+    }
+};
+
 // The subjects' values on one encoded position, its row, each read as it is asked for, and
 // all of them as bytes once a scan asks for them.
 class PositionValues {
@@ -78,13 +90,15 @@ public:
           known_(positionsLearnerFaces().size(), false) {}
 
     // Encodes the positions of `level` that are not known yet, together.
-    void encode(std::span<const Board> level) {
+    void encode(std::span<const Faced> level) {
         std::vector<Board> fresh;
+        std::vector<std::size_t> indices;
         {
             const std::lock_guard lock(mutex_);
-            for (const Board& position : level) {
-                if (!known_[indexOf(position)]) {
-                    fresh.push_back(position);
+            for (const Faced& position : level) {
+                if (!known_[position.index]) {
+                    fresh.push_back(position.board);
+                    indices.push_back(position.index);
                 }
             }
         }
@@ -94,23 +108,16 @@ public:
         const EncodedPositions encoded(pool_, fresh, EncodedPositions::Layout::ByPosition);
         const std::lock_guard lock(mutex_);
         for (std::size_t p = 0; p < fresh.size(); ++p) {
-            const std::size_t index = indexOf(fresh[p]);
-            if (!known_[index]) {
-                std::ranges::copy(encoded.row(p), &rows_[index * words_]);
-                known_[index] = true;
+            if (!known_[indices[p]]) {
+                std::ranges::copy(encoded.row(p), &rows_[indices[p] * words_]);
+                known_[indices[p]] = true;
             }
         }
     }
 
     // The row of a position that encode has known.
-    std::span<const std::uint64_t> row(const Board& position) const {
-        return {&rows_[indexOf(position) * words_], words_};
-    }
-
-    static std::size_t indexOf(const Board& position) {
-        const int index = facedIndex(position);
-        assert(index >= 0);
-        return static_cast<std::size_t>(index);
+    std::span<const std::uint64_t> row(const Faced& position) const {
+        return {&rows_[position.index * words_], words_};
     }
 
 private:
@@ -176,22 +183,23 @@ public:
 
     // Finds the cells of `starts` and of every position reached from them.
     void reachFrom(std::span<const Board> starts) {
-        std::vector<Board> level;
+        std::vector<Faced> level;
         for (const Board& start : starts) {
-            queue(start, level);
+            queue(Faced::of(start), level);
         }
         while (!level.empty()) {
             find(level);
-            std::vector<Board> next;
-            for (const Board& position : level) {
-                const Board moved = withMark(position, toBoard(cellOf(position)), MarkLearner);
+            std::vector<Faced> next;
+            for (const Faced& position : level) {
+                const Board moved =
+                    withMark(position.board, toBoard(cellOf(position)), MarkLearner);
                 if (judge(moved) != ResultOpen) {
                     continue;
                 }
                 for (const BoardCell reply : emptyCells(moved)) {
                     const Board replied = withMark(moved, reply, MarkTeacher);
                     if (judge(replied) == ResultOpen) {
-                        queue(replied, next);
+                        queue(Faced::of(replied), next);
                     }
                 }
             }
@@ -201,10 +209,11 @@ public:
 
     const GreedyShortlist& shortlist() const { return shortlist_; }
 
-    // The cell on `position`, which the learner faces; found now if no level held it.
-    TableCell on(const Board& position) {
-        if (cells_[indexOf(position)] < 0) {
-            std::vector<Board> alone;
+    // The cell on `board`, which the learner faces; found now if no level held it.
+    TableCell on(const Board& board) {
+        const Faced position = Faced::of(board);
+        if (cells_[position.index] < 0) {
+            std::vector<Faced> alone;
             queue(position, alone);
             find(alone);
         }
@@ -212,27 +221,23 @@ public:
     }
 
 private:
-    static std::size_t indexOf(const Board& position) {
-        return LearnerJudge::KnownRows::indexOf(position);
-    }
-
-    TableCell cellOf(const Board& position) const { return TableCell(cells_[indexOf(position)]); }
+    TableCell cellOf(const Faced& position) const { return TableCell(cells_[position.index]); }
 
     // Adds `position` to `level` unless its cell is known or it is there already.
-    void queue(const Board& position, std::vector<Board>& level) {
-        std::int8_t& cell = cells_[indexOf(position)];
+    void queue(const Faced& position, std::vector<Faced>& level) {
+        std::int8_t& cell = cells_[position.index];
         if (cell == Unknown) {
             cell = Queued;
             level.push_back(position);
         }
     }
 
-    void find(std::span<const Board> level) {
+    void find(std::span<const Faced> level) {
         rows_.encode(level);
-        for (const Board& position : level) {
+        for (const Faced& position : level) {
             PositionValues values(rows_.row(position), bytes_);
-            cells_[indexOf(position)] =
-                static_cast<std::int8_t>(shortlist_.choose(position, values).index);
+            cells_[position.index] =
+                static_cast<std::int8_t>(shortlist_.choose(position.board, values).index);
         }
     }
 

@@ -327,11 +327,22 @@ private:
     void walkBoth() {
         walk(empty_, MarkLearner);
         walk(empty_, MarkTeacher);
-        std::ranges::sort(reached_, [](const Position& x, const Position& y) {
-            const std::size_t xEmpty = CellsIn[x.empty()];
-            const std::size_t yEmpty = CellsIn[y.empty()];
-            return xEmpty > yEmpty || (xEmpty == yEmpty && x.number < y.number);
-        });
+        // Sorted by keys of marks, number and place, which fit a word: fewer than 2^15
+        // numbers and 2^16 positions.
+        assert(reached_.size() <= 0xffffu);
+        std::vector<std::uint64_t> keys;
+        keys.reserve(reached_.size());
+        for (std::size_t i = 0; i < reached_.size(); ++i) {
+            const std::uint64_t marks = CellCount - CellsIn[reached_[i].empty()];
+            keys.push_back(marks << 32 | static_cast<std::uint64_t>(reached_[i].number) << 16 | i);
+        }
+        std::ranges::sort(keys);
+        std::vector<Position> sorted;
+        sorted.reserve(reached_.size());
+        for (const std::uint64_t key : keys) {
+            sorted.push_back(reached_[key & 0xffffu]);
+        }
+        reached_ = std::move(sorted);
     }
 
     // The mean of the shares of both openings, which stand in half the denominator.
