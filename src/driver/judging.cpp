@@ -1,6 +1,7 @@
 #include "driver/judging.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -79,7 +80,8 @@ private:
 
 // The rows of the positions that the evaluations have encoded, by faced index, kept for every
 // later one, since the pool never changes. The judges of several threads share them: a row
-// is written once, before its position is marked known, and read only after.
+// is written once, under the lock, before its position is marked known, and read only after
+// it is marked, so that a row known is never written again.
 class LearnerJudge::KnownRows {
 public:
     explicit KnownRows(const SubjectPool& pool)
@@ -87,19 +89,20 @@ public:
           words_((pool.size() + 63) / 64),
           rows_(std::make_unique_for_overwrite<std::uint64_t[]>(positionsLearnerFaces().size() *
                                                                 words_)),
-          known_(positionsLearnerFaces().size(), false) {}
+          known_(std::make_unique<std::atomic<bool>[]>(positionsLearnerFaces().size())) {}
 
-    // Encodes the positions of `level` that are not known yet, together.
-    void encode(std::span<const Faced> level) {
+    bool known(const Faced& position) const {
+        return known_[position.index].load(std::memory_order_acquire);
+    }
+
+    // Encodes the positions of `positions` that are not known yet, together.
+    void encode(std::span<const Faced> positions) {
         std::vector<Board> fresh;
         std::vector<std::size_t> indices;
-        {
-            const std::lock_guard lock(mutex_);
-            for (const Faced& position : level) {
-                if (!known_[position.index]) {
-                    fresh.push_back(position.board);
-                    indices.push_back(position.index);
-                }
+        for (const Faced& position : positions) {
+            if (!known(position)) {
+                fresh.push_back(position.board);
+                indices.push_back(position.index);
             }
         }
         if (fresh.empty()) {
@@ -108,9 +111,9 @@ public:
         const EncodedPositions encoded(pool_, fresh, EncodedPositions::Layout::ByPosition);
         const std::lock_guard lock(mutex_);
         for (std::size_t p = 0; p < fresh.size(); ++p) {
-            if (!known_[indices[p]]) {
+            if (!known_[indices[p]].load(std::memory_order_relaxed)) {
                 std::ranges::copy(encoded.row(p), &rows_[indices[p] * words_]);
-                known_[indices[p]] = true;
+                known_[indices[p]].store(true, std::memory_order_release);
             }
         }
     }
@@ -124,8 +127,8 @@ private:
     const SubjectPool& pool_;
     std::size_t words_;
     std::unique_ptr<std::uint64_t[]> rows_;
-    std::mutex mutex_;
-    std::vector<bool> known_;
+    std::mutex mutex_;  // held while rows are written
+    std::unique_ptr<std::atomic<bool>[]> known_;
 };
 
 // The lists of the latest evaluation's shortlist: the statistics of one learner change
@@ -168,10 +171,11 @@ Evaluation LearnerJudge::evaluate(std::span<const Board> positions,
 namespace {
 
 // The greedy move's cell on every position that an evaluation asks about, found before it
-// asks: the positions that the learner reaches against some opponent, from either opening,
-// taken level by level, each level's positions that no evaluation has met before encoded
-// together. A level's positions hold as many marks each, so the levels never meet; the next
-// level is every open position after the learner's cell and any reply.
+// asks: the positions that the learner reaches against some opponent, from either opening.
+// A position whose row is known is judged at once and the positions after its cell and each
+// reply are met in turn; those that no evaluation has met before wait, and whenever nothing
+// else is left they are encoded together, so that the new positions of many moves share the
+// encoding's words.
 class GreedyCells {
 public:
     GreedyCells(LearnerJudge::KnownRows& rows, const CellTables& tables,
@@ -183,14 +187,14 @@ public:
 
     // Finds the cells of `starts` and of every position reached from them.
     void reachFrom(std::span<const Board> starts) {
-        std::vector<Faced> level;
         for (const Board& start : starts) {
-            queue(Faced::of(start), level);
+            meet(Faced::of(start));
         }
-        while (!level.empty()) {
-            find(level);
-            std::vector<Faced> next;
-            for (const Faced& position : level) {
+        for (;;) {
+            while (!ready_.empty()) {
+                const Faced position = ready_.back();
+                ready_.pop_back();
+                find(position);
                 const Board moved =
                     withMark(position.board, toBoard(cellOf(position)), MarkLearner);
                 if (judge(moved) != ResultOpen) {
@@ -199,23 +203,26 @@ public:
                 for (const BoardCell reply : emptyCells(moved)) {
                     const Board replied = withMark(moved, reply, MarkTeacher);
                     if (judge(replied) == ResultOpen) {
-                        queue(Faced::of(replied), next);
+                        meet(Faced::of(replied));
                     }
                 }
             }
-            level = std::move(next);
+            if (waiting_.empty()) {
+                return;
+            }
+            rows_.encode(waiting_);
+            ready_.swap(waiting_);
         }
     }
 
     const GreedyShortlist& shortlist() const { return shortlist_; }
 
-    // The cell on `board`, which the learner faces; found now if no level held it.
+    // The cell on `board`, which the learner faces; found now if no start reached it.
     TableCell on(const Board& board) {
         const Faced position = Faced::of(board);
-        if (cells_[position.index] < 0) {
-            std::vector<Faced> alone;
-            queue(position, alone);
-            find(alone);
+        if (cells_[position.index] == Unknown) {
+            rows_.encode(std::span(&position, 1));
+            find(position);
         }
         return cellOf(position);
     }
@@ -223,22 +230,20 @@ public:
 private:
     TableCell cellOf(const Faced& position) const { return TableCell(cells_[position.index]); }
 
-    // Adds `position` to `level` unless its cell is known or it is there already.
-    void queue(const Faced& position, std::vector<Faced>& level) {
+    // Queues `position` unless it has been met before: ready if its row is known, else
+    // waiting for it.
+    void meet(const Faced& position) {
         std::int8_t& cell = cells_[position.index];
         if (cell == Unknown) {
             cell = Queued;
-            level.push_back(position);
+            (rows_.known(position) ? ready_ : waiting_).push_back(position);
         }
     }
 
-    void find(std::span<const Faced> level) {
-        rows_.encode(level);
-        for (const Faced& position : level) {
-            PositionValues values(rows_.row(position), bytes_);
-            cells_[position.index] =
-                static_cast<std::int8_t>(shortlist_.choose(position.board, values).index);
-        }
+    void find(const Faced& position) {
+        PositionValues values(rows_.row(position), bytes_);
+        cells_[position.index] =
+            static_cast<std::int8_t>(shortlist_.choose(position.board, values).index);
     }
 
     static constexpr std::int8_t Unknown = -1;
@@ -248,6 +253,8 @@ private:
     const GreedyShortlist shortlist_;
     std::vector<std::int8_t> cells_;  // by faced index: a table cell, Unknown or Queued
     std::vector<std::uint8_t> bytes_;
+    std::vector<Faced> ready_;    // met, with their rows known
+    std::vector<Faced> waiting_;  // met, for their rows
 };
 
 }  // namespace
