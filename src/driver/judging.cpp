@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "game/judge.h"
+#include "game/open_position.h"
 #include "game/positions.h"
 #include "learning/greedy_shortlist.h"
 #include "subjects/encoded_positions.h"
@@ -41,14 +43,15 @@ namespace {
 
 // A position that the learner faces, with its index among them, found once.
 struct Faced {
-    Board board{};
+    OpenPosition position;
     std::size_t index = 0;
 
-    static Faced of(const Board& board) {
-        const int index = facedIndex(board);
+    static Faced of(const OpenPosition& position) {
+        const int index = facedIndexOfNumber(position.number);
         assert(index >= 0);
-        return {.board = board, .index = static_cast<std::size_t>(index)};
+        return {.position = position, .index = static_cast<std::size_t>(index)};
     }
+    static Faced of(const Board& board) { return of(OpenPosition::of(board)); }
 };
 
 // The subjects' values on one encoded position, its row, each read as it is asked for, and
@@ -101,7 +104,7 @@ public:
         std::vector<std::size_t> indices;
         for (const Faced& position : positions) {
             if (!known(position)) {
-                fresh.push_back(position.board);
+                fresh.push_back(position.position.board);
                 indices.push_back(position.index);
             }
         }
@@ -195,15 +198,15 @@ public:
                 const Faced position = ready_.back();
                 ready_.pop_back();
                 find(position);
-                const Board moved =
-                    withMark(position.board, toBoard(cellOf(position)), MarkLearner);
-                if (judge(moved) != ResultOpen) {
+                const int cell = toBoard(cellOf(position)).index;
+                if (position.position.resultAfter(cell, MarkLearner) != ResultOpen) {
                     continue;
                 }
-                for (const BoardCell reply : emptyCells(moved)) {
-                    const Board replied = withMark(moved, reply, MarkTeacher);
-                    if (judge(replied) == ResultOpen) {
-                        meet(Faced::of(replied));
+                const OpenPosition moved = position.position.after(cell, MarkLearner);
+                for (CellSet replies = moved.empty(); replies != 0; replies &= replies - 1) {
+                    const int reply = std::countr_zero(replies);
+                    if (moved.resultAfter(reply, MarkTeacher) == ResultOpen) {
+                        meet(Faced::of(moved.after(reply, MarkTeacher)));
                     }
                 }
             }
@@ -243,7 +246,7 @@ private:
     void find(const Faced& position) {
         PositionValues values(rows_.row(position), bytes_);
         cells_[position.index] =
-            static_cast<std::int8_t>(shortlist_.choose(position.board, values).index);
+            static_cast<std::int8_t>(shortlist_.choose(position.position.board, values).index);
     }
 
     static constexpr std::int8_t Unknown = -1;

@@ -10,6 +10,7 @@
 #include "game/cell_set.h"
 #include "game/game.h"
 #include "game/judge.h"
+#include "game/open_position.h"
 
 namespace ttt {
 
@@ -57,38 +58,6 @@ constexpr auto Multiples = [] {
     return multiples;
 }();
 
-// A position of the walks with what its children need at once: its board, its number, and
-// each mark's cells. The walks enter only open positions, so a move there wins exactly when
-// it completes one of the mover's lines, and draws when it fills the board.
-struct Position {
-    Board board;
-    int number = 0;
-    MarkCells cells;
-
-    static Position of(const Board& board) {
-        return {.board = board, .number = boardNumber(board), .cells = markCellsOf(board)};
-    }
-
-    CellSet empty() const { return AllCells & ~(cells.teacher | cells.learner); }
-
-    // The result of `mover` taking `cell`.
-    GameResult resultAfter(int cell, Mark mover) const {
-        const CellSet mine = mover == MarkTeacher ? cells.teacher : cells.learner;
-        if ((CompletingCells[mine] >> cell & 1u) != 0) {
-            return static_cast<GameResult>(mover);
-        }
-        return (empty() & ~(1u << cell)) == 0 ? ResultDraw : ResultOpen;
-    }
-
-    Position after(int cell, Mark mover) const {
-        Position child = *this;
-        child.board[static_cast<std::size_t>(cell)] = mover;
-        child.number += mover * CellWeights[static_cast<std::size_t>(cell)];
-        (mover == MarkTeacher ? child.cells.teacher : child.cells.learner) |= 1u << cell;
-        return child;
-    }
-};
-
 // One evaluation: the player's moves on every position asked once, and what the walks over
 // the game tree have found, by position and side to move.
 class Evaluator {
@@ -114,7 +83,7 @@ public:
         evaluation.beatenWhenOpening = beating(MarkLearner);
         evaluation.beatenWhenOpponentOpens = beating(MarkTeacher);
         evaluation.reached = reached_.size();
-        forEachMistake([&](const Position& position, const Judged& judged) {
+        forEachMistake([&](const OpenPosition& position, const Judged& judged) {
             (judged.best == OutcomeWin ? evaluation.missedWins : evaluation.thrownDraws)
                 .push_back(judged.mistake(position.board));
         });
@@ -128,25 +97,25 @@ public:
         figures.beatenWhenOpening = fewestFromEmpty(MarkLearner);
         figures.beatenWhenOpponentOpens = fewestFromEmpty(MarkTeacher);
         figures.reached = reached_.size();
-        forEachMistake([&](const Position&, const Judged& judged) {
+        forEachMistake([&](const OpenPosition&, const Judged& judged) {
             ++(judged.best == OutcomeWin ? figures.missedWins : figures.thrownDraws);
         });
         return figures;
     }
 
 private:
-    std::size_t denseOf(const Position& position) const {
+    std::size_t denseOf(const OpenPosition& position) const {
         const int dense = dense_.index[static_cast<std::size_t>(position.number)];
         assert(dense >= 0);
         return static_cast<std::size_t>(dense);
     }
 
-    std::size_t slotOf(const Position& position, Mark mover) const {
+    std::size_t slotOf(const OpenPosition& position, Mark mover) const {
         return 2 * denseOf(position) + (mover == MarkLearner ? 1 : 0);
     }
 
     // The player's moves on a position it faces, as a set of cells, asked for once.
-    CellSet movesOn(const Position& position) {
+    CellSet movesOn(const OpenPosition& position) {
         std::uint16_t& moves = moves_[denseOf(position)];
         if (moves == 0) {
             for (const BoardCell cell : player_(position.board)) {
@@ -159,7 +128,7 @@ private:
         return moves;
     }
 
-    CellSet movesOf(const Position& position, Mark mover) {
+    CellSet movesOf(const OpenPosition& position, Mark mover) {
         // The opponent may take any empty cell.
         return mover == MarkLearner ? movesOn(position) : position.empty();
     }
@@ -169,7 +138,7 @@ private:
     // whole numbers of shareUnitOf(its empty cells), exactly; and the fewest opponent moves
     // that win on some line of the player's moves, NoBeating when none does. Marks every
     // position that the player faces on the way.
-    void walk(const Position& position, Mark mover) {
+    void walk(const OpenPosition& position, Mark mover) {
         const std::size_t slot = slotOf(position, mover);
         if (fewest_[slot] >= 0) {
             return;
@@ -187,7 +156,7 @@ private:
             const int cell = std::countr_zero(rest);
             switch (position.resultAfter(cell, mover)) {
                 case ResultOpen: {
-                    const Position child = position.after(cell, mover);
+                    const OpenPosition child = position.after(cell, mover);
                     const Mark next = otherMark(mover);
                     walk(child, next);
                     const Shares& got = shares_[slotOf(child, next)];
@@ -218,13 +187,13 @@ private:
 
     // The fewest opponent moves that win from an open position with `mover` to move, as
     // the walk found it.
-    int fewest(const Position& position, Mark mover) {
+    int fewest(const OpenPosition& position, Mark mover) {
         walk(position, mover);
         return fewest_[slotOf(position, mover)];
     }
 
     // The same after `mover` takes `cell`, that move counted if it is the opponent's.
-    int fewestAfter(const Position& position, int cell, Mark mover) {
+    int fewestAfter(const OpenPosition& position, int cell, Mark mover) {
         const int counted = mover == MarkTeacher ? 1 : 0;
         switch (position.resultAfter(cell, mover)) {
             case ResultTeacherWins:
@@ -248,7 +217,7 @@ private:
         }
         int left = *moves;
         MoverOf keeping([&](const Board& board, Mark mover) -> std::optional<TableCell> {
-            const Position position = Position::of(board);
+            const OpenPosition position = OpenPosition::of(board);
             const CellSet options = movesOf(position, mover);
             for (const TableCell cell : emptyCellsInTableOrder(board)) {
                 const int k = toBoard(cell).index;
@@ -287,7 +256,7 @@ private:
         }
     };
 
-    Judged judgedOn(const Position& position) {
+    Judged judgedOn(const OpenPosition& position) {
         Judged judged;
         judged.empty = emptyCellsInTableOrder(position.board);
         const CellSet moves = movesOn(position);
@@ -314,7 +283,7 @@ private:
     // draw away, in the order of reached_, and what its moves make of it.
     template <typename Found>
     void forEachMistake(const Found& found) {
-        for (const Position& position : reached_) {
+        for (const OpenPosition& position : reached_) {
             const Judged judged = judgedOn(position);
             if (judged.worse) {
                 found(position, judged);
@@ -337,7 +306,7 @@ private:
             keys.push_back(marks << 32 | static_cast<std::uint64_t>(reached_[i].number) << 16 | i);
         }
         std::ranges::sort(keys);
-        std::vector<Position> sorted;
+        std::vector<OpenPosition> sorted;
         sorted.reserve(reached_.size());
         for (const std::uint64_t key : keys) {
             sorted.push_back(reached_[key & 0xffffu]);
@@ -359,13 +328,13 @@ private:
 
     const Player& player_;
     const DenseBoards& dense_;
-    const Position empty_ = Position::of(EmptyBoard);
+    const OpenPosition empty_ = OpenPosition::of(EmptyBoard);
     // What the walks keep by position and side to move, small to stay in the caches: the
     // positions number fewer than 2^15, and no game has NoBeating moves.
-    std::vector<std::uint16_t> moves_;  // by position: the player's cells, 0 until asked
-    std::unique_ptr<Shares[]> shares_;  // each written with its fewest_
-    std::vector<std::int8_t> fewest_;   // -1 until the walk has been there
-    std::vector<Position> reached_;     // the positions the player reaches, each once
+    std::vector<std::uint16_t> moves_;   // by position: the player's cells, 0 until asked
+    std::unique_ptr<Shares[]> shares_;   // each written with its fewest_
+    std::vector<std::int8_t> fewest_;    // -1 until the walk has been there
+    std::vector<OpenPosition> reached_;  // the positions the player reaches, each once
 };
 
 }  // namespace

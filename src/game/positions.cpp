@@ -59,7 +59,7 @@ const std::vector<Board>& positionsLearnerFaces() {
     return faced;
 }
 
-int facedIndex(const Board& board) {
+int facedIndexOfNumber(int number) {
     static const std::vector<int> indices = [] {
         std::vector<int> byNumber(BoardNumbers, -1);
         const std::vector<Board>& faced = positionsLearnerFaces();
@@ -68,7 +68,11 @@ int facedIndex(const Board& board) {
         }
         return byNumber;
     }();
-    return indices[static_cast<std::size_t>(boardNumber(board))];
+    return indices[static_cast<std::size_t>(number)];
+}
+
+int facedIndex(const Board& board) {
+    return facedIndexOfNumber(boardNumber(board));
 }
 
 std::vector<Board> positionsMetAgainstTeacher(std::span<const Board> openings) {

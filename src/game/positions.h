@@ -19,6 +19,8 @@ const std::vector<Board>& positionsLearnerFaces();
 // The place of a position that the learner faces in positionsLearnerFaces(), or -1 for
 // another board.
 int facedIndex(const Board& board);
+// The same by the board's number.
+int facedIndexOfNumber(int number);
 
 // Every position that the learner can meet against its teacher from `openings`, positions
 // it faces: every move of the learner's own, and the teacher's replies as the teacher plays
