@@ -48,9 +48,9 @@ public:
     // The cell of the greedy move on `board`, which must have an empty cell, where
     // `values(j)` is the value in slot j on that board and `values.all()` every value, one
     // byte each by slot, for a scan. The move takes the first cell in table order of the
-    // highest score. The lists give most scores; where they cannot, they still bound the
-    // score from above, and a cell whose bound lies below a score already known cannot be
-    // taken, so its table is not scanned.
+    // highest score, and the only empty cell without a score. The lists give most scores;
+    // where they cannot, they still bound the score from above, and a cell whose bound lies
+    // below a score already known cannot be taken, so its table is not scanned.
     template <typename Values>
     TableCell choose(const Board& board, Values& value) const {
         struct Scored {
@@ -58,10 +58,14 @@ public:
             float score = 0.0f;  // the score, or a bound above it until scanned
             bool exact = false;
         };
+        const CellList<TableCell> empty = emptyCellsInTableOrder(board);
+        if (empty.size() == 1) {
+            return empty[0];  // the only move, whatever it scores
+        }
         std::array<Scored, CellCount> scored{};
         std::size_t count = 0;
         float known = -2.0f;  // the highest score known so far
-        for (const TableCell cell : emptyCellsInTableOrder(board)) {
+        for (const TableCell cell : empty) {
             Scored& each = scored[count++];
             each.cell = cell;
             each.exact = scoreOf(static_cast<std::size_t>(cell.index), value, each.score);
