@@ -58,6 +58,59 @@ constexpr auto Multiples = [] {
     return multiples;
 }();
 
+// Whether taking a cell of `outcome` where the best is `best` misses a win or throws a draw
+// away.
+bool isMistake(Outcome best, Outcome outcome) {
+    return (best == OutcomeWin && outcome != OutcomeWin) ||
+           (best == OutcomeDraw && outcome == OutcomeLoss);
+}
+
+// The perfect outcome of the player's taking each empty cell of an open position, by table
+// cell, and the best of them.
+Outcome outcomesOn(const OpenPosition& position, std::array<Outcome, CellCount>& outcomes) {
+    Outcome best = OutcomeLoss;
+    for (const TableCell cell : emptyCellsInTableOrder(position.board)) {
+        const int k = toBoard(cell).index;
+        Outcome& outcome = outcomes[static_cast<std::size_t>(cell.index)];
+        outcome = perfectOutcomeAfter(position.resultAfter(k, MarkLearner),
+                                      position.after(k, MarkLearner).number, MarkLearner);
+        best = std::max(best, outcome);
+    }
+    return best;
+}
+
+// For every open position that the player may face, by dense number, the cells that would
+// be a mistake there, and so of which kind, found once: a player makes one exactly when its
+// moves take one of them.
+struct MistakeCells {
+    CellSet worse = 0;
+    Outcome best = OutcomeLoss;
+};
+const std::vector<MistakeCells>& mistakeCells() {
+    static const std::vector<MistakeCells> cells = [] {
+        const DenseBoards& dense = denseBoards();
+        std::vector<MistakeCells> byDense(static_cast<std::size_t>(dense.count));
+        forEveryBoard([&](int number, const Board& board, const std::array<int, MarkCount>& marks) {
+            const int difference = marks[MarkTeacher] - marks[MarkLearner];
+            if ((difference != 0 && difference != 1) || judge(board) != ResultOpen) {
+                return;
+            }
+            const OpenPosition position = OpenPosition::of(board);
+            std::array<Outcome, CellCount> outcomes{};
+            MistakeCells& mistake =
+                byDense[static_cast<std::size_t>(dense.index[static_cast<std::size_t>(number)])];
+            mistake.best = outcomesOn(position, outcomes);
+            for (const TableCell cell : emptyCellsInTableOrder(board)) {
+                if (isMistake(mistake.best, outcomes[static_cast<std::size_t>(cell.index)])) {
+                    mistake.worse |= 1u << toBoard(cell).index;
+                }
+            }
+        });
+        return byDense;
+    }();
+    return cells;
+}
+
 // One evaluation: the player's moves on every position asked once, and what the walks over
 // the game tree have found, by position and side to move.
 class Evaluator {
@@ -73,6 +126,7 @@ public:
     Evaluation evaluate() {
         Evaluation evaluation;
         walkBoth();
+        sortReached();
         // The shares of the empty board stand in half the denominator: twice each of them is
         // the share, and their sum the mean of the two.
         const Shares a = shares_[slotOf(empty_, MarkLearner)];
@@ -97,9 +151,14 @@ public:
         figures.beatenWhenOpening = fewestFromEmpty(MarkLearner);
         figures.beatenWhenOpponentOpens = fewestFromEmpty(MarkTeacher);
         figures.reached = reached_.size();
-        forEachMistake([&](const OpenPosition&, const Judged& judged) {
-            ++(judged.best == OutcomeWin ? figures.missedWins : figures.thrownDraws);
-        });
+        // Counted in any order, each by the cells that would be a mistake there.
+        const std::vector<MistakeCells>& mistakes = mistakeCells();
+        for (const OpenPosition& position : reached_) {
+            const MistakeCells& cells = mistakes[denseOf(position)];
+            if ((movesOn(position) & cells.worse) != 0) {
+                ++(cells.best == OutcomeWin ? figures.missedWins : figures.thrownDraws);
+            }
+        }
         return figures;
     }
 
@@ -259,19 +318,11 @@ private:
     Judged judgedOn(const OpenPosition& position) {
         Judged judged;
         judged.empty = emptyCellsInTableOrder(position.board);
+        judged.best = outcomesOn(position, judged.outcomes);
         const CellSet moves = movesOn(position);
         for (const TableCell cell : judged.empty) {
-            const int k = toBoard(cell).index;
-            Outcome& outcome = judged.outcomes[static_cast<std::size_t>(cell.index)];
-            outcome = perfectOutcomeAfter(position.resultAfter(k, MarkLearner),
-                                          position.after(k, MarkLearner).number, MarkLearner);
-            judged.best = std::max(judged.best, outcome);
-        }
-        for (const TableCell cell : judged.empty) {
-            const Outcome outcome = judged.of(cell);
             if ((moves >> toBoard(cell).index & 1u) != 0 &&
-                ((judged.best == OutcomeWin && outcome != OutcomeWin) ||
-                 (judged.best == OutcomeDraw && outcome == OutcomeLoss))) {
+                isMistake(judged.best, judged.of(cell))) {
                 judged.worse = cell;
                 break;
             }
@@ -291,11 +342,15 @@ private:
         }
     }
 
-    // Walks the tree from the empty board with either side to open, and orders the positions
-    // reached as the mistakes are listed: fewest marks first, then by board number.
+    // Walks the tree from the empty board with either side to open.
     void walkBoth() {
         walk(empty_, MarkLearner);
         walk(empty_, MarkTeacher);
+    }
+
+    // Orders the positions reached as the mistakes are listed: fewest marks first, then by
+    // board number.
+    void sortReached() {
         // Sorted by keys of marks, number and place, which fit a word: fewer than 2^15
         // numbers and 2^16 positions.
         assert(reached_.size() <= 0xffffu);
