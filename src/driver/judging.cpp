@@ -54,29 +54,20 @@ struct Faced {
     static Faced of(const Board& board) { return of(OpenPosition::of(board)); }
 };
 
-// The subjects' values on one encoded position, its row, each read as it is asked for, and
-// all of them as bytes once a scan asks for them.
+// The subjects' values on one encoded position, its row: each read as it is asked for, and
+// the whole row for a scan.
 class PositionValues {
 public:
-    PositionValues(std::span<const std::uint64_t> row, std::vector<std::uint8_t>& bytes)
-        : row_(row), bytes_(bytes) {}
+    explicit PositionValues(std::span<const std::uint64_t> row) : row_(row) {}
 
     bool operator()(std::size_t subject) const {
         return (row_[subject / 64] >> (subject % 64) & 1u) != 0;
     }
 
-    std::span<const std::uint8_t> all() {
-        if (!expanded_) {
-            spreadRow(row_, bytes_.size(), bytes_);
-            expanded_ = true;
-        }
-        return bytes_;
-    }
+    std::span<const std::uint64_t> all() const { return row_; }
 
 private:
     std::span<const std::uint64_t> row_;
-    std::vector<std::uint8_t>& bytes_;
-    bool expanded_ = false;
 };
 
 }  // namespace
@@ -182,11 +173,8 @@ namespace {
 class GreedyCells {
 public:
     GreedyCells(LearnerJudge::KnownRows& rows, const CellTables& tables,
-                const GreedyShortlist::Seeds* seeds, std::size_t subjects)
-        : rows_(rows),
-          shortlist_(tables, seeds),
-          cells_(positionsLearnerFaces().size(), -1),
-          bytes_(subjects) {}
+                const GreedyShortlist::Seeds* seeds)
+        : rows_(rows), shortlist_(tables, seeds), cells_(positionsLearnerFaces().size(), -1) {}
 
     // Finds the cells of `starts` and of every position reached from them.
     void reachFrom(std::span<const Board> starts) {
@@ -244,7 +232,7 @@ private:
     }
 
     void find(const Faced& position) {
-        PositionValues values(rows_.row(position), bytes_);
+        PositionValues values(rows_.row(position));
         cells_[position.index] =
             static_cast<std::int8_t>(shortlist_.choose(position.position.board, values).index);
     }
@@ -255,9 +243,8 @@ private:
     LearnerJudge::KnownRows& rows_;
     const GreedyShortlist shortlist_;
     std::vector<std::int8_t> cells_;  // by faced index: a table cell, Unknown or Queued
-    std::vector<std::uint8_t> bytes_;
-    std::vector<Faced> ready_;    // met, with their rows known
-    std::vector<Faced> waiting_;  // met, for their rows
+    std::vector<Faced> ready_;        // met, with their rows known
+    std::vector<Faced> waiting_;      // met, for their rows
 };
 
 }  // namespace
@@ -266,7 +253,7 @@ template <typename Evaluate>
 auto LearnerJudge::judged(const CellTables& tables, std::span<const Board> positions,
                           std::vector<TableCell>& cells, const Evaluate& evaluate) const {
     const std::optional<GreedyShortlist::Seeds> seeds = lists_->get();
-    GreedyCells greedy(*rows_, tables, seeds ? &*seeds : nullptr, learner_.pool.size());
+    GreedyCells greedy(*rows_, tables, seeds ? &*seeds : nullptr);
     lists_->put(greedy.shortlist().seeds());
     std::vector<Board> starts{EmptyBoard};
     for (const BoardCell opening : emptyCells(EmptyBoard)) {

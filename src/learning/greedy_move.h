@@ -15,6 +15,8 @@ namespace ttt {
 // above every mean. On processors with vector instructions it scans many records at a
 // time.
 float cellScore(const CellTable& table, std::span<const std::uint8_t> values);
+// The same on values one bit each, bit j % 64 of word j / 64, as encoded positions keep them.
+float cellScore(const CellTable& table, std::span<const std::uint64_t> row);
 
 // One empty cell as the greedy move weighs it: its cell and its table's score.
 struct GreedyCandidate {

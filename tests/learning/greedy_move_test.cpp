@@ -158,6 +158,15 @@ TEST(GreedyChoice, TheVectorScanScoresAsThePlainScanDoes) {
             }
             ASSERT_EQ(cellScore(table, values), plainScore(table, values))
                 << path << ", round " << round;
+            // The same values one bit each, as an encoded position's row holds them; the
+            // bits beyond the table's records are set, and must not count.
+            std::vector<std::uint64_t> row(values.size() / 64 + 1, ~std::uint64_t{0});
+            for (std::size_t j = 0; j < table.size; ++j) {
+                row[j / 64] &= ~(std::uint64_t{values[j] == 0} << (j % 64));
+            }
+            ASSERT_EQ(cellScore(table, std::span<const std::uint64_t>(row)),
+                      plainScore(table, values))
+                << path << ", round " << round << ", by bits";
         }
     });
 }
