@@ -40,21 +40,33 @@ public:
     bool full() const { return size_ == Listed; }
     float worst() const { return entries_[0].first; }
 
-    // The records, best first; among equal means the lower record first.
+    // The records, best first; among equal means the lower record first: sorted as words
+    // whose high half orders the means best first and whose low half is the record.
     template <typename List>
     void fill(List& list) {
-        std::sort(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(size_),
-                  [&](const auto& a, const auto& b) {
-                      return beats(a.first, b.first) || (a.first == b.first && a.second < b.second);
-                  });
+        std::array<std::uint64_t, Listed> keys{};
         for (std::size_t i = 0; i < size_; ++i) {
-            list.records[i] = entries_[i].second;
+            keys[i] = std::uint64_t{bestFirst(entries_[i].first)} << 32 | entries_[i].second;
+        }
+        std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(size_));
+        for (std::size_t i = 0; i < size_; ++i) {
+            list.records[i] = static_cast<PoolIndex>(keys[i]);
         }
         list.size = size_;
     }
 
 private:
     static bool beats(float a, float b) { return Highest ? a > b : a < b; }
+
+    // A number that orders the means as the list does, better means lower: the float's
+    // bits turned so that unsigned order is numeric order (no mean is -0 or NaN), and for
+    // the highest first, reversed.
+    static std::uint32_t bestFirst(float mean) {
+        const auto bits = std::bit_cast<std::uint32_t>(mean);
+        const std::uint32_t ascending = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+        return Highest ? ~ascending : ascending;
+    }
+
     static bool worseFirst(const std::pair<float, PoolIndex>& a,
                            const std::pair<float, PoolIndex>& b) {
         return beats(a.first, b.first);
