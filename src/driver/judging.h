@@ -35,9 +35,9 @@ Quality qualityOf(const Evaluation& evaluation);
 // statistics stand: the learner as explain and play take it, or a run's learner at the
 // close of a test block. Each evaluation first finds the greedy move, the same cell as
 // greedyCellOn, on every position that the learner reaches against some opponent, a few
-// hundred of the 4,520 it can face: level by level, each level's positions encoded
-// together, and into nothing of the learner's. The greedy shortlist of each evaluation
-// starts from the lists of the one before.
+// hundred of the 4,520 it can face: the positions new to the evaluations encoded together,
+// as many as wait at once, and into nothing of the learner's. The greedy shortlist of each
+// evaluation starts from the lists of the one before.
 class LearnerJudge {
 public:
     explicit LearnerJudge(const Learner& learner);

@@ -195,8 +195,8 @@ private:
     // Walks the game tree below an open position with `mover` to move, each position once,
     // for what it holds for the player: its shares when the opponent moves at random,
     // whole numbers of shareUnitOf(its empty cells), exactly; and the fewest opponent moves
-    // that win on some line of the player's moves, NoBeating when none does. Marks every
-    // position that the player faces on the way.
+    // that win on some line of the player's moves, NoBeating when none does. Keeps every
+    // position that the player faces on the way in reached_.
     void walk(const OpenPosition& position, Mark mover) {
         const std::size_t slot = slotOf(position, mover);
         if (fewest_[slot] >= 0) {
