@@ -47,10 +47,11 @@ public:
 
     // The cell of the greedy move on `board`, which must have an empty cell, where
     // `values(j)` is the value in slot j on that board and `values.all()` every value for a
-    // scan, one byte each by slot or one bit each, as cellScore takes them. The move takes the
-    // first cell in table order of the highest score, and the only empty cell without a score. The
-    // lists give most scores; where they cannot, they still bound the score from above, and a cell
-    // whose bound lies below a score already known cannot be taken, so its table is not scanned.
+    // scan, one byte each by slot or one bit each, as cellScore takes them. The move takes
+    // the first cell in table order of the highest score, and the only empty cell without a
+    // score. The lists give most scores; where they cannot, they still bound the score from
+    // above, and a cell whose bound lies below a score already known cannot be taken, so its
+    // table is not scanned.
     template <typename Values>
     TableCell choose(const Board& board, Values& value) const {
         struct Scored {
