@@ -65,11 +65,12 @@ bool isMistake(Outcome best, Outcome outcome) {
            (best == OutcomeDraw && outcome == OutcomeLoss);
 }
 
-// The perfect outcome of the player's taking each empty cell of an open position, by table
-// cell, and the best of them.
-Outcome outcomesOn(const OpenPosition& position, std::array<Outcome, CellCount>& outcomes) {
+// The perfect outcome of the player's taking each of the `empty` cells of an open position,
+// by table cell, and the best of them.
+Outcome outcomesOn(const OpenPosition& position, const CellList<TableCell>& empty,
+                   std::array<Outcome, CellCount>& outcomes) {
     Outcome best = OutcomeLoss;
-    for (const TableCell cell : emptyCellsInTableOrder(position.board)) {
+    for (const TableCell cell : empty) {
         const int k = toBoard(cell).index;
         Outcome& outcome = outcomes[static_cast<std::size_t>(cell.index)];
         outcome = perfectOutcomeAfter(position.resultAfter(k, MarkLearner),
@@ -99,8 +100,9 @@ const std::vector<MistakeCells>& mistakeCells() {
             std::array<Outcome, CellCount> outcomes{};
             MistakeCells& mistake =
                 byDense[static_cast<std::size_t>(dense.index[static_cast<std::size_t>(number)])];
-            mistake.best = outcomesOn(position, outcomes);
-            for (const TableCell cell : emptyCellsInTableOrder(board)) {
+            const CellList<TableCell> empty = emptyCellsInTableOrder(board);
+            mistake.best = outcomesOn(position, empty, outcomes);
+            for (const TableCell cell : empty) {
                 if (isMistake(mistake.best, outcomes[static_cast<std::size_t>(cell.index)])) {
                     mistake.worse |= 1u << toBoard(cell).index;
                 }
@@ -129,8 +131,8 @@ public:
         sortReached();
         // The shares of the empty board stand in half the denominator: twice each of them is
         // the share, and their sum the mean of the two.
-        const Shares a = shares_[slotOf(empty_, MarkLearner)];
-        const Shares b = shares_[slotOf(empty_, MarkTeacher)];
+        const Shares& a = openingShares(MarkLearner);
+        const Shares& b = openingShares(MarkTeacher);
         evaluation.randomWhenOpening = {2 * a.win, 2 * a.draw, 2 * a.loss};
         evaluation.randomWhenOpponentOpens = {2 * b.win, 2 * b.draw, 2 * b.loss};
         evaluation.random = meanShares();
@@ -318,7 +320,7 @@ private:
     Judged judgedOn(const OpenPosition& position) {
         Judged judged;
         judged.empty = emptyCellsInTableOrder(position.board);
-        judged.best = outcomesOn(position, judged.outcomes);
+        judged.best = outcomesOn(position, judged.empty, judged.outcomes);
         const CellSet moves = movesOn(position);
         for (const TableCell cell : judged.empty) {
             if ((moves >> toBoard(cell).index & 1u) != 0 &&
@@ -369,10 +371,13 @@ private:
         reached_ = std::move(sorted);
     }
 
-    // The mean of the shares of both openings, which stand in half the denominator.
+    // The shares of the empty board with `opener` to move, in half the denominator.
+    const Shares& openingShares(Mark opener) const { return shares_[slotOf(empty_, opener)]; }
+
+    // The mean of the shares of both openings: the sum of theirs.
     Shares meanShares() const {
-        const Shares a = shares_[slotOf(empty_, MarkLearner)];
-        const Shares b = shares_[slotOf(empty_, MarkTeacher)];
+        const Shares& a = openingShares(MarkLearner);
+        const Shares& b = openingShares(MarkTeacher);
         return {a.win + b.win, a.draw + b.draw, a.loss + b.loss};
     }
 
