@@ -282,25 +282,31 @@ GreedyShortlist::GreedyShortlist(const CellTables& tables, const Seeds* seeds) :
         }
         filling.fill(lists_[t]);
         lists_[t].complete = table.size <= Listed;
+        const Lists& lists = lists_[t];
+        walks_[t] = {.high = merge(lists.highTrue, lists.highFalse, table, true),
+                     .low = merge(lists.lowTrue, lists.lowFalse, table, false)};
     }
 }
 
-bool GreedyShortlist::settle(float a, bool aFound, float b, bool bFound, bool complete,
-                             bool highest, float& extreme) {
-    const auto better = [&](float x, float y) { return highest ? x > y : x < y; };
-    if (aFound && bFound) {
-        extreme = better(b, a) ? b : a;
-        return true;
+GreedyShortlist::Merged GreedyShortlist::merge(const List& holding, const List& others,
+                                               const CellTable& table, bool highest) {
+    const auto ahead = [&](float x, float y) { return highest ? x > y : x < y; };
+    const float* meanTrue = table.meanTrue.get();
+    const float* meanFalse = table.meanFalse.get();
+    Merged merged;
+    std::size_t i = 0;
+    std::size_t k = 0;
+    while (i < holding.size || k < others.size) {
+        const bool holds = k == others.size ||
+                           (i < holding.size &&
+                            !ahead(meanFalse[others.records[k]], meanTrue[holding.records[i]]));
+        const PoolIndex record = holds ? holding.records[i++] : others.records[k++];
+        merged.entries[merged.size++] = {
+            .record = record, .holds = holds, .mean = holds ? meanTrue[record] : meanFalse[record]};
     }
-    if (aFound || bFound) {
-        const float found = aFound ? a : b;
-        const float bound = aFound ? b : a;  // the other side reads no better than this
-        if (complete || !better(bound, found)) {
-            extreme = found;
-            return true;
-        }
-    }
-    return false;
+    merged.lastTrue = holding.size > 0 ? meanTrue[holding.records[holding.size - 1]] : 0.0f;
+    merged.lastFalse = others.size > 0 ? meanFalse[others.records[others.size - 1]] : 0.0f;
+    return merged;
 }
 
 }  // namespace ttt

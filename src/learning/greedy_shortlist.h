@@ -15,10 +15,13 @@ namespace ttt {
 // every record. A cell's high is the highest mean that a record reads, meanTrue where its
 // subject holds and meanFalse where not, so it is the higher of two: the highest meanTrue
 // among the records whose subject holds, and the highest meanFalse among the others. For
-// each, the records of the highest means stand in a short list, best first, and the first
-// one on the list whose subject has the right value gives it; when none on the list does,
-// and the other side cannot settle it, the table is scanned as cellScore scans it, unless
-// the bound that the lists still give lies below another cell's score. The low likewise.
+// each, the records of the highest means stand in a short list, best first. The two lists
+// are walked as one, merged by their means: the first record whose subject has the value
+// that its list asks for reads the highest mean of all the listed ones, and it is the high
+// unless the other list ends above it, where records left off that list might read more.
+// Then, as when no listed record has the right value, the table is scanned as cellScore
+// scans it, unless the bound that the lists still give lies below another cell's score. The
+// low likewise.
 class GreedyShortlist {
     static constexpr std::size_t Listed = 24;
 
@@ -30,6 +33,24 @@ class GreedyShortlist {
     struct Lists {
         List highTrue, highFalse, lowTrue, lowFalse;
         bool complete = false;  // every record stands on each list
+    };
+
+    // Two lists of one table merged by their means, as they are walked: each record with
+    // the value that its list asks for, and its mean; and the last mean of each list, no
+    // more (or less) than any record left off it reads.
+    struct Merged {
+        struct Entry {
+            PoolIndex record = 0;
+            bool holds = false;  // the value that the record's list asks for
+            float mean = 0.0f;
+        };
+        std::array<Entry, 2 * Listed> entries{};
+        std::size_t size = 0;
+        float lastTrue = 0.0f;   // of the list that asks for subjects that hold
+        float lastFalse = 0.0f;  // of the other
+    };
+    struct Walks {
+        Merged high, low;
     };
 
 public:
@@ -102,60 +123,54 @@ public:
     }
 
 private:
-    // The highest of the means that the records read on the side that `holds` selects, by
-    // the list; `found` is false when no record on the list has that value, and then no
-    // record of that value reads more than the mean returned, the list's last.
+    // The extreme that the records of `merged` read where `value(j)` is the value in slot j,
+    // the highest for a high and the lowest for a low, into `extreme`, returning true; or,
+    // where only a scan can tell, a bound that it does not exceed, returning false. The
+    // first record on the walk whose subject has the value that its list asks for reads the
+    // extreme of the listed records, and it is the table's unless the other list ends beyond
+    // it, since no record left off a list lies beyond the list's end. A high then lies no
+    // higher than that end, or than the higher of both ends where no listed record has its
+    // value; a low no higher than a mean that a record reads, 2 where none is known.
     template <typename Value>
-    static float firstOn(const List& list, const std::unique_ptr<float[]>& means, bool holds,
-                         const Value& value, bool& found) {
-        for (std::size_t i = 0; i < list.size; ++i) {
-            if (value(list.records[i]) == holds) {
-                found = true;
-                return means[list.records[i]];
+    static bool walk(const Merged& merged, bool complete, bool highest, const Value& value,
+                     float& extreme) {
+        const auto beyond = [&](float x, float y) { return highest ? x > y : x < y; };
+        for (std::size_t i = 0; i < merged.size; ++i) {
+            const Merged::Entry& entry = merged.entries[i];
+            if (value(entry.record) == entry.holds) {
+                const float otherEnd = entry.holds ? merged.lastFalse : merged.lastTrue;
+                const bool settled = complete || !beyond(otherEnd, entry.mean);
+                extreme = settled || !highest ? entry.mean : otherEnd;
+                return settled;
             }
         }
-        found = false;
-        return list.size > 0 ? means[list.records[list.size - 1]] : 0.0f;
+        const float furthest =
+            beyond(merged.lastTrue, merged.lastFalse) ? merged.lastTrue : merged.lastFalse;
+        extreme = highest ? furthest : 2.0f;
+        return false;
     }
 
     // The score of table t by its lists into `score`, returning true; or, where only a scan
-    // can tell, a bound that the score does not exceed, returning false: the high reads no
-    // more than the greater of its two sides' answers, found or bounds, and the low no more
-    // than a mean that a record found on either side reads.
+    // can tell, a bound that the score does not exceed, returning false.
     template <typename Values>
     bool scoreOf(std::size_t t, Values& value, float& score) const {
-        const CellTable& table = *tables_[t];
-        const Lists& lists = lists_[t];
-        bool trueFound = false;
-        bool falseFound = false;
-        const float trueHigh = firstOn(lists.highTrue, table.meanTrue, true, value, trueFound);
-        const float falseHigh = firstOn(lists.highFalse, table.meanFalse, false, value, falseFound);
+        const bool complete = lists_[t].complete;
         float high = 0.0f;
-        const bool highSettled =
-            settle(trueHigh, trueFound, falseHigh, falseFound, lists.complete, true, high);
-        if (!highSettled) {
-            high = trueHigh > falseHigh ? trueHigh : falseHigh;
-        }
-        const float trueLow = firstOn(lists.lowTrue, table.meanTrue, true, value, trueFound);
-        const float falseLow = firstOn(lists.lowFalse, table.meanFalse, false, value, falseFound);
         float low = 0.0f;
-        const bool lowSettled =
-            settle(trueLow, trueFound, falseLow, falseFound, lists.complete, false, low);
-        if (!lowSettled) {
-            low = trueFound ? trueLow : falseFound ? falseLow : 2.0f;
-        }
+        const bool highSettled = walk(walks_[t].high, complete, true, value, high);
+        const bool lowSettled = walk(walks_[t].low, complete, false, value, low);
         score = high + low;
         return highSettled && lowSettled;
     }
 
-    // The extreme of the two sides, when the lists settle it: a side whose list holds no
-    // record of the right value stands below its last listed mean (or has no records at all,
-    // when the lists are complete). Returns false when only a scan can tell.
-    static bool settle(float a, bool aFound, float b, bool bFound, bool complete, bool highest,
-                       float& extreme);
+    // Two lists of `table` merged, best first, the highest means for the highs: `holding`
+    // of meanTrue, which asks for subjects that hold, and `others` of meanFalse.
+    static Merged merge(const List& holding, const List& others, const CellTable& table,
+                        bool highest);
 
     const CellTables& tables_;
     Seeds lists_;
+    std::array<Walks, CellCount> walks_;
 };
 
 }  // namespace ttt
