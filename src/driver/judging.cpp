@@ -176,26 +176,22 @@ public:
                 const GreedyShortlist::Seeds* seeds)
         : rows_(rows), shortlist_(tables, seeds), cells_(positionsLearnerFaces().size(), -1) {}
 
-    // Finds the cells of `starts` and of every position reached from them.
+    // Finds the cells of `starts` and of every position reached from them: those ready
+    // in turn, the row of each fetched into the caches while the one before is judged.
     void reachFrom(std::span<const Board> starts) {
         for (const Board& start : starts) {
             meet(Faced::of(start));
         }
+        std::vector<Faced> judging;
         for (;;) {
             while (!ready_.empty()) {
-                const Faced position = ready_.back();
-                ready_.pop_back();
-                find(position);
-                const int cell = toBoard(cellOf(position)).index;
-                if (position.position.resultAfter(cell, MarkLearner) != ResultOpen) {
-                    continue;
-                }
-                const OpenPosition moved = position.position.after(cell, MarkLearner);
-                for (CellSet replies = moved.empty(); replies != 0; replies &= replies - 1) {
-                    const int reply = std::countr_zero(replies);
-                    if (moved.resultAfter(reply, MarkTeacher) == ResultOpen) {
-                        meet(Faced::of(moved.after(reply, MarkTeacher)));
+                judging.swap(ready_);
+                ready_.clear();
+                for (std::size_t i = 0; i < judging.size(); ++i) {
+                    if (i + 1 < judging.size()) {
+                        prefetchRow(judging[i + 1]);
                     }
+                    judgeAndMeetWhatFollows(judging[i]);
                 }
             }
             if (waiting_.empty()) {
@@ -220,6 +216,30 @@ public:
 
 private:
     TableCell cellOf(const Faced& position) const { return TableCell(cells_[position.index]); }
+
+    // Finds the cell on `position`, and meets the positions after it and each reply.
+    void judgeAndMeetWhatFollows(const Faced& position) {
+        find(position);
+        const int cell = toBoard(cellOf(position)).index;
+        if (position.position.resultAfter(cell, MarkLearner) != ResultOpen) {
+            return;
+        }
+        const OpenPosition moved = position.position.after(cell, MarkLearner);
+        for (CellSet replies = moved.empty(); replies != 0; replies &= replies - 1) {
+            const int reply = std::countr_zero(replies);
+            if (moved.resultAfter(reply, MarkTeacher) == ResultOpen) {
+                meet(Faced::of(moved.after(reply, MarkTeacher)));
+            }
+        }
+    }
+
+    void prefetchRow(const Faced& position) const {
+        const std::span<const std::uint64_t> row = rows_.row(position);
+        constexpr std::size_t WordsPerLine = 8;
+        for (std::size_t w = 0; w < row.size(); w += WordsPerLine) {
+            __builtin_prefetch(&row[w]);
+        }
+    }
 
     // Queues `position` unless it has been met before: ready if its row is known, else
     // waiting for it.
