@@ -242,13 +242,21 @@ private:
     }
 
     // Queues `position` unless it has been met before: ready if its row is known, else
-    // waiting for it.
+    // waiting for it. A lone empty cell is the move, and its position needs no row: the
+    // game ends there.
     void meet(const Faced& position) {
         std::int8_t& cell = cells_[position.index];
-        if (cell == Unknown) {
-            cell = Queued;
-            (rows_.known(position) ? ready_ : waiting_).push_back(position);
+        if (cell != Unknown) {
+            return;
         }
+        const CellSet empty = position.position.empty();
+        assert(empty != 0 && "an open position");
+        if ((empty & (empty - 1)) == 0) {
+            cell = static_cast<std::int8_t>(toTable(BoardCell(std::countr_zero(empty))).index);
+            return;
+        }
+        cell = Queued;
+        (rows_.known(position) ? ready_ : waiting_).push_back(position);
     }
 
     void find(const Faced& position) {
