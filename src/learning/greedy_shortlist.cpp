@@ -213,7 +213,8 @@ std::size_t offerFourAtATime(const CellTable& table, std::size_t j, Filling<List
 #if defined(__x86_64__)
 
 // Eight records a step, in AVX2's registers, which hold the lists' worst means from one
-// entry to the next. Only a processor with AVX2 runs it.
+// entry to the next: the four comparisons are first asked together whether any of the
+// eight would enter a list, as seldom one does. Only a processor with AVX2 runs it.
 template <std::size_t Listed>
 __attribute__((target("avx2"))) std::size_t offerEightAtATimeAvx2(const CellTable& table,
                                                                   std::size_t j,
@@ -225,16 +226,17 @@ __attribute__((target("avx2"))) std::size_t offerEightAtATimeAvx2(const CellTabl
     for (; j + 8 <= table.size; j += 8) {
         const __m256 meanTrue = _mm256_loadu_ps(&table.meanTrue[j]);
         const __m256 meanFalse = _mm256_loadu_ps(&table.meanFalse[j]);
-        const auto highTrue = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_cmp_ps(meanTrue, highTrueWorst, _CMP_GT_OQ)));
-        const auto lowTrue = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_cmp_ps(meanTrue, lowTrueWorst, _CMP_LT_OQ)));
-        const auto highFalse = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_cmp_ps(meanFalse, highFalseWorst, _CMP_GT_OQ)));
-        const auto lowFalse = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_cmp_ps(meanFalse, lowFalseWorst, _CMP_LT_OQ)));
-        if ((highTrue | lowTrue | highFalse | lowFalse) != 0) {
-            lists.offerLanes(table, j, highTrue, lowTrue, highFalse, lowFalse);
+        const __m256 highTrue = _mm256_cmp_ps(meanTrue, highTrueWorst, _CMP_GT_OQ);
+        const __m256 lowTrue = _mm256_cmp_ps(meanTrue, lowTrueWorst, _CMP_LT_OQ);
+        const __m256 highFalse = _mm256_cmp_ps(meanFalse, highFalseWorst, _CMP_GT_OQ);
+        const __m256 lowFalse = _mm256_cmp_ps(meanFalse, lowFalseWorst, _CMP_LT_OQ);
+        const __m256 any =
+            _mm256_or_ps(_mm256_or_ps(highTrue, lowTrue), _mm256_or_ps(highFalse, lowFalse));
+        if (_mm256_testz_ps(any, any) == 0) {
+            lists.offerLanes(table, j, static_cast<unsigned>(_mm256_movemask_ps(highTrue)),
+                             static_cast<unsigned>(_mm256_movemask_ps(lowTrue)),
+                             static_cast<unsigned>(_mm256_movemask_ps(highFalse)),
+                             static_cast<unsigned>(_mm256_movemask_ps(lowFalse)));
             highTrueWorst = _mm256_set1_ps(lists.highTrue.worst());
             lowTrueWorst = _mm256_set1_ps(lists.lowTrue.worst());
             highFalseWorst = _mm256_set1_ps(lists.highFalse.worst());
