@@ -204,12 +204,12 @@ public:
 
     const GreedyShortlist& shortlist() const { return shortlist_; }
 
-    // The cell on `board`, which the learner faces; found now if no start reached it.
+    // The cell on `board`, which the learner faces; reached from it now if no start
+    // reached it.
     TableCell on(const Board& board) {
         const Faced position = Faced::of(board);
         if (cells_[position.index] == Unknown) {
-            rows_.encode(std::span(&position, 1));
-            find(position);
+            reachFrom(std::span(&board, 1));
         }
         return cellOf(position);
     }

@@ -283,10 +283,10 @@ GreedyShortlist::GreedyShortlist(const CellTables& tables, const Seeds* seeds) :
             filling.unseed((*seeds)[t]);
         }
         filling.fill(lists_[t]);
-        lists_[t].complete = table.size <= Listed;
         const Lists& lists = lists_[t];
         walks_[t] = {.high = merge(lists.highTrue, lists.highFalse, table, true),
-                     .low = merge(lists.lowTrue, lists.lowFalse, table, false)};
+                     .low = merge(lists.lowTrue, lists.lowFalse, table, false),
+                     .complete = table.size <= Listed};
     }
 }
 

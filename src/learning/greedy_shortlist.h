@@ -32,7 +32,6 @@ class GreedyShortlist {
     };
     struct Lists {
         List highTrue, highFalse, lowTrue, lowFalse;
-        bool complete = false;  // every record stands on each list
     };
 
     // Two lists of one table merged by their means, as they are walked: each record with
@@ -51,6 +50,7 @@ class GreedyShortlist {
     };
     struct Walks {
         Merged high, low;
+        bool complete = false;  // every record of the table stands on each list
     };
 
 public:
@@ -154,11 +154,11 @@ private:
     // can tell, a bound that the score does not exceed, returning false.
     template <typename Values>
     bool scoreOf(std::size_t t, Values& value, float& score) const {
-        const bool complete = lists_[t].complete;
+        const Walks& walks = walks_[t];
         float high = 0.0f;
         float low = 0.0f;
-        const bool highSettled = walk(walks_[t].high, complete, true, value, high);
-        const bool lowSettled = walk(walks_[t].low, complete, false, value, low);
+        const bool highSettled = walk(walks.high, walks.complete, true, value, high);
+        const bool lowSettled = walk(walks.low, walks.complete, false, value, low);
         score = high + low;
         return highSettled && lowSettled;
     }
